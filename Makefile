@@ -1,0 +1,25 @@
+# The two commands: `make` builds the plug-ins into dist/ and shows what each
+# hands the host; `make check` builds everything and runs the test suite.
+BUILD := build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build check deps configure clean
+
+all: build
+	@scripts/with-wine.sh wine $(BUILD)/bin/filter-info.exe $(wildcard dist/*.dll)
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+check: build
+	@scripts/with-wine.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) dist

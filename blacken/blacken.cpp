@@ -1,0 +1,47 @@
+// Black fill: a frame passed through while the current frame is marked
+// comes out black over its picture area.
+#include "../host/filter.h"
+
+#include <string.h>
+
+static BOOL on_process(FilterTable* table, FrameBuffers* frame);
+
+static FilterTable filter_table = {
+    FILTER_FLAG_ALL_PLUGINS,
+    0, 0,
+    "黒塗り",
+    0, nullptr, nullptr, nullptr, nullptr,
+    0, nullptr, nullptr,
+    on_process, nullptr, nullptr, 0,
+    nullptr, nullptr, nullptr, 0, 0,
+    "黒塗り ver 0.1 by qiv",
+    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
+    nullptr, nullptr, 0, 0, 0, 0,
+};
+
+PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
+
+static bool current_frame_marked(FilterTable* table, EditHandle edit)
+{
+    HostFunctions* host = table->host_functions;
+    FrameState status;
+    int frame = host->current_frame(edit);
+    if (!host->read_frame_state(edit, frame, &status)) return false;
+    return (status.frame_flags & FRAME_FLAG_MARK) != 0;
+}
+
+static BOOL on_process(FilterTable* table, FrameBuffers* frame)
+{
+    if (!current_frame_marked(table, frame->edit)) return TRUE;
+    const int width = frame->width;
+    const int height = frame->height;
+    if (width <= 0 || height <= 0) return TRUE;
+    // Row by row: the pixels from width up to row_pitch belong to the host.
+    // A black pixel is six zero bytes, so each row is one run of zeros.
+    const size_t row_bytes = (size_t)width * sizeof(Pixel);
+    const ptrdiff_t pitch_bytes = (ptrdiff_t)frame->row_pitch * (ptrdiff_t)sizeof(Pixel);
+    char* row = (char*)frame->image;
+    for (int y = 0; y < height; ++y, row += pitch_bytes)
+        memset(row, 0, row_bytes);
+    return TRUE;
+}

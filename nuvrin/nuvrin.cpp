@@ -1,0 +1,45 @@
+// Point mute: a frame passed through while the current frame is marked
+// comes out silent on every channel.
+#include "../host/filter.h"
+
+#include <string.h>
+
+static BOOL on_process(FilterTable* table, FrameBuffers* frame);
+
+static FilterTable filter_table = {
+    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_AUDIO,
+    0, 0,
+    "ポイントミュート",
+    0, nullptr, nullptr, nullptr, nullptr,
+    0, nullptr, nullptr,
+    on_process, nullptr, nullptr, 0,
+    nullptr, nullptr, nullptr, 0, 0,
+    "ポイントミュート ver 0.1 by qiv",
+    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
+    nullptr, nullptr, 0, 0, 0, 0,
+};
+
+PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
+
+static bool current_frame_marked(FilterTable* table, EditHandle edit)
+{
+    HostFunctions* host = table->host_functions;
+    FrameState status;
+    int frame = host->current_frame(edit);
+    if (!host->read_frame_state(edit, frame, &status)) return false;
+    return (status.frame_flags & FRAME_FLAG_MARK) != 0;
+}
+
+static BOOL on_process(FilterTable* table, FrameBuffers* frame)
+{
+    if (!current_frame_marked(table, frame->edit)) return TRUE;
+    const int samples = frame->sample_count;
+    const int channels = frame->channel_count;
+    // Counts of 0 or below carry no sound; a product that does not fit in
+    // 32 bits names no buffer the host could have made either.
+    if (samples <= 0 || channels <= 0) return TRUE;
+    const uint64_t total = (uint64_t)samples * (uint64_t)channels;
+    if (total > (uint64_t)(SIZE_MAX / sizeof(int16_t))) return TRUE;
+    memset(frame->audio, 0, (size_t)total * sizeof(int16_t));
+    return TRUE;
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# with-wine.sh COMMAND...: runs COMMAND with one Xvfb display and a Wine
+# prefix inside the build tree, in the Japanese locale (code page 932).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEARCH=win32
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+mkdir -p "$WINEPREFIX"
+
+inner() {
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -p >/dev/null 2>&1 || true
+  status=0
+  "$@" || status=$?
+  wineserver -k >/dev/null 2>&1 || true
+  return $status
+}
+
+if [ "${WITH_WINE_INNER:-}" = 1 ]; then
+  inner "$@"
+else
+  # One X server for the whole run; this script again, inside it.
+  export WITH_WINE_INNER=1
+  exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$@"
+fi

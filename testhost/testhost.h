@@ -1,0 +1,179 @@
+// Our own host: loads a plug-in DLL the way the host does, builds its
+// settings window from the record, serves HostFunctions over an in-memory
+// project, and lets a test drive and observe all of it.
+#pragma once
+
+#include "../host/filter.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+// Every service of HostFunctions that the host serves, for the call log and
+// the failure switches.
+enum Service {
+    SVC_HAS_PROJECT,
+    SVC_CURRENT_FRAME,
+    SVC_FRAME_TOTAL,
+    SVC_JUMP_TO_FRAME,
+    SVC_SET_FRAME_TOTAL,
+    SVC_DUPLICATE_FRAME,
+    SVC_DUPLICATE_PICTURE,
+    SVC_READ_FRAME_STATE,
+    SVC_WRITE_FRAME_STATE,
+    SVC_REDRAW_FILTER_WINDOW,
+    SVC_READ_SOURCE_INFO,
+    SVC_FILTER_ENABLED,
+    SVC_READ_FILTERED_AUDIO,
+    SVC_READ_SELECTION,
+    SVC_WRITE_SELECTION,
+    SVC_LOAD_SETTING,
+    SVC_SAVE_SETTING,
+    SVC_READ_HOST_INFO,
+    SVC_FILTER_BY_INDEX,
+    SVC_PUSH_UNDO,
+    SVC_ADD_SHORTCUT_COMMAND,
+    SVC_COUNT
+};
+const char* service_name(Service service);
+
+// One frame of the project. `identity` names the frame it was made as, so a
+// test can tell which old frame stands where; `picture` names the picture it
+// shows (duplicate_picture copies only that).
+struct Frame {
+    int identity;
+    int picture;
+    FrameState state;
+};
+
+struct LoggedCall {
+    Service service;
+    int args[3];
+    int frames_at_call;   // the frame count when the call came
+    bool frame_outside;   // a frame number outside 0 .. frames_at_call - 1 was passed
+};
+
+struct Shortcut {
+    FilterTable* table;
+    std::string name;
+    HWND window;
+    int id;
+    int key;
+    int modifiers;
+};
+
+struct Project {
+    bool open = false;
+    std::vector<Frame> frames;
+    int current = 0;
+    int selection_start = 0;
+    int selection_end = 0;
+    int frame_limit = 100000;
+    int sample_rate = 48000;
+    int channel_count = 2;
+    int frame_rate = 30;
+    int undo_points = 0;
+    int next_identity = 0;
+    std::string source_path;
+    std::string output_path;
+    bool null_paths = false;   // HostInfo then carries null path pointers
+};
+
+// A plug-in loaded and started by the test host.
+struct Plugin {
+    HMODULE module = nullptr;
+    FilterTable* table = nullptr;
+    HWND window = nullptr;
+    std::string path;
+    std::vector<int32_t> slider_values;
+    std::vector<int32_t> checkbox_values;
+    std::vector<HWND> slider_labels;     // the "Static" name labels, in slider order
+    std::vector<HWND> slider_controls;
+    std::vector<HWND> checkbox_controls;
+    HWND extra_control = nullptr;        // control id 12000
+    bool started = false;                // messages reach on_window_message
+    BOOL init_result = TRUE;             // on_init's answer (TRUE when absent)
+    int redraw_requests = 0;             // nonzero results of on_window_message
+    int redraw_calls = 0;                // redraw_filter_window calls
+    LRESULT last_result = 0;             // result of the last forwarded message
+    std::vector<UINT> messages;          // every message forwarded, in order
+};
+
+struct LoadOptions {
+    bool caption = false;    // a caption costs ~2 s per destroy under Wine
+    bool show = true;
+    bool start = true;       // on_init, MSG_WINDOW_READY, first MSG_SETTING_CHANGED
+};
+
+// The host's whole state. One per process.
+struct Host {
+    Project project;
+    std::vector<FilterTable*> filters;           // the host's filter list
+    std::vector<Plugin*> plugins;                // loaded through load_plugin
+    std::vector<Shortcut> shortcuts;
+    std::map<std::string, int> settings;         // title + '/' + key
+    std::map<const FilterTable*, bool> disabled; // filter_enabled answers 0
+    bool failing[SVC_COUNT] = {};
+    int calls[SVC_COUNT] = {};
+    std::vector<LoggedCall> log;
+    int outside_frame_calls = 0;
+    HWND main_window = nullptr;
+    std::vector<MSG> forwarded_keys;             // key messages the main window got
+    int delete_commands = 0;                     // WM_COMMAND 5101 handled
+    HostFunctions functions = {};
+    // Overrides for read_filtered_audio: a count to report instead of the
+    // frame's, and the most samples per channel the host writes.
+    int audio_samples_reported = -1;
+};
+
+Host& host();
+EditHandle edit_handle();     // the handle the host passes for its edit
+HostFunctions* host_functions();
+
+// Set-up between cases.
+void reset_host();                        // new empty state; plug-ins stay loaded
+void new_project(int frames);             // identities and pictures 0 .. frames - 1
+void close_project();
+int frame_count();
+void set_failing(Service service, bool fail = true);
+void clear_log();
+std::vector<LoggedCall> calls_of(Service service);
+void add_filter(FilterTable* table);      // puts a record into the host's filter list
+void remove_filter(FilterTable* table);
+bool frame_marked(int frame);
+void set_frame_marked(int frame, bool marked);
+std::vector<int> identities();            // identity of every frame, in order
+int samples_per_frame();
+// The sound read_filtered_audio delivers for a frame: interleaved 16-bit,
+// every sample naming its frame, channel and position.
+std::vector<int16_t> frame_audio(int frame);
+
+// Loading.
+std::string plugin_dir();                 // where the built DLLs are
+std::string plugin_path(const char* name);  // plugin_dir() + name + ".dll"
+Plugin* load_plugin(const std::string& path, const LoadOptions& options = LoadOptions());
+Plugin* load_named(const char* name, const LoadOptions& options = LoadOptions());
+void start_plugin(Plugin* plugin);        // when loaded with start = false
+void unload_plugin(Plugin* plugin);       // on_exit, window destroyed, FreeLibrary
+
+// Driving a plug-in as the host and the user would.
+LRESULT send_message(Plugin* plugin, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT press(Plugin* plugin, int control_id);   // a real click on that control
+void set_slider(Plugin* plugin, int n, int value);   // as the user drags it
+void set_checkbox(Plugin* plugin, int n, bool ticked);
+const Shortcut* find_shortcut(FilterTable* table, int id);
+LRESULT invoke_shortcut(const Shortcut& shortcut);   // MSG_SHORTCUT_COMMAND
+std::string window_text(HWND window);
+SIZE window_size(HWND window);
+
+// Message pump.
+void pump(DWORD milliseconds);
+bool pump_until(const std::function<bool()>& done, DWORD timeout_ms);
+
+// Texts: the test sources hold CP932 bytes; print them readably.
+std::string to_utf8(const char* cp932);
+
+}  // namespace testhost
