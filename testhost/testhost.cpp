@@ -49,6 +49,7 @@ bool enter(Service service, std::initializer_list<int> args, std::initializer_li
     if (call.frame_outside) ++h.outside_frame_calls;
     h.log.push_back(call);
     ++h.calls[service];
+    if ((int)h.log.size() - 1 == h.fail_call_index) return false;
     return !h.failing[service];
 }
 
@@ -512,6 +513,7 @@ void reset_host()
     h.forwarded_keys.clear();
     h.delete_commands = 0;
     h.audio_samples_reported = -1;
+    h.fail_call_index = -1;
     clear_log();
 }
 

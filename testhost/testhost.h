@@ -127,6 +127,9 @@ struct Host {
     // Overrides for read_filtered_audio: a count to report instead of the
     // frame's, and the most samples per channel the host writes.
     int audio_samples_reported = -1;
+    // Fault injection: the call with this index in the log (counted from
+    // clear_log) fails, whatever its service; -1 fails none.
+    int fail_call_index = -1;
 };
 
 Host& host();

@@ -1,0 +1,397 @@
+#include "resource_watch.h"
+
+#include "import_hook.h"
+#include "pe_image.h"
+
+#include <stdlib.h>
+
+#include <map>
+#include <set>
+
+namespace testhost {
+
+namespace {
+
+WatchTally tally;
+std::map<void*, long long>* blocks = nullptr;   // live block -> size
+std::set<HGDIOBJ>* gdi_objects = nullptr;
+
+void note_alloc(void* block, long long bytes)
+{
+    if (!block) return;
+    if (!blocks) blocks = new std::map<void*, long long>();
+    ++tally.allocation_calls;
+    auto it = blocks->find(block);
+    if (it != blocks->end()) tally.live_bytes -= it->second;
+    else ++tally.live_blocks;
+    (*blocks)[block] = bytes;
+    tally.live_bytes += bytes;
+}
+
+void note_free(void* block)
+{
+    if (!block || !blocks) return;
+    auto it = blocks->find(block);
+    if (it == blocks->end()) return;   // not made through a watched import
+    tally.live_bytes -= it->second;
+    --tally.live_blocks;
+    blocks->erase(it);
+}
+
+HGDIOBJ note_gdi(HGDIOBJ object)
+{
+    if (!object) return object;
+    if (!gdi_objects) gdi_objects = new std::set<HGDIOBJ>();
+    if (gdi_objects->insert(object).second) ++tally.live_gdi_objects;
+    return object;
+}
+
+void note_gdi_gone(HGDIOBJ object)
+{
+    if (gdi_objects && gdi_objects->erase(object)) --tally.live_gdi_objects;
+}
+
+// --- Memory -------------------------------------------------------------------
+
+HGLOBAL WINAPI hook_GlobalAlloc(UINT flags, SIZE_T bytes)
+{
+    HGLOBAL h = GlobalAlloc(flags, bytes);
+    note_alloc(h, bytes);
+    return h;
+}
+
+HGLOBAL WINAPI hook_GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags)
+{
+    HGLOBAL r = GlobalReAlloc(h, bytes, flags);
+    if (r && !(flags & GMEM_MODIFY)) {
+        note_free(h);
+        note_alloc(r, bytes);
+    }
+    return r;
+}
+
+HGLOBAL WINAPI hook_GlobalFree(HGLOBAL h)
+{
+    HGLOBAL r = GlobalFree(h);
+    if (!r) note_free(h);
+    return r;
+}
+
+HLOCAL WINAPI hook_LocalAlloc(UINT flags, SIZE_T bytes)
+{
+    HLOCAL h = LocalAlloc(flags, bytes);
+    note_alloc(h, bytes);
+    return h;
+}
+
+HLOCAL WINAPI hook_LocalReAlloc(HLOCAL h, SIZE_T bytes, UINT flags)
+{
+    HLOCAL r = LocalReAlloc(h, bytes, flags);
+    if (r && !(flags & LMEM_MODIFY)) {
+        note_free(h);
+        note_alloc(r, bytes);
+    }
+    return r;
+}
+
+HLOCAL WINAPI hook_LocalFree(HLOCAL h)
+{
+    HLOCAL r = LocalFree(h);
+    if (!r) note_free(h);
+    return r;
+}
+
+LPVOID WINAPI hook_VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD type, DWORD protect)
+{
+    LPVOID r = VirtualAlloc(address, bytes, type, protect);
+    // Committing pages of a region reserved before makes no new block.
+    if (r && (!address || (type & MEM_RESERVE))) note_alloc(r, bytes);
+    return r;
+}
+
+BOOL WINAPI hook_VirtualFree(LPVOID address, SIZE_T bytes, DWORD type)
+{
+    BOOL ok = VirtualFree(address, bytes, type);
+    if (ok && (type & MEM_RELEASE)) note_free(address);
+    return ok;
+}
+
+LPVOID WINAPI hook_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
+{
+    LPVOID r = HeapAlloc(heap, flags, bytes);
+    note_alloc(r, bytes);
+    return r;
+}
+
+LPVOID WINAPI hook_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes)
+{
+    LPVOID r = HeapReAlloc(heap, flags, block, bytes);
+    if (r) {
+        note_free(block);
+        note_alloc(r, bytes);
+    }
+    return r;
+}
+
+BOOL WINAPI hook_HeapFree(HANDLE heap, DWORD flags, LPVOID block)
+{
+    BOOL ok = HeapFree(heap, flags, block);
+    if (ok) note_free(block);
+    return ok;
+}
+
+void* __cdecl hook_malloc(size_t bytes)
+{
+    void* r = malloc(bytes);
+    note_alloc(r, (long long)bytes);
+    return r;
+}
+
+void* __cdecl hook_calloc(size_t count, size_t size)
+{
+    void* r = calloc(count, size);
+    note_alloc(r, (long long)count * (long long)size);
+    return r;
+}
+
+void* __cdecl hook_realloc(void* block, size_t bytes)
+{
+    // Forget the old block first: realloc either frees it or hands it back.
+    long long old_bytes = 0;
+    bool known = blocks && blocks->count(block);
+    if (known) old_bytes = (*blocks)[block];
+    note_free(block);
+    void* r = realloc(block, bytes);
+    if (r) note_alloc(r, (long long)bytes);
+    else if (known && bytes != 0) note_alloc(block, old_bytes);  // a failed realloc keeps it
+    return r;
+}
+
+void __cdecl hook_free(void* block)
+{
+    note_free(block);
+    free(block);
+}
+
+// --- GDI ----------------------------------------------------------------------
+
+HFONT WINAPI hook_CreateFontA(int h, int w, int esc, int orient, int weight, DWORD italic,
+                              DWORD underline, DWORD strike, DWORD charset, DWORD precision,
+                              DWORD clip, DWORD quality, DWORD pitch, LPCSTR face)
+{
+    return (HFONT)note_gdi(CreateFontA(h, w, esc, orient, weight, italic, underline, strike,
+                                       charset, precision, clip, quality, pitch, face));
+}
+
+HFONT WINAPI hook_CreateFontIndirectA(const LOGFONTA* font)
+{
+    return (HFONT)note_gdi(CreateFontIndirectA(font));
+}
+
+HBRUSH WINAPI hook_CreateSolidBrush(COLORREF color)
+{
+    return (HBRUSH)note_gdi(CreateSolidBrush(color));
+}
+
+HBRUSH WINAPI hook_CreateBrushIndirect(const LOGBRUSH* brush)
+{
+    return (HBRUSH)note_gdi(CreateBrushIndirect(brush));
+}
+
+HBRUSH WINAPI hook_CreatePatternBrush(HBITMAP bitmap)
+{
+    return (HBRUSH)note_gdi(CreatePatternBrush(bitmap));
+}
+
+HPEN WINAPI hook_CreatePen(int style, int width, COLORREF color)
+{
+    return (HPEN)note_gdi(CreatePen(style, width, color));
+}
+
+HDC WINAPI hook_CreateCompatibleDC(HDC dc)
+{
+    return (HDC)note_gdi(CreateCompatibleDC(dc));
+}
+
+HBITMAP WINAPI hook_CreateCompatibleBitmap(HDC dc, int w, int h)
+{
+    return (HBITMAP)note_gdi(CreateCompatibleBitmap(dc, w, h));
+}
+
+HBITMAP WINAPI hook_CreateBitmap(int w, int h, UINT planes, UINT bits, const void* data)
+{
+    return (HBITMAP)note_gdi(CreateBitmap(w, h, planes, bits, data));
+}
+
+HBITMAP WINAPI hook_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                     HANDLE section, DWORD offset)
+{
+    return (HBITMAP)note_gdi(CreateDIBSection(dc, info, usage, bits, section, offset));
+}
+
+HRGN WINAPI hook_CreateRectRgn(int l, int t, int r, int b)
+{
+    return (HRGN)note_gdi(CreateRectRgn(l, t, r, b));
+}
+
+BOOL WINAPI hook_DeleteObject(HGDIOBJ object)
+{
+    BOOL ok = DeleteObject(object);
+    if (ok) note_gdi_gone(object);
+    return ok;
+}
+
+BOOL WINAPI hook_DeleteDC(HDC dc)
+{
+    BOOL ok = DeleteDC(dc);
+    if (ok) note_gdi_gone(dc);
+    return ok;
+}
+
+// --- Libraries loaded at run time ---------------------------------------------------
+
+HMODULE pin(HMODULE module)
+{
+    HMODULE pinned;
+    if (module)
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                           (LPCSTR)module, &pinned);
+    return module;
+}
+
+HMODULE WINAPI hook_LoadLibraryA(LPCSTR name) { return pin(LoadLibraryA(name)); }
+HMODULE WINAPI hook_LoadLibraryW(LPCWSTR name) { return pin(LoadLibraryW(name)); }
+HMODULE WINAPI hook_LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags)
+{
+    return pin(LoadLibraryExA(name, file, flags));
+}
+HMODULE WINAPI hook_LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
+{
+    return pin(LoadLibraryExW(name, file, flags));
+}
+
+struct Hook {
+    const char* dll;
+    const char* function;
+    void* replacement;
+};
+
+const Hook HOOKS[] = {
+    {"kernel32.dll", "GlobalAlloc", (void*)hook_GlobalAlloc},
+    {"kernel32.dll", "GlobalReAlloc", (void*)hook_GlobalReAlloc},
+    {"kernel32.dll", "GlobalFree", (void*)hook_GlobalFree},
+    {"kernel32.dll", "LocalAlloc", (void*)hook_LocalAlloc},
+    {"kernel32.dll", "LocalReAlloc", (void*)hook_LocalReAlloc},
+    {"kernel32.dll", "LocalFree", (void*)hook_LocalFree},
+    {"kernel32.dll", "VirtualAlloc", (void*)hook_VirtualAlloc},
+    {"kernel32.dll", "VirtualFree", (void*)hook_VirtualFree},
+    {"kernel32.dll", "HeapAlloc", (void*)hook_HeapAlloc},
+    {"kernel32.dll", "HeapReAlloc", (void*)hook_HeapReAlloc},
+    {"kernel32.dll", "HeapFree", (void*)hook_HeapFree},
+    {"kernel32.dll", "LoadLibraryA", (void*)hook_LoadLibraryA},
+    {"kernel32.dll", "LoadLibraryW", (void*)hook_LoadLibraryW},
+    {"kernel32.dll", "LoadLibraryExA", (void*)hook_LoadLibraryExA},
+    {"kernel32.dll", "LoadLibraryExW", (void*)hook_LoadLibraryExW},
+    {"msvcrt.dll", "malloc", (void*)hook_malloc},
+    {"msvcrt.dll", "calloc", (void*)hook_calloc},
+    {"msvcrt.dll", "realloc", (void*)hook_realloc},
+    {"msvcrt.dll", "free", (void*)hook_free},
+    {"gdi32.dll", "CreateFontA", (void*)hook_CreateFontA},
+    {"gdi32.dll", "CreateFontIndirectA", (void*)hook_CreateFontIndirectA},
+    {"gdi32.dll", "CreateSolidBrush", (void*)hook_CreateSolidBrush},
+    {"gdi32.dll", "CreateBrushIndirect", (void*)hook_CreateBrushIndirect},
+    {"gdi32.dll", "CreatePatternBrush", (void*)hook_CreatePatternBrush},
+    {"gdi32.dll", "CreatePen", (void*)hook_CreatePen},
+    {"gdi32.dll", "CreateCompatibleDC", (void*)hook_CreateCompatibleDC},
+    {"gdi32.dll", "CreateCompatibleBitmap", (void*)hook_CreateCompatibleBitmap},
+    {"gdi32.dll", "CreateBitmap", (void*)hook_CreateBitmap},
+    {"gdi32.dll", "CreateDIBSection", (void*)hook_CreateDIBSection},
+    {"gdi32.dll", "CreateRectRgn", (void*)hook_CreateRectRgn},
+    {"gdi32.dll", "DeleteObject", (void*)hook_DeleteObject},
+    {"gdi32.dll", "DeleteDC", (void*)hook_DeleteDC},
+};
+
+BOOL CALLBACK count_child(HWND, LPARAM count)
+{
+    ++*(int*)count;
+    return TRUE;
+}
+
+BOOL CALLBACK count_top_level(HWND window, LPARAM count)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId()) return TRUE;
+    ++*(int*)count;
+    EnumChildWindows(window, count_child, count);
+    return TRUE;
+}
+
+BOOL CALLBACK collect_child(HWND window, LPARAM out)
+{
+    ((std::vector<HWND>*)out)->push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+int count_kernel_handles()
+{
+    // Handle values are multiples of 4; stop well past the last one in use.
+    int count = 0;
+    uintptr_t last = 0;
+    for (uintptr_t value = 4; value < last + 4096 || value < 8192; value += 4) {
+        DWORD flags;
+        if (GetHandleInformation((HANDLE)value, &flags)) {
+            ++count;
+            last = value;
+        }
+    }
+    return count;
+}
+
+int count_windows()
+{
+    int count = 0;
+    EnumWindows(count_top_level, (LPARAM)&count);
+    for (HWND w = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
+         w = FindWindowExA(HWND_MESSAGE, w, nullptr, nullptr))
+        count_top_level(w, (LPARAM)&count);
+    return count;
+}
+
+std::vector<HWND> child_windows(HWND parent)
+{
+    std::vector<HWND> out;
+    if (parent) EnumChildWindows(parent, collect_child, (LPARAM)&out);
+    return out;
+}
+
+long long private_committed_bytes()
+{
+    long long total = 0;
+    BYTE* address = nullptr;
+    MEMORY_BASIC_INFORMATION info;
+    while (VirtualQuery(address, &info, sizeof info) == sizeof info) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+        BYTE* next = (BYTE*)info.BaseAddress + info.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return total;
+}
+
+void watch_module(HMODULE module)
+{
+    for (const Hook& h : HOOKS) hook_import(module, h.dll, h.function, h.replacement);
+}
+
+WatchTally watch_tally() { return tally; }
+
+void pin_imports(const std::string& plugin_path)
+{
+    PeImage image = read_pe_image(plugin_path);
+    for (const std::string& dll : image.imports) pin(LoadLibraryA(dll.c_str()));
+}
+
+}  // namespace testhost

@@ -1,0 +1,45 @@
+// Counts what a plug-in holds on to. Under Wine GetGuiResources and
+// GetProcessHandleCount answer 0, so kernel handles are probed one by one,
+// windows are enumerated, and memory blocks and GDI objects are counted
+// through hooks on the plug-in's own imports of the creating and releasing
+// functions.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+// Valid kernel handles of this process.
+int count_kernel_handles();
+
+// Every window of this process: top-level, message-only and their children.
+int count_windows();
+
+// All descendants of parent, in enumeration order.
+std::vector<HWND> child_windows(HWND parent);
+
+// Committed private memory of the process, in bytes.
+long long private_committed_bytes();
+
+// What the watched modules created and did not release yet.
+struct WatchTally {
+    int live_blocks = 0;        // memory blocks from the heap, global, local, virtual, C runtime
+    long long live_bytes = 0;
+    int allocation_calls = 0;   // allocations so far, freed or not
+    int live_gdi_objects = 0;   // pens, brushes, fonts, bitmaps, regions, DCs
+};
+
+// Hooks module's imports of the allocation and GDI functions into one
+// process-wide tally. A module that is unloaded needs no unhooking. Libraries
+// the module loads at run time are pinned, so that their own load and unload
+// costs do not count against it.
+void watch_module(HMODULE module);
+WatchTally watch_tally();
+
+// Loads every DLL that the plug-in file imports and keeps it loaded.
+void pin_imports(const std::string& plugin_path);
+
+}  // namespace testhost
