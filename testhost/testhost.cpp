@@ -413,7 +413,7 @@ bool build_settings_window(Plugin* p, const LoadOptions& options)
     int checkboxes = std::max(0, t->checkbox_count);
     int client_h = 8 + sliders * SLIDER_ROW_HEIGHT + checkboxes * CHECKBOX_ROW_HEIGHT + 28;
     DWORD style = WS_POPUP | WS_CLIPSIBLINGS | (options.caption ? (WS_CAPTION | WS_SYSMENU) : WS_BORDER);
-    if (t->flags & FILTER_FLAG_RESIZABLE) style |= WS_THICKFRAME;
+    if ((t->flags & FILTER_FLAG_RESIZABLE) && options.sizing_frame) style |= WS_THICKFRAME;
     RECT r = {0, 0, SETTINGS_WIDTH, client_h};
     AdjustWindowRectEx(&r, style, FALSE, 0);
     int w = t->window_width > 0 ? t->window_width : r.right - r.left;

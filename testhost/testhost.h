@@ -106,6 +106,9 @@ struct LoadOptions {
     bool caption = false;    // a caption costs ~2 s per destroy under Wine
     bool show = true;
     bool start = true;       // on_init, MSG_WINDOW_READY, first MSG_SETTING_CHANGED
+    // A resizable plug-in's window gets a sizing frame, which under Wine
+    // costs ~2 s per destroy like a caption.
+    bool sizing_frame = true;
 };
 
 // The host's whole state. One per process.

@@ -1,4 +1,4 @@
-// filter-check [--cycles N] [--timeout SECONDS] PLUGIN.dll|FOLDER...
+// filter-check [--cycles N] [--timeout SECONDS] [--jobs N] PLUGIN.dll|FOLDER...
 //
 // Tries each plug-in the way a hostile day of editing would, in a child
 // process of its own so that a crash or a hang is reported and the run goes
@@ -45,6 +45,7 @@ const char* const FIGURE_NAMES[FIG_COUNT] = {"messages", "fault-runs", "cycles",
 struct Options {
     int cycles = 50;
     int timeout_seconds = 120;
+    int jobs = 4;   // plug-ins checked at the same time
 };
 
 std::string format(const char* fmt, ...)
@@ -62,6 +63,15 @@ void add_finding(std::string& findings, const std::string& finding)
 {
     if (!findings.empty()) findings += "; ";
     findings += finding;
+}
+
+// The first few of many findings, and how many more there were.
+std::string join_capped(const std::vector<std::string>& findings, size_t shown = 3)
+{
+    std::string out;
+    for (size_t i = 0; i < findings.size() && i < shown; ++i) add_finding(out, findings[i]);
+    if (findings.size() > shown) out += format("; and %d more", (int)(findings.size() - shown));
+    return out;
 }
 
 // --- The child's report -------------------------------------------------------
@@ -449,6 +459,16 @@ void standard_project()
     set_frame_marked(12, true);
 }
 
+// The settings window as the host makes it, minus the sizing frame: no
+// check needs it, and under Wine it makes every unload cost ~2 s.
+LoadOptions check_options(bool start = true)
+{
+    LoadOptions lo;
+    lo.start = start;
+    lo.sizing_frame = false;
+    return lo;
+}
+
 // Runs what a day's work leaves pending: posted input, timers.
 void settle() { pump(5); }
 
@@ -479,9 +499,7 @@ CheckResult check_life_cycle(const std::string& path, const Options& o, int* fig
     int cycles = std::max(2, o.cycles);
     for (int i = 0; i < cycles; ++i) {
         standard_project();
-        LoadOptions lo;
-        lo.start = false;
-        Plugin* p = load_plugin(path, lo);
+        Plugin* p = load_plugin(path, check_options(false));
         if (!p) {
             add_finding(findings, format("the host could not load it in cycle %d", i + 1));
             break;
@@ -640,7 +658,7 @@ CheckResult check_storm(const std::string& path, int* figures)
         return r;
     }
     standard_project();
-    Plugin* p = load_plugin(path);
+    Plugin* p = load_plugin(path, check_options());
     if (!p) {
         r.verdict = VERDICT_FAIL;
         r.detail = "the host could not load it";
@@ -757,7 +775,7 @@ CheckResult check_frames(const std::string& path, int* figures)
         return r;
     }
     standard_project();
-    Plugin* p = load_plugin(path);
+    Plugin* p = load_plugin(path, check_options());
     if (!p) {
         r.verdict = VERDICT_FAIL;
         r.detail = "the host could not load it";
@@ -780,7 +798,7 @@ CheckResult check_frames(const std::string& path, int* figures)
     };
     const int P = sizeof pictures / sizeof pictures[0];
     const int S = sizeof sounds / sizeof sounds[0];
-    std::string findings;
+    std::vector<std::string> findings;
     int frames = 0;
     Guarded image, audio;
     for (int i = 0; i < std::max(P, S); ++i) {
@@ -832,18 +850,18 @@ CheckResult check_frames(const std::string& path, int* figures)
             if (memcmp(&before, &fb, sizeof fb) != 0) add_finding(wrong, "changed the FrameBuffers record");
             if (watch_tally().allocation_calls != allocations) add_finding(wrong, "allocated memory");
             if (result != TRUE) add_finding(wrong, format("returned %d", (int)result));
-            if (!wrong.empty()) add_finding(findings, frame + ": " + wrong);
+            if (!wrong.empty()) findings.push_back(frame + ": " + wrong);
         }
     }
     int outside = host().outside_frame_calls;
-    if (outside) add_finding(findings, format("%d host calls named a frame outside the project", outside));
+    if (outside) findings.push_back(format("%d host calls named a frame outside the project", outside));
     unload_plugin(p);
     figures[FIG_FRAMES] += frames;
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d frames, up to 4096 x 2304 and %d samples x 8 channels; guards "
                             "intact, no allocation, result 1", frames, 200000)
-                   : findings;
+                   : join_capped(findings);
     return r;
 }
 
@@ -931,7 +949,7 @@ CheckResult check_faults(const std::string& path, int* figures)
         return r;
     }
     standard_project();
-    Plugin* p = load_plugin(path);
+    Plugin* p = load_plugin(path, check_options());
     if (!p) {
         r.verdict = VERDICT_FAIL;
         r.detail = "the host could not load it";
@@ -945,7 +963,7 @@ CheckResult check_faults(const std::string& path, int* figures)
         r.detail = "no push buttons, numbered labels or shortcuts";
         return r;
     }
-    std::string findings;
+    std::vector<std::string> findings;
     int runs = 0, refused = 0;
     for (const Command& c : commands) {
         standard_project();
@@ -964,11 +982,11 @@ CheckResult check_faults(const std::string& path, int* figures)
             std::string what = format("%s with call %d (%s) failing", c.label.c_str(), k + 1,
                                       service_name(clean[k].service));
             if (host().outside_frame_calls)
-                add_finding(findings, what + format(": %d calls named a frame outside the project",
+                findings.push_back(what + format(": %d calls named a frame outside the project",
                                                     host().outside_frame_calls));
             if (!changed_before && is_precondition(clean[k].service)) {
                 ++refused;
-                if (now != original) add_finding(findings, what + ": the project changed");
+                if (now != original) findings.push_back(what + ": the project changed");
             }
             changed_before |= changes_project(clean[k].service);
         }
@@ -980,7 +998,7 @@ CheckResult check_faults(const std::string& path, int* figures)
                    ? format("%d commands, %d runs with one host call failing (%d of them a "
                             "refused precondition); project kept, no frame outside it",
                             (int)commands.size(), runs, refused)
-                   : findings;
+                   : join_capped(findings);
     return r;
 }
 
@@ -1056,19 +1074,33 @@ struct PluginReport {
     std::string path;
     CheckResult results[CHECK_COUNT];
     long long figures[FIG_COUNT] = {};
+    int next_check = 0;       // where the next child starts
+    bool running = false;
+    bool done() const { return next_check >= CHECK_COUNT; }
 };
 
-// Runs one child from first_check; fills in what it reported, and returns
-// the check it was in when it ended without finishing, or CHECK_COUNT.
-int run_one_child(PluginReport& rep, int first_check, const Options& o)
+// One child process at work on one plug-in.
+struct Child {
+    PluginReport* rep = nullptr;
+    int first_check = 0;
+    HANDLE process = nullptr;
+    DWORD started = 0;
+    std::string report_path;
+};
+
+bool start_child(PluginReport& rep, const Options& o, Child& child)
 {
+    child.rep = &rep;
+    child.first_check = rep.next_check;
     char dir[MAX_PATH], file[MAX_PATH];
     if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "fck", 0, file)) {
-        rep.results[first_check] = {VERDICT_FAIL, "no temporary file for the report"};
-        return first_check;
+        rep.results[rep.next_check] = {VERDICT_FAIL, "no temporary file for the report"};
+        ++rep.next_check;
+        return false;
     }
+    child.report_path = file;
     std::string cmd = format("\"%s\" --cycles %d --child %d \"%s\" \"%s\"", self_path().c_str(),
-                             o.cycles, first_check, file, rep.path.c_str());
+                             o.cycles, rep.next_check, file, rep.path.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -1076,23 +1108,34 @@ int run_one_child(PluginReport& rep, int first_check, const Options& o)
     line.push_back('\0');
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &pi)) {
-        rep.results[first_check] = {VERDICT_FAIL, format("the child did not start (error %lu)",
-                                                         GetLastError())};
+        rep.results[rep.next_check] = {VERDICT_FAIL, format("the child did not start (error %lu)",
+                                                            GetLastError())};
+        ++rep.next_check;
         DeleteFileA(file);
-        return first_check;
+        return false;
     }
-    bool hung = WaitForSingleObject(pi.hProcess, (DWORD)o.timeout_seconds * 1000) == WAIT_TIMEOUT;
+    CloseHandle(pi.hThread);
+    child.process = pi.hProcess;
+    child.started = GetTickCount();
+    rep.running = true;
+    return true;
+}
+
+// Reads what the child reported. A check it began and did not finish
+// failed; the next child starts after it.
+void finish_child(Child& child, bool hung, const Options& o)
+{
+    PluginReport& rep = *child.rep;
     if (hung) {
-        TerminateProcess(pi.hProcess, 4);
-        WaitForSingleObject(pi.hProcess, 10000);
+        TerminateProcess(child.process, 4);
+        WaitForSingleObject(child.process, 10000);
     }
     DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    int current = first_check;
+    GetExitCodeProcess(child.process, &code);
+    CloseHandle(child.process);
+    int current = child.first_check;
     std::string crash;
-    for (const std::string& l : split(read_file(file), '\n')) {
+    for (const std::string& l : split(read_file(child.report_path), '\n')) {
         std::vector<std::string> f = split(l, '\t');
         if (f[0] == "begin" && f.size() >= 2) current = atoi(f[1].c_str());
         else if (f[0] == "figure" && f.size() >= 3) {
@@ -1109,25 +1152,61 @@ int run_one_child(PluginReport& rep, int first_check, const Options& o)
             crash = format("crashed: exception 0x%s at %s", f[1].c_str(), f[2].c_str());
         }
     }
-    DeleteFileA(file);
-    if (current >= CHECK_COUNT) return CHECK_COUNT;
+    DeleteFileA(child.report_path.c_str());
+    rep.running = false;
+    if (current >= CHECK_COUNT) {
+        rep.next_check = CHECK_COUNT;
+        return;
+    }
     CheckResult& r = rep.results[current];
     r.verdict = VERDICT_FAIL;
     if (hung) r.detail = format("hung: no answer within %d s", o.timeout_seconds);
     else if (!crash.empty()) r.detail = crash;
     else r.detail = format("the process ended with code 0x%lx", (unsigned long)code);
-    return current;
+    rep.next_check = current + 1;
 }
 
-PluginReport check_plugin(const std::string& path, const Options& o)
+// Runs the children, up to o.jobs at a time, and hands each plug-in's
+// report to done() in the order the plug-ins were named.
+void check_all(std::vector<PluginReport>& reps, const Options& o,
+               void (*done)(const PluginReport&))
 {
-    PluginReport rep;
-    rep.path = path;
-    for (int from = 0; from < CHECK_COUNT;) {
-        int stopped = run_one_child(rep, from, o);
-        from = stopped + 1;
+    std::vector<Child> running;
+    size_t printed = 0;
+    const DWORD timeout_ms = (DWORD)o.timeout_seconds * 1000;
+    for (;;) {
+        for (PluginReport& rep : reps) {
+            if ((int)running.size() >= o.jobs) break;
+            if (rep.done() || rep.running) continue;
+            Child c;
+            if (start_child(rep, o, c)) running.push_back(c);
+        }
+        while (printed < reps.size() && reps[printed].done()) done(reps[printed++]);
+        if (running.empty()) {
+            if (printed == reps.size()) return;
+            continue;   // a child failed to start; its plug-in moved on
+        }
+        std::vector<HANDLE> handles;
+        DWORD wait = timeout_ms;
+        DWORD now = GetTickCount();
+        for (const Child& c : running) {
+            handles.push_back(c.process);
+            DWORD elapsed = now - c.started;
+            wait = std::min(wait, elapsed >= timeout_ms ? 0 : timeout_ms - elapsed);
+        }
+        WaitForMultipleObjects((DWORD)handles.size(), handles.data(), FALSE, wait);
+        now = GetTickCount();
+        for (size_t i = 0; i < running.size();) {
+            bool ended = WaitForSingleObject(running[i].process, 0) == WAIT_OBJECT_0;
+            bool hung = !ended && now - running[i].started >= timeout_ms;
+            if (ended || hung) {
+                finish_child(running[i], hung, o);
+                running.erase(running.begin() + i);
+            } else {
+                ++i;
+            }
+        }
     }
-    return rep;
 }
 
 std::string full_path(const std::string& path)
@@ -1162,13 +1241,28 @@ std::vector<std::string> expand(const std::vector<std::string>& args)
     return out;
 }
 
+void print_report(const PluginReport& rep)
+{
+    printf("%s\n", rep.path.substr(rep.path.find_last_of("\\/") + 1).c_str());
+    int failed = 0, run = 0;
+    for (int c = 0; c < CHECK_COUNT; ++c) {
+        const CheckResult& r = rep.results[c];
+        printf("  %-15s %-4s %s\n", CHECK_NAMES[c], VERDICT_NAMES[r.verdict], r.detail.c_str());
+        if (r.verdict != VERDICT_NOT_APPLICABLE) ++run;
+        if (r.verdict == VERDICT_FAIL) ++failed;
+    }
+    printf("  %s: %d checks run, %d failed\n\n", failed ? "FAILED" : "passed", run, failed);
+    fflush(stdout);
+}
+
 int usage()
 {
     fprintf(stderr,
-            "usage: filter-check [--cycles N] [--timeout SECONDS] PLUGIN.dll|FOLDER...\n"
+            "usage: filter-check [--cycles N] [--timeout SECONDS] [--jobs N] PLUGIN.dll|FOLDER...\n"
             "  --cycles N         start and stop cycles of the life cycle check (default 50)\n"
             "  --timeout SECONDS  time one plug-in's checks may take before it counts as hung "
-            "(default 120)\n");
+            "(default 120)\n"
+            "  --jobs N           plug-ins checked at the same time (default 4)\n");
     return 2;
 }
 
@@ -1183,6 +1277,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--cycles" && i + 1 < argc) o.cycles = atoi(argv[++i]);
+        else if (a == "--jobs" && i + 1 < argc) o.jobs = atoi(argv[++i]);
         else if (a == "--timeout" && i + 1 < argc) o.timeout_seconds = atoi(argv[++i]);
         else if (a == "--child" && i + 2 < argc) {
             child_from = atoi(argv[++i]);
@@ -1190,7 +1285,7 @@ int main(int argc, char** argv)
         } else if (a.size() > 1 && a[0] == '-') return usage();
         else args.push_back(a);
     }
-    if (o.cycles < 2 || o.timeout_seconds < 1) return usage();
+    if (o.cycles < 2 || o.timeout_seconds < 1 || o.jobs < 1) return usage();
     if (child_from >= 0) {
         if (args.size() != 1 || child_from >= CHECK_COUNT) return 2;
         return run_child(args[0], child_from, child_report, o);
@@ -1198,22 +1293,17 @@ int main(int argc, char** argv)
     std::vector<std::string> plugins = expand(args);
     if (plugins.empty()) return usage();
 
+    std::vector<PluginReport> reps(plugins.size());
+    for (size_t i = 0; i < plugins.size(); ++i) reps[i].path = plugins[i];
+    check_all(reps, o, print_report);
     int checks_run = 0, failed = 0, failed_plugins = 0;
     long long figures[FIG_COUNT] = {};
-    for (const std::string& path : plugins) {
-        PluginReport rep = check_plugin(path, o);
-        printf("%s\n", path.substr(path.find_last_of("\\/") + 1).c_str());
-        int plugin_failed = 0, plugin_run = 0;
-        for (int c = 0; c < CHECK_COUNT; ++c) {
-            const CheckResult& r = rep.results[c];
-            printf("  %-15s %-4s %s\n", CHECK_NAMES[c], VERDICT_NAMES[r.verdict], r.detail.c_str());
-            if (r.verdict != VERDICT_NOT_APPLICABLE) ++plugin_run;
+    for (const PluginReport& rep : reps) {
+        int plugin_failed = 0;
+        for (const CheckResult& r : rep.results) {
+            if (r.verdict != VERDICT_NOT_APPLICABLE) ++checks_run;
             if (r.verdict == VERDICT_FAIL) ++plugin_failed;
         }
-        printf("  %s: %d checks run, %d failed\n\n", plugin_failed ? "FAILED" : "passed",
-               plugin_run, plugin_failed);
-        fflush(stdout);
-        checks_run += plugin_run;
         failed += plugin_failed;
         failed_plugins += plugin_failed != 0;
         for (int f = 0; f < FIG_COUNT; ++f) figures[f] += rep.figures[f];

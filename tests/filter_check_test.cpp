@@ -1,0 +1,241 @@
+// filter-check catches what it is there for: each deliberately faulty
+// plug-in fails the check aimed at its fault and no other, a crash or a hang
+// is reported and the run goes on, and the exit code and summary tell.
+#include <gtest/gtest.h>
+
+#include "testhost.h"
+
+#include <stdio.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace testhost;
+
+namespace {
+
+const char* const CHECKS[] = {"export", "record", "life cycle", "message storm",
+                              "frame extremes", "host faults"};
+
+struct Row {
+    std::string verdict;   // "pass", "FAIL", "n/a"
+    std::string detail;
+};
+
+struct CheckRun {
+    DWORD exit_code = 0xFFFFFFFF;
+    std::string output;
+    std::map<std::string, std::map<std::string, Row>> rows;   // plug-in -> check -> row
+    std::map<std::string, std::string> closing;               // plug-in -> "passed: ..." line
+    std::string summary;
+};
+
+std::string env(const char* name)
+{
+    char buf[MAX_PATH] = "";
+    DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+std::string faulty_path(const char* name) { return env("FAULTY_PLUGIN_DIR") + "\\" + name + ".dll"; }
+
+std::string tool_path()
+{
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string s(path, n);
+    return s.substr(0, s.find_last_of("\\/") + 1) + "filter-check.exe";
+}
+
+void parse(CheckRun& run)
+{
+    std::istringstream in(run.output);
+    std::string line, plugin;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("filter-check:", 0) == 0) run.summary = line;
+        else if (!line.empty() && line[0] != ' ') plugin = line;
+        else if (line.rfind("  ", 0) == 0 && !plugin.empty()) {
+            std::string rest = line.substr(2);
+            if (rest.rfind("passed:", 0) == 0 || rest.rfind("FAILED:", 0) == 0) {
+                run.closing[plugin] = rest;
+                continue;
+            }
+            for (const char* check : CHECKS) {
+                std::string c = check;
+                if (rest.compare(0, c.size(), c) != 0 || rest.size() < 16 || rest[c.size()] != ' ')
+                    continue;
+                std::istringstream fields(rest.substr(16));
+                Row row;
+                fields >> row.verdict;
+                std::getline(fields, row.detail);
+                row.detail.erase(0, row.detail.find_first_not_of(' ') == std::string::npos ? row.detail.size() : row.detail.find_first_not_of(' '));
+                run.rows[plugin][c] = row;
+            }
+        }
+    }
+}
+
+// Runs filter-check as a plug-in author would and reads its table.
+CheckRun run_filter_check(const std::vector<std::string>& args)
+{
+    CheckRun run;
+    char dir[MAX_PATH], file[MAX_PATH];
+    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "fct", 0, file)) return run;
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE out = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return run;
+    std::string cmd = "\"" + tool_path() + "\"";
+    for (const std::string& a : args) cmd += " \"" + a + "\"";
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+        if (WaitForSingleObject(pi.hProcess, 240000) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 9);
+        GetExitCodeProcess(pi.hProcess, &run.exit_code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(out);
+    FILE* f = fopen(file, "rb");
+    if (f) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) run.output.append(buf, n);
+        fclose(f);
+    }
+    DeleteFileA(file);
+    parse(run);
+    return run;
+}
+
+// One run over the faulty plug-ins, with a sound one after the crashing one.
+class FilterCheck : public testing::Test {
+protected:
+    static CheckRun* run;
+    static void SetUpTestSuite()
+    {
+        run = new CheckRun(run_filter_check({faulty_path("faulty_crash"), plugin_path("blacken"),
+                                        faulty_path("faulty_overrun"), faulty_path("faulty_leak"),
+                                        faulty_path("faulty_record")}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete run;
+        run = nullptr;
+    }
+    static const Row& row(const char* plugin, const char* check)
+    {
+        return run->rows[std::string(plugin) + ".dll"][check];
+    }
+};
+CheckRun* FilterCheck::run = nullptr;
+
+struct Fault {
+    const char* plugin;
+    const char* check;      // the check aimed at the fault
+    const char* evidence;   // what that check must have seen
+};
+
+const Fault FAULTS[] = {
+    {"faulty_overrun", "frame extremes", "wrote outside the picture"},
+    {"faulty_crash", "message storm", "crashed: exception 0xC0000005 at faulty_crash.dll+0x"},
+    {"faulty_leak", "life cycle", "windows grew"},
+    {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10"},
+};
+
+TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
+{
+    for (const Fault& f : FAULTS) {
+        SCOPED_TRACE(f.plugin);
+        const Row& target = row(f.plugin, f.check);
+        EXPECT_EQ("FAIL", target.verdict) << f.check << ": " << target.detail;
+        EXPECT_NE(std::string::npos, target.detail.find(f.evidence)) << target.detail;
+        for (const char* check : CHECKS) {
+            if (std::string(check) == f.check) continue;
+            const Row& other = row(f.plugin, check);
+            EXPECT_TRUE(other.verdict == "pass" || other.verdict == "n/a")
+                << check << ": " << other.verdict << " " << other.detail;
+        }
+        EXPECT_EQ(0u, run->closing[std::string(f.plugin) + ".dll"].rfind("FAILED: ", 0));
+    }
+}
+
+TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
+{
+    const Row& r = row("faulty_record", "record");
+    const char* const findings[] = {
+        "slider 0 default 50 is outside 0 to 10",
+        "checkbox_names is null with a count of 2",
+        "checkbox_defaults is null with a count of 2",
+        "info_text is not",
+        "reserved word 0x3c is 0x1234",
+        "flags lack 0x4 though on_window_message is present",
+        "later checks skip",
+    };
+    for (const char* finding : findings)
+        EXPECT_NE(std::string::npos, r.detail.find(finding)) << finding << " in: " << r.detail;
+    EXPECT_EQ("pass", row("faulty_record", "export").verdict);
+    for (const char* check : {"life cycle", "message storm", "frame extremes", "host faults"}) {
+        EXPECT_EQ("n/a", row("faulty_record", check).verdict) << check;
+        EXPECT_EQ(0u, row("faulty_record", check).detail.rfind("skipped: ", 0)) << check;
+    }
+}
+
+TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
+{
+    // The checks after the crashing one still ran, in a new child process.
+    EXPECT_EQ("n/a", row("faulty_crash", "frame extremes").verdict);
+    const Row& faults = row("faulty_crash", "host faults");
+    EXPECT_EQ("pass", faults.verdict) << faults.detail;
+    EXPECT_NE(std::string::npos, faults.detail.find("1 commands, 1 runs")) << faults.detail;
+    // And the next plug-in was checked as if nothing had happened.
+    for (const char* check : CHECKS) {
+        const Row& r = row("blacken", check);
+        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << check << ": " << r.detail;
+    }
+    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind("passed: 4 checks run, 0 failed", 0))
+        << run->closing["blacken.dll"];
+}
+
+TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
+{
+    EXPECT_EQ(1u, run->exit_code) << run->output;
+    EXPECT_EQ(5u, run->rows.size()) << run->output;
+    // Life cycles run for the four plug-ins whose record the host can use.
+    EXPECT_NE(std::string::npos, run->summary.find("5 plug-in(s), 4 failed; ")) << run->summary;
+    EXPECT_NE(std::string::npos, run->summary.find(" 200 start and stop cycles")) << run->summary;
+    EXPECT_NE(std::string::npos, run->summary.find(" 1 fault-injected runs")) << run->summary;
+}
+
+TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)
+{
+    CheckRun run = run_filter_check({"--timeout", "5", "--cycles", "2", faulty_path("faulty_hang"),
+                                plugin_path("nuvrin")});
+    const Row& storm = run.rows["faulty_hang.dll"]["message storm"];
+    EXPECT_EQ("FAIL", storm.verdict);
+    EXPECT_EQ("hung: no answer within 5 s", storm.detail);
+    EXPECT_EQ("pass", run.rows["faulty_hang.dll"]["host faults"].verdict)
+        << run.rows["faulty_hang.dll"]["host faults"].detail;
+    EXPECT_EQ(0u, run.closing["nuvrin.dll"].rfind("passed: ", 0)) << run.output;
+    EXPECT_EQ(1u, run.exit_code);
+}
+
+TEST(FilterCheckUsage, NothingToCheckIsAUsageError)
+{
+    CheckRun run = run_filter_check({});
+    EXPECT_EQ(2u, run.exit_code);
+    EXPECT_NE(std::string::npos, run.output.find("usage: filter-check")) << run.output;
+}
+
+}  // namespace
