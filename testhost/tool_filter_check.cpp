@@ -560,10 +560,10 @@ CheckResult check_life_cycle(const std::string& path, const Options& o, int* fig
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d cycles; kernel handles %d -> %d, windows %d -> %d, GDI objects "
-                            "held %d, memory blocks held %d, private memory %+lld KiB",
+                            "held %d, memory blocks held %d, private memory %lld -> %lld KiB",
                             cycles, handles0, handles, windows0, windows,
                             tally.live_gdi_objects - tally0.live_gdi_objects,
-                            tally.live_blocks - tally0.live_blocks, (memory - memory0) >> 10)
+                            tally.live_blocks - tally0.live_blocks, memory0 >> 10, memory >> 10)
                    : findings;
     return r;
 }

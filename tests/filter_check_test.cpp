@@ -192,6 +192,21 @@ TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
     }
 }
 
+TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
+{
+    const Row& r = row("faulty_leak", "life cycle");
+    const char* const findings[] = {
+        "kernel handles grew from ",
+        "windows grew from ",
+        "GDI objects held grew from 1 to 50",
+        "memory blocks held grew from 1 to 50 (4900 bytes)",
+        "after on_exit the settings window kept controls the host did not make in 50 cycles "
+        "(first cycle 1: a \"Button\" window)",
+    };
+    for (const char* finding : findings)
+        EXPECT_NE(std::string::npos, r.detail.find(finding)) << finding << " in: " << r.detail;
+}
+
 TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
 {
     // The checks after the crashing one still ran, in a new child process.
@@ -220,11 +235,11 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 
 TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)
 {
-    CheckRun run = run_filter_check({"--timeout", "5", "--cycles", "2", faulty_path("faulty_hang"),
+    CheckRun run = run_filter_check({"--timeout", "6", "--cycles", "2", faulty_path("faulty_hang"),
                                 plugin_path("nuvrin")});
     const Row& storm = run.rows["faulty_hang.dll"]["message storm"];
     EXPECT_EQ("FAIL", storm.verdict);
-    EXPECT_EQ("hung: no answer within 5 s", storm.detail);
+    EXPECT_EQ("hung: no answer within 6 s", storm.detail);
     EXPECT_EQ("pass", run.rows["faulty_hang.dll"]["host faults"].verdict)
         << run.rows["faulty_hang.dll"]["host faults"].detail;
     EXPECT_EQ(0u, run.closing["nuvrin.dll"].rfind("passed: ", 0)) << run.output;

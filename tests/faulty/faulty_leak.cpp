@@ -1,5 +1,6 @@
-// Deliberately faulty: every start creates a window that nothing destroys.
-// Built only for the filter-check test.
+// Deliberately faulty: every start leaves something behind that nothing
+// releases: a window, a child control in the settings window, a memory
+// block, a brush and an event handle. Built only for the filter-check test.
 #include "../../host/filter.h"
 
 static BOOL on_init(FilterTable* table);
@@ -22,9 +23,14 @@ PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
 
 static BOOL on_init(FilterTable* table)
 {
-    // The fault: the window outlives on_exit and the module.
+    // The faults: all of these outlive on_exit and the module.
     CreateWindowExA(0, "Static", "leaked", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                     table->module_instance, nullptr);
+    CreateWindowExA(0, "Button", "left over", WS_CHILD, 0, 0, 10, 10, table->window, nullptr,
+                    table->module_instance, nullptr);
+    GlobalAlloc(GMEM_FIXED, 100);
+    CreateSolidBrush(RGB(1, 2, 3));
+    CreateEventA(nullptr, TRUE, FALSE, nullptr);
     return TRUE;
 }
 
