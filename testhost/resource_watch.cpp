@@ -53,50 +53,30 @@ void note_gdi_gone(HGDIOBJ object)
 
 // --- Memory -------------------------------------------------------------------
 
-HGLOBAL WINAPI hook_GlobalAlloc(UINT flags, SIZE_T bytes)
+// GlobalAlloc and LocalAlloc, with their ReAlloc and Free, have one shape.
+template <HANDLE(WINAPI* alloc)(UINT, SIZE_T)>
+HANDLE WINAPI hook_handle_alloc(UINT flags, SIZE_T bytes)
 {
-    HGLOBAL h = GlobalAlloc(flags, bytes);
+    HANDLE h = alloc(flags, bytes);
     note_alloc(h, bytes);
     return h;
 }
 
-HGLOBAL WINAPI hook_GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags)
+template <HANDLE(WINAPI* reallocate)(HANDLE, SIZE_T, UINT)>
+HANDLE WINAPI hook_handle_realloc(HANDLE h, SIZE_T bytes, UINT flags)
 {
-    HGLOBAL r = GlobalReAlloc(h, bytes, flags);
-    if (r && !(flags & GMEM_MODIFY)) {
+    HANDLE r = reallocate(h, bytes, flags);
+    if (r && !(flags & GMEM_MODIFY)) {   // GMEM_MODIFY == LMEM_MODIFY
         note_free(h);
         note_alloc(r, bytes);
     }
     return r;
 }
 
-HGLOBAL WINAPI hook_GlobalFree(HGLOBAL h)
+template <HANDLE(WINAPI* release)(HANDLE)>
+HANDLE WINAPI hook_handle_free(HANDLE h)
 {
-    HGLOBAL r = GlobalFree(h);
-    if (!r) note_free(h);
-    return r;
-}
-
-HLOCAL WINAPI hook_LocalAlloc(UINT flags, SIZE_T bytes)
-{
-    HLOCAL h = LocalAlloc(flags, bytes);
-    note_alloc(h, bytes);
-    return h;
-}
-
-HLOCAL WINAPI hook_LocalReAlloc(HLOCAL h, SIZE_T bytes, UINT flags)
-{
-    HLOCAL r = LocalReAlloc(h, bytes, flags);
-    if (r && !(flags & LMEM_MODIFY)) {
-        note_free(h);
-        note_alloc(r, bytes);
-    }
-    return r;
-}
-
-HLOCAL WINAPI hook_LocalFree(HLOCAL h)
-{
-    HLOCAL r = LocalFree(h);
+    HANDLE r = release(h);
     if (!r) note_free(h);
     return r;
 }
@@ -277,12 +257,12 @@ struct Hook {
 };
 
 const Hook HOOKS[] = {
-    {"kernel32.dll", "GlobalAlloc", (void*)hook_GlobalAlloc},
-    {"kernel32.dll", "GlobalReAlloc", (void*)hook_GlobalReAlloc},
-    {"kernel32.dll", "GlobalFree", (void*)hook_GlobalFree},
-    {"kernel32.dll", "LocalAlloc", (void*)hook_LocalAlloc},
-    {"kernel32.dll", "LocalReAlloc", (void*)hook_LocalReAlloc},
-    {"kernel32.dll", "LocalFree", (void*)hook_LocalFree},
+    {"kernel32.dll", "GlobalAlloc", (void*)hook_handle_alloc<GlobalAlloc>},
+    {"kernel32.dll", "GlobalReAlloc", (void*)hook_handle_realloc<GlobalReAlloc>},
+    {"kernel32.dll", "GlobalFree", (void*)hook_handle_free<GlobalFree>},
+    {"kernel32.dll", "LocalAlloc", (void*)hook_handle_alloc<LocalAlloc>},
+    {"kernel32.dll", "LocalReAlloc", (void*)hook_handle_realloc<LocalReAlloc>},
+    {"kernel32.dll", "LocalFree", (void*)hook_handle_free<LocalFree>},
     {"kernel32.dll", "VirtualAlloc", (void*)hook_VirtualAlloc},
     {"kernel32.dll", "VirtualFree", (void*)hook_VirtualFree},
     {"kernel32.dll", "HeapAlloc", (void*)hook_HeapAlloc},

@@ -478,17 +478,35 @@ std::string skip_reason(const std::string& path)
     return usable_in_host(path, reason) ? std::string() : reason;
 }
 
+// Starts the plug-in in the host over the standard project for one check.
+// Null when the check cannot go on; r then says why.
+Plugin* start_for_check(const std::string& path, CheckResult& r)
+{
+    std::string why = skip_reason(path);
+    if (!why.empty()) {
+        r = {VERDICT_NOT_APPLICABLE, "skipped: " + why};
+        return nullptr;
+    }
+    standard_project();
+    Plugin* p = load_plugin(path, check_options());
+    if (!p) r = {VERDICT_FAIL, "the host could not load it"};
+    return p;
+}
+
+// The check has nothing to try on this plug-in.
+CheckResult not_applicable(Plugin* p, const char* why)
+{
+    unload_plugin(p);
+    return {VERDICT_NOT_APPLICABLE, why};
+}
+
 // --- Life cycle ------------------------------------------------------------------------
 
 CheckResult check_life_cycle(const std::string& path, const Options& o, int* figures)
 {
     CheckResult r;
     std::string why = skip_reason(path);
-    if (!why.empty()) {
-        r.verdict = VERDICT_NOT_APPLICABLE;
-        r.detail = "skipped: " + why;
-        return r;
-    }
+    if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
     pin_imports(path);
     std::string findings;
     int handles0 = 0, windows0 = 0;
@@ -651,25 +669,9 @@ std::vector<int> command_ids(Plugin* p)
 CheckResult check_storm(const std::string& path, int* figures)
 {
     CheckResult r;
-    std::string why = skip_reason(path);
-    if (!why.empty()) {
-        r.verdict = VERDICT_NOT_APPLICABLE;
-        r.detail = "skipped: " + why;
-        return r;
-    }
-    standard_project();
-    Plugin* p = load_plugin(path, check_options());
-    if (!p) {
-        r.verdict = VERDICT_FAIL;
-        r.detail = "the host could not load it";
-        return r;
-    }
-    if (!p->table->on_window_message) {
-        unload_plugin(p);
-        r.verdict = VERDICT_NOT_APPLICABLE;
-        r.detail = "no on_window_message";
-        return r;
-    }
+    Plugin* p = start_for_check(path, r);
+    if (!p) return r;
+    if (!p->table->on_window_message) return not_applicable(p, "no on_window_message");
     settle();
     // Records for the messages that carry one: all zeros, and all ones.
     static uint32_t zero_block[1024];
@@ -768,25 +770,9 @@ struct SoundCase { int samples, channels; };
 CheckResult check_frames(const std::string& path, int* figures)
 {
     CheckResult r;
-    std::string why = skip_reason(path);
-    if (!why.empty()) {
-        r.verdict = VERDICT_NOT_APPLICABLE;
-        r.detail = "skipped: " + why;
-        return r;
-    }
-    standard_project();
-    Plugin* p = load_plugin(path, check_options());
-    if (!p) {
-        r.verdict = VERDICT_FAIL;
-        r.detail = "the host could not load it";
-        return r;
-    }
-    if (!p->table->on_process) {
-        unload_plugin(p);
-        r.verdict = VERDICT_NOT_APPLICABLE;
-        r.detail = "no on_process";
-        return r;
-    }
+    Plugin* p = start_for_check(path, r);
+    if (!p) return r;
+    if (!p->table->on_process) return not_applicable(p, "no on_process");
     watch_module(p->module);
     const PictureCase pictures[] = {
         {0, 0, 0}, {-1, -1, -1}, {-640, 480, 640}, {640, -480, 640}, {1, 1, 1}, {2, 3, 2},
@@ -942,27 +928,11 @@ const int MAX_FAULTS_PER_COMMAND = 64;
 CheckResult check_faults(const std::string& path, int* figures)
 {
     CheckResult r;
-    std::string why = skip_reason(path);
-    if (!why.empty()) {
-        r.verdict = VERDICT_NOT_APPLICABLE;
-        r.detail = "skipped: " + why;
-        return r;
-    }
-    standard_project();
-    Plugin* p = load_plugin(path, check_options());
-    if (!p) {
-        r.verdict = VERDICT_FAIL;
-        r.detail = "the host could not load it";
-        return r;
-    }
+    Plugin* p = start_for_check(path, r);
+    if (!p) return r;
     settle();
     std::vector<Command> commands = commands_of(p);
-    if (commands.empty()) {
-        unload_plugin(p);
-        r.verdict = VERDICT_NOT_APPLICABLE;
-        r.detail = "no push buttons, numbered labels or shortcuts";
-        return r;
-    }
+    if (commands.empty()) return not_applicable(p, "no push buttons, numbered labels or shortcuts");
     std::vector<std::string> findings;
     int runs = 0, refused = 0;
     for (const Command& c : commands) {
