@@ -3,8 +3,7 @@
 // Tries each plug-in the way a hostile day of editing would, in a child
 // process of its own so that a crash or a hang is reported and the run goes
 // on, and prints per plug-in a table of checks with what each saw. Exits 1
-// when a check failed, 2 when nothing could be checked.
-#include "import_hook.h"
+// when a check failed, 2 on a usage error.
 #include "pe_image.h"
 #include "resource_watch.h"
 #include "testhost.h"
@@ -512,7 +511,7 @@ CheckResult check_life_cycle(const std::string& path, const Options& o, int* fig
     int handles0 = 0, windows0 = 0;
     long long memory0 = 0;
     WatchTally tally0;
-    int extra_children_cycles = 0;
+    int extra_children_cycles = 0, outside = 0;
     std::string extra_first;
     int cycles = std::max(2, o.cycles);
     for (int i = 0; i < cycles; ++i) {
@@ -542,6 +541,7 @@ CheckResult check_life_cycle(const std::string& path, const Options& o, int* fig
                 break;
             }
         unload_plugin(p);
+        outside += host().outside_frame_calls;
         ++figures[FIG_CYCLES];
         if (i == 0) {
             // The first cycle pays for what the process sets up once.
@@ -571,6 +571,8 @@ CheckResult check_life_cycle(const std::string& path, const Options& o, int* fig
     const long long MEMORY_SLACK = 4 << 20;   // Wine's own caches move a little
     if (memory - memory0 > MEMORY_SLACK)
         add_finding(findings, format("private memory grew by %lld KiB", (memory - memory0) >> 10));
+    if (outside)
+        add_finding(findings, format("%d host calls named a frame outside the project", outside));
     if (extra_children_cycles)
         add_finding(findings, format("after on_exit the settings window kept controls the host "
                                      "did not make in %d cycles (first %s)",

@@ -127,7 +127,8 @@ protected:
     {
         run = new CheckRun(run_filter_check({faulty_path("faulty_crash"), plugin_path("blacken"),
                                         faulty_path("faulty_overrun"), faulty_path("faulty_leak"),
-                                        faulty_path("faulty_record")}));
+                                        faulty_path("faulty_record"),
+                                        faulty_path("faulty_unchecked")}));
     }
     static void TearDownTestSuite()
     {
@@ -152,6 +153,9 @@ const Fault FAULTS[] = {
     {"faulty_crash", "message storm", "crashed: exception 0xC0000005 at faulty_crash.dll+0x"},
     {"faulty_leak", "life cycle", "windows grew"},
     {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10"},
+    {"faulty_unchecked", "host faults",
+     "button 0 \"step\" with call 2 (read_selection) failing: 1 calls named a frame outside "
+     "the project; button 0 \"step\" with call 2 (read_selection) failing: the project changed"},
 };
 
 TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
@@ -226,11 +230,12 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
 TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
-    EXPECT_EQ(5u, run->rows.size()) << run->output;
-    // Life cycles run for the four plug-ins whose record the host can use.
-    EXPECT_NE(std::string::npos, run->summary.find("5 plug-in(s), 4 failed; ")) << run->summary;
-    EXPECT_NE(std::string::npos, run->summary.find(" 200 start and stop cycles")) << run->summary;
-    EXPECT_NE(std::string::npos, run->summary.find(" 1 fault-injected runs")) << run->summary;
+    EXPECT_EQ(6u, run->rows.size()) << run->output;
+    EXPECT_NE(std::string::npos, run->summary.find("6 plug-in(s), 5 failed; ")) << run->summary;
+    // Life cycles run for the five plug-ins whose record the host can use;
+    // the crashing button makes one host call and the unchecked one four.
+    EXPECT_NE(std::string::npos, run->summary.find(" 250 start and stop cycles")) << run->summary;
+    EXPECT_NE(std::string::npos, run->summary.find(" 5 fault-injected runs")) << run->summary;
 }
 
 TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)
