@@ -39,15 +39,24 @@ std::string env(const char* name)
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
-std::string faulty_path(const char* name) { return env("FAULTY_PLUGIN_DIR") + "\\" + name + ".dll"; }
-
-std::string tool_path()
+// build/bin/, where the test programs and filter-check are.
+std::string program_dir()
 {
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
     std::string s(path, n);
-    return s.substr(0, s.find_last_of("\\/") + 1) + "filter-check.exe";
+    return s.substr(0, s.find_last_of("\\/") + 1);
 }
+
+// The faulty plug-ins are built into build/faulty/.
+std::string faulty_path(const char* name)
+{
+    std::string dir = env("FAULTY_PLUGIN_DIR");
+    if (dir.empty()) dir = program_dir() + "..\\faulty";
+    return dir + "\\" + name + ".dll";
+}
+
+std::string tool_path() { return program_dir() + "filter-check.exe"; }
 
 void parse(CheckRun& run)
 {
