@@ -134,10 +134,10 @@ protected:
     static CheckRun* run;
     static void SetUpTestSuite()
     {
-        run = new CheckRun(run_filter_check({faulty_path("faulty_crash"), plugin_path("blacken"),
-                                        faulty_path("faulty_overrun"), faulty_path("faulty_leak"),
-                                        faulty_path("faulty_record"),
-                                        faulty_path("faulty_unchecked")}));
+        run = new CheckRun(run_filter_check(
+            {faulty_path("faulty_crash"), plugin_path("blacken"), faulty_path("faulty_overrun"),
+             faulty_path("faulty_leak"), faulty_path("faulty_record"),
+             faulty_path("faulty_unchecked")}));
     }
     static void TearDownTestSuite()
     {
@@ -249,8 +249,8 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 
 TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)
 {
-    CheckRun run = run_filter_check({"--timeout", "6", "--cycles", "2", faulty_path("faulty_hang"),
-                                plugin_path("nuvrin")});
+    CheckRun run = run_filter_check({"--timeout", "6", "--cycles", "2",
+                                     faulty_path("faulty_hang"), plugin_path("nuvrin")});
     const Row& storm = run.rows["faulty_hang.dll"]["message storm"];
     EXPECT_EQ("FAIL", storm.verdict);
     EXPECT_EQ("hung: no answer within 6 s", storm.detail);
