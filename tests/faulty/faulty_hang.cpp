@@ -1,13 +1,21 @@
 // Deliberately faulty: on_window_message never returns from one message
-// number. Built only for the filter-check test.
-#include <windows.h>
+// number. Its push button works, so the checks after the hang have
+// something to do. Built only for the filter-check test.
+#include "../../host/filter.h"
 
 #define FAULTY_TITLE "faulty hang"
-#define FAULTY_MESSAGE 0x0ABD
+#define FAULTY_BUTTON "press"
 
-static void fault()
+static void on_message(UINT message)
 {
-    for (;;) Sleep(100);
+    if (message == 0x0ABD)
+        for (;;) Sleep(100);   // the fault
 }
 
-#include "message_fault.h"
+static BOOL on_press(HostFunctions* host, EditHandle edit)
+{
+    host->has_project(edit);
+    return FALSE;
+}
+
+#include "button_plugin.h"

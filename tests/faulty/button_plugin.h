@@ -1,13 +1,13 @@
-// The record and window procedure of a test plug-in that goes wrong on one
-// message number, FAULTY_MESSAGE, by calling fault(). Its push button works,
-// so the checks after the fault have something to do. The including file
-// defines FAULTY_TITLE, FAULTY_MESSAGE and fault().
+// The record and window procedure of a test plug-in with one push button.
+// The including file defines FAULTY_TITLE, FAULTY_BUTTON (the button's
+// name), on_message(), called with every message first, and on_press(),
+// the button's command.
 #include "../../host/filter.h"
 
 static BOOL on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                               EditHandle edit, FilterTable* table);
 
-static const char* const checkbox_names[] = {"press"};
+static const char* const checkbox_names[] = {FAULTY_BUTTON};
 static const int32_t checkbox_defaults[] = {-1};
 
 static FilterTable filter_table = {
@@ -28,8 +28,8 @@ PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
 static BOOL on_window_message(HWND, UINT message, WPARAM wparam, LPARAM, EditHandle edit,
                               FilterTable* table)
 {
-    if (message == FAULTY_MESSAGE) fault();
+    on_message(message);
     if (message == WM_COMMAND && LOWORD(wparam) == CHECKBOX_ID_BASE)
-        table->host_functions->has_project(edit);
+        return on_press(table->host_functions, edit);
     return FALSE;
 }
