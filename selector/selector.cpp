@@ -212,6 +212,7 @@ static BOOL shift_selection(FilterTable* table, EditHandle edit, int argument)
     HostFunctions* host = table->host_functions;
     if (!host->has_project(edit)) return 0;
     int total = host->frame_total(edit);
+    if (total < 1) return 0;
     int start = 0, end = 0;
     if (!host->read_selection(edit, &start, &end)) return 0;
     int step = (argument & SHIFT_BACK) ? -1 : 1;
@@ -225,6 +226,9 @@ static BOOL shift_selection(FilterTable* table, EditHandle edit, int argument)
         if (end < start) end = start;
         if (end > total - 1) end = total - 1;
     }
+    // A one-frame selection on the last frame, moved later, would otherwise
+    // start past the project: the blocked end holds the start back too.
+    if (start > end) start = end;
     return host->write_selection(edit, start, end) ? 1 : 0;
 }
 

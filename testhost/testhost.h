@@ -127,6 +127,10 @@ struct Host {
     // Overrides for read_filtered_audio: a count to report instead of the
     // frame's, and the most samples per channel the host writes.
     int audio_samples_reported = -1;
+
+    // When 0 or more, set_frame_total adds at most this many frames, as a
+    // host that cannot grow the project by the whole request.
+    int frames_granted = -1;
 };
 
 Host& host();
