@@ -81,4 +81,39 @@ std::vector<int> marked_frames()
     return out;
 }
 
+void select_frames(int start, int end)
+{
+    host().project.selection_start = start;
+    host().project.selection_end = end;
+}
+
+std::vector<const Shortcut*> shortcuts_of(const FilterTable* table)
+{
+    std::vector<const Shortcut*> out;
+    for (const Shortcut& s : host().shortcuts)
+        if (s.table == table) out.push_back(&s);
+    return out;
+}
+
+std::string shortcut_mismatch(const Plugin* plugin, const std::vector<ShortcutRow>& rows)
+{
+    std::ostringstream out;
+    std::vector<const Shortcut*> got = shortcuts_of(plugin->table);
+    if (got.size() != rows.size())
+        out << got.size() << " shortcuts registered, not " << rows.size() << "; ";
+    for (size_t i = 0; i < got.size() && i < rows.size(); ++i) {
+        const Shortcut& s = *got[i];
+        const ShortcutRow& r = rows[i];
+        const char* name =
+            (int)i < plugin->table->checkbox_count ? plugin->table->checkbox_names[i] : "";
+        if (s.id != r.id || s.key != r.key || s.modifiers != r.modifiers)
+            out << "#" << i << ": id " << s.id << " key 0x" << std::hex << s.key << std::dec
+                << " modifiers " << s.modifiers << ", not id " << r.id << " key 0x" << std::hex
+                << r.key << std::dec << " modifiers " << r.modifiers << "; ";
+        if (s.window != plugin->window) out << "#" << i << ": another window; ";
+        if (s.name != name) out << "#" << i << ": name " << to_utf8(s.name.c_str()) << "; ";
+    }
+    return out.str();
+}
+
 }  // namespace testhost

@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,5 +32,17 @@ std::vector<int> runs(std::initializer_list<std::pair<int, int>> spans);
 
 std::vector<int> pictures();              // picture of every frame, in order
 std::vector<int> marked_frames();         // frames carrying the mark, ascending
+void select_frames(int start, int end);   // sets the selection as the user would
+
+// The shortcut commands one plug-in registered, in registration order.
+std::vector<const Shortcut*> shortcuts_of(const FilterTable* table);
+
+// A push button's shortcut: the button's id, its default key and modifiers.
+struct ShortcutRow {
+    int id, key, modifiers;
+};
+// Empty when the plug-in registered exactly these, in this order, each for
+// its settings window under the name of checkbox i; else what differs.
+std::string shortcut_mismatch(const Plugin* plugin, const std::vector<ShortcutRow>& rows);
 
 }  // namespace testhost

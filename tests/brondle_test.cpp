@@ -31,11 +31,6 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(0, host().outside_frame_calls); }
 
-    static void select(int start, int end)
-    {
-        host().project.selection_start = start;
-        host().project.selection_end = end;
-    }
     static Plugin* plugin;
 };
 
@@ -43,25 +38,13 @@ Plugin* Brondle::plugin = nullptr;
 
 TEST_F(Brondle, RegistersItsFiveCommands)
 {
-    struct Row {
-        int id, key, modifiers;
-    };
-    const Row rows[] = {
-        {INSERT, VK_INSERT, 2},       {STEP_FORWARD, VK_RIGHT, 6}, {STEP_BACKWARD, VK_LEFT, 6},
-        {COPY_TO_END, VK_NEXT, 6},    {COPY_TO_START, VK_PRIOR, 6},
-    };
-    std::vector<const Shortcut*> mine;
-    for (const Shortcut& s : host().shortcuts)
-        if (s.table == plugin->table) mine.push_back(&s);
-    ASSERT_EQ(5u, mine.size());
-    for (int n = 0; n < 5; ++n) {
-        SCOPED_TRACE(rows[n].id);
-        EXPECT_EQ(rows[n].id, mine[n]->id);
-        EXPECT_EQ(rows[n].key, mine[n]->key);
-        EXPECT_EQ(rows[n].modifiers, mine[n]->modifiers);
-        EXPECT_EQ(plugin->window, mine[n]->window);
-        EXPECT_EQ(std::string(plugin->table->checkbox_names[n]), mine[n]->name);
-    }
+    EXPECT_EQ("", shortcut_mismatch(plugin, {
+                      {INSERT, VK_INSERT, 2},
+                      {STEP_FORWARD, VK_RIGHT, 6},
+                      {STEP_BACKWARD, VK_LEFT, 6},
+                      {COPY_TO_END, VK_NEXT, 6},
+                      {COPY_TO_START, VK_PRIOR, 6},
+                  }));
 }
 
 struct InsertCase {
@@ -108,7 +91,7 @@ TEST_F(Brondle, InsertsACopyOfTheSelectionAtTheCurrentFrame)
         clear_log();
         host().project.frame_limit = c.frame_limit;
         host().frames_granted = c.frames_granted;
-        select(c.start, c.end);
+        select_frames(c.start, c.end);
         host().project.current = c.current;
         EXPECT_EQ(c.result, press(plugin, INSERT));
         EXPECT_EQ(c.identities, identities());
@@ -131,7 +114,7 @@ TEST_F(Brondle, InsertRefusedByTheHostChangesNothing)
         SCOPED_TRACE(service_name(refused));
         new_project(100);
         clear_log();
-        select(10, 14);
+        select_frames(10, 14);
         host().project.current = 3;
         set_failing(refused);
         EXPECT_EQ(0, press(plugin, INSERT));
@@ -200,7 +183,7 @@ TEST_F(Brondle, CopiesThePictureUpToTheSelectionEdge)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.id << " from " << row.current);
         new_project(100);
-        select(10, 20);
+        select_frames(10, 20);
         host().project.current = row.current;
         std::vector<int> expected = pictures();
         for (int f = row.first; f <= row.last; ++f) expected[f] = row.current;
@@ -216,7 +199,7 @@ TEST_F(Brondle, CopiesThePictureUpToTheSelectionEdge)
 
 TEST_F(Brondle, CopyToAnEdgeFromFrameZero)
 {
-    select(0, 0);
+    select_frames(0, 0);
     EXPECT_EQ(1, press(plugin, COPY_TO_START));
     EXPECT_EQ(runs({{0, 99}}), pictures());
     EXPECT_EQ(0, host().project.current);
@@ -263,7 +246,7 @@ TEST_F(Brondle, ShortcutAndAnyNotificationDoWhatTheButtonDoes)
         LRESULT results[3];
         for (int way = 0; way < 3; ++way) {
             new_project(100);
-            select(10, 20);
+            select_frames(10, 20);
             host().project.current = 30;
             before = project_view();
             if (way == 0) results[way] = press(plugin, id);

@@ -50,11 +50,6 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(0, host().outside_frame_calls); }
 
-    static void select(int start, int end)
-    {
-        host().project.selection_start = start;
-        host().project.selection_end = end;
-    }
     static void set_origin(const char* settings)
     {
         if (settings)
@@ -90,26 +85,11 @@ TEST_F(Selector, NumbersEveryStaticChildFrom4096AndMakesItNotify)
 
 TEST_F(Selector, RegistersTheTwelveCommandsWithTheirKeys)
 {
-    struct Row {
-        int id, key, modifiers;
-    };
-    const Row rows[] = {
-        {12004, 0x31, 1}, {12005, 0x32, 1}, {12006, 0x33, 1}, {12007, 0xDD, 2},
-        {12008, 0xDB, 2}, {12009, 0xDB, 4}, {12010, 0xDB, 5}, {12011, 0xDD, 4},
-        {12012, 0xDD, 5}, {12013, 0xC0, 2}, {12014, 0xC0, 3}, {12015, 0x2E, 2},
-    };
-    std::vector<const Shortcut*> mine;
-    for (const Shortcut& s : host().shortcuts)
-        if (s.table == plugin->table) mine.push_back(&s);
-    ASSERT_EQ(12u, mine.size());
-    for (int i = 0; i < 12; ++i) {
-        SCOPED_TRACE(rows[i].id);
-        EXPECT_EQ(rows[i].id, mine[i]->id) << "registered in button order";
-        EXPECT_EQ(rows[i].key, mine[i]->key);
-        EXPECT_EQ(rows[i].modifiers, mine[i]->modifiers);
-        EXPECT_EQ(plugin->window, mine[i]->window);
-        EXPECT_EQ(std::string(plugin->table->checkbox_names[i]), mine[i]->name);
-    }
+    EXPECT_EQ("", shortcut_mismatch(plugin, {
+                      {12004, 0x31, 1}, {12005, 0x32, 1}, {12006, 0x33, 1}, {12007, 0xDD, 2},
+                      {12008, 0xDB, 2}, {12009, 0xDB, 4}, {12010, 0xDB, 5}, {12011, 0xDD, 4},
+                      {12012, 0xDD, 5}, {12013, 0xC0, 2}, {12014, 0xC0, 3}, {12015, 0x2E, 2},
+                  }));
 }
 
 // The origin comes from the host's settings file each time the record is
@@ -187,7 +167,7 @@ TEST_F(Selector, RecallsTheStoredRanges)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.id << ": " << row.start_value << " to "
                                         << row.end_value);
-        select(60, 70);
+        select_frames(60, 70);
         set_slider(plugin, row.first_slider, row.start_value);
         set_slider(plugin, row.first_slider + 1, row.end_value);
         EXPECT_EQ(1, press(plugin, row.id));
@@ -250,7 +230,7 @@ TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
-        select(row.start, row.end);
+        select_frames(row.start, row.end);
         EXPECT_EQ(row.result, press(plugin, row.id));
         EXPECT_EQ(row.new_start, host().project.selection_start);
         EXPECT_EQ(row.new_end, host().project.selection_end);
@@ -263,7 +243,7 @@ TEST_F(Selector, ShiftRefusedByTheHostChangesNothing)
         SCOPED_TRACE(service_name(refused));
         set_failing(refused);
         for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
-            select(10, 20);
+            select_frames(10, 20);
             EXPECT_EQ(0, press(plugin, id)) << id;
             EXPECT_EQ(10, host().project.selection_start);
             EXPECT_EQ(20, host().project.selection_end);
@@ -290,7 +270,7 @@ TEST_F(Selector, MarksFlipAtTheEndsOrOverTheWholeSelection)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
         new_project(100);
-        select(row.start, row.end);
+        select_frames(row.start, row.end);
         for (int f : row.marked_before) set_frame_marked(f, true);
         EXPECT_EQ(1, press(plugin, row.id));
         EXPECT_EQ(row.marked_after, marked_frames());
@@ -305,7 +285,7 @@ TEST_F(Selector, MarkKeepsTheRestOfTheFrameStatus)
     status.reserved_00[0] = 0x12345678;
     status.frame_flags = 0xA5A5A5A5;  // the mark bit is clear
     status.reserved_1c[8] = 0xCAFEF00D;
-    select(10, 11);
+    select_frames(10, 11);
     EXPECT_EQ(1, press(plugin, MARK_ENDS));
     EXPECT_EQ(0x12345678u, status.reserved_00[0]);
     EXPECT_EQ(0xA5A5A5A7u, status.frame_flags);
@@ -320,7 +300,7 @@ TEST_F(Selector, MarkLeavesAFrameWhoseStatusCannotBeRead)
         clear_log();
         set_frame_marked(10, true);
         host().project.frames[12].state.reserved_00[3] = 77;
-        select(10, 12);
+        select_frames(10, 12);
         set_failing(SVC_READ_FRAME_STATE);
         EXPECT_EQ(1, press(plugin, id));
         set_failing(SVC_READ_FRAME_STATE, false);
@@ -357,7 +337,7 @@ TEST_F(Selector, CutKeepsExactlyTheFormerSelection)
         SCOPED_TRACE(testing::Message() << row.start << " to " << row.end);
         new_project(100);
         host().delete_commands = 0;
-        select(row.start, row.end);
+        select_frames(row.start, row.end);
         EXPECT_EQ(1, press(plugin, CUT));
         EXPECT_EQ(runs({{row.start, row.end}}), identities());
         EXPECT_EQ(row.delete_commands, host().delete_commands);
@@ -370,7 +350,7 @@ TEST_F(Selector, CutRefusedByTheHostDeletesNothing)
         SCOPED_TRACE(service_name(refused));
         new_project(100);
         host().delete_commands = 0;
-        select(10, 19);
+        select_frames(10, 19);
         set_failing(refused);
         // Without the new range, the host's delete would take the selection.
         EXPECT_EQ(1, press(plugin, CUT));
@@ -412,7 +392,7 @@ TEST_F(Selector, ShortcutDoesWhatItsButtonDoes)
         for (int way = 0; way < 2; ++way) {
             new_project(100);
             set_frame_marked(15, true);
-            select(12, 15);
+            select_frames(12, 15);
             for (int n = 0; n < 6; ++n) set_slider(plugin, n, 30 + n);
             before = project_view();
             results[way] = way == 0 ? press(plugin, id) : invoke_shortcut(*s);
@@ -439,7 +419,7 @@ TEST_F(Selector, ForwardsKeysToTheHostMainWindow)
 
 TEST_F(Selector, OtherMessagesAndIdsDoNothing)
 {
-    select(10, 20);
+    select_frames(10, 20);
     EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12016, 0), 0));
     EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12003, 0), 0));
     EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(LABEL + 7, 0), 0));
