@@ -23,3 +23,10 @@ check: build
 
 clean:
 	rm -rf $(BUILD) dist
+
+# `make bench`: the marked-frame filters against memset, then the size and
+# import budget of every DLL in dist/ (a DLL over budget fails the target).
+.PHONY: bench
+bench: build
+	@FILTER_PLUGIN_DIR="Z:$(CURDIR)/dist" scripts/with-wine.sh sh -c \
+	  'wine $(BUILD)/bin/marked-frame-bench.exe && echo && wine $(BUILD)/bin/dll-budget.exe "Z:$(CURDIR)/dist"'
