@@ -1,9 +1,11 @@
 // marked-frame-bench: times on_process of the black fill and point mute
 // plug-ins, loaded through the test host, on a marked frame against memset
-// of exactly the bytes the filter must write, alternating the two in one
-// process; then the unmarked frame against the two host calls it must make.
-// Prints medians; exits nonzero only when a plug-in cannot be loaded or does
-// not write what it should (a filter that skips its work would look fast).
+// of exactly the bytes the filter must write, and against 4-byte string
+// stores of them (this runtime's memset is far from the store limit), taking
+// turns in one process; then the unmarked frame against the two host calls
+// it must make. Prints medians; exits nonzero only when a plug-in cannot be
+// loaded or does not write what it should (a filter that skips its work
+// would look fast).
 #include "testhost.h"
 
 #include <windows.h>
@@ -50,7 +52,7 @@ const double SAMPLE_SECONDS = 200e-6;  // one timed batch lasts at least this
 const double CASE_SECONDS = 0.5;       // per side and case
 const int MIN_SAMPLES = 41;
 const int MAX_SAMPLES = 2001;
-const unsigned char FILL_BYTE = 0x5A;     // what the buffers hold before a check
+const unsigned char FILL_BYTE = 0x5A;  // what the buffers hold before a check
 
 // Called through a pointer the compiler cannot see through, so repeated
 // clears of the same bytes are neither merged nor inlined away.
