@@ -350,6 +350,20 @@ protected:
         return frames_in(read_capture());
     }
 
+    // Presses "再生" and reports how long it took until the first frame was
+    // queued on the device.
+    void press_timed(const char* what)
+    {
+        LARGE_INTEGER frequency, pressed;
+        QueryPerformanceFrequency(&frequency);
+        res.writes = 0;
+        QueryPerformanceCounter(&pressed);
+        press(plugin, PLAY);
+        ASSERT_GT(res.writes, 0);
+        printf("%s: press to first queued frame %.3f ms\n", what,
+               (res.first_write.QuadPart - pressed.QuadPart) * 1000.0 / frequency.QuadPart);
+    }
+
     void expect_nothing_left()
     {
         EXPECT_EQ(res.devices_opened, res.devices_closed) << "devices";
@@ -371,14 +385,9 @@ TEST_F(AudioPreview, PlaysEveryFrameAfterTheCurrentOneInOrder)
 {
     REQUIRE_CAPTURE();
     host().project.current = 5;
-    LARGE_INTEGER frequency, pressed;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&pressed);
-    press(plugin, PLAY);
+    press_timed("first press in the process");
     EXPECT_EQ(window_text(plugin->window), "[7/12]") << "two frames are queued at once";
     EXPECT_EQ(res.writes, 2);
-    printf("press to first queued frame: %.3f ms\n",
-           (res.first_write.QuadPart - pressed.QuadPart) * 1000.0 / frequency.QuadPart);
 
     play_until_captured(11);
     EXPECT_EQ(window_text(plugin->window), "[11/12]") << "the caption keeps its last text";
@@ -435,7 +444,7 @@ TEST_F(AudioPreview, RestartWithTheLastPlaybacksNoticesStillQueued)
         press(plugin, PLAY);
     }
     captions.clear();
-    press(plugin, PLAY);
+    press_timed("press after earlier playbacks");
     printf("devices %p %p, first blocks %p %p, last blocks %p %p\n", (void*)res.devices.front(),
            (void*)res.devices.back(), res.block_addresses[0], res.block_addresses[1],
            res.block_addresses[res.block_addresses.size() - 2], res.block_addresses.back());
@@ -445,7 +454,7 @@ TEST_F(AudioPreview, RestartWithTheLastPlaybacksNoticesStillQueued)
     std::vector<std::string> shown = captions_for(range(6, 11), 12);
     shown.push_back(TITLE);
     EXPECT_EQ(captions, shown);
-    EXPECT_EQ(res.writes, 3 * 2 + 6);
+    EXPECT_EQ(res.writes, 6) << "writes of the last playback";
     expect_nothing_left();
 }
 
