@@ -243,6 +243,14 @@ std::vector<std::string> captions_for(const std::vector<int>& frames, int count)
     return out;
 }
 
+// The captions of a playback of these frames, then the title after its stop.
+std::vector<std::string> captions_then_title(const std::vector<int>& frames, int count)
+{
+    std::vector<std::string> out = captions_for(frames, count);
+    out.push_back(TITLE);
+    return out;
+}
+
 // Which frames, in order, a capture holds. The device fills the gaps of an
 // underrun with silence, which is skipped; no frame's sound starts with a
 // silent sample. A piece that is neither shows as -1.
@@ -395,9 +403,7 @@ TEST_F(AudioPreview, PlaysEveryFrameAfterTheCurrentOneInOrder)
     EXPECT_EQ(window_text(plugin->window), TITLE);
 
     EXPECT_EQ(frames_in(read_capture()), range(6, 11));
-    std::vector<std::string> shown = captions_for(range(6, 11), 12);
-    shown.push_back(TITLE);
-    EXPECT_EQ(captions, shown);
+    EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
     EXPECT_EQ(host().outside_frame_calls, 0);
     EXPECT_EQ(host().project.current, 5) << "the host's current frame does not follow";
     expect_nothing_left();
@@ -410,9 +416,7 @@ TEST_F(AudioPreview, LongProjectAtAHighFrameRate)
     host().project.frame_rate = 1000;
     new_project(300);
     EXPECT_EQ(play_to_end(100), range(101, 299));
-    std::vector<std::string> shown = captions_for(range(101, 299), 300);
-    shown.push_back(TITLE);
-    EXPECT_EQ(captions, shown);
+    EXPECT_EQ(captions, captions_then_title(range(101, 299), 300));
     expect_nothing_left();
 }
 
@@ -451,9 +455,7 @@ TEST_F(AudioPreview, RestartWithTheLastPlaybacksNoticesStillQueued)
     play_until_captured(11);
     press(plugin, PLAY);
     EXPECT_EQ(frames_in(read_capture()), range(6, 11));
-    std::vector<std::string> shown = captions_for(range(6, 11), 12);
-    shown.push_back(TITLE);
-    EXPECT_EQ(captions, shown);
+    EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
     EXPECT_EQ(res.writes, 6) << "writes of the last playback";
     expect_nothing_left();
 }
@@ -492,9 +494,7 @@ TEST_F(AudioPreview, MovingTheCurrentFrameContinuesFromThere)
     EXPECT_EQ(window_text(plugin->window), "[29/30]");
     press(plugin, PLAY);
     EXPECT_EQ(frames_in(read_capture()), frames);
-    std::vector<std::string> shown = captions_for(frames, 30);
-    shown.push_back(TITLE);
-    EXPECT_EQ(captions, shown);
+    EXPECT_EQ(captions, captions_then_title(frames, 30));
 }
 
 TEST_F(AudioPreview, ViewChangeWithoutPlaybackDoesNothing)
@@ -649,9 +649,7 @@ TEST_F(AudioPreview, RefusedBufferStaysIdleWhileTheOtherCarriesOn)
     res.failing = H_WAVE_WRITE;
     res.failing_call = 1;
     EXPECT_EQ(play_to_end(5), range(7, 11)) << "frame 6 was refused";
-    std::vector<std::string> shown = captions_for(range(7, 11), 12);
-    shown.push_back(TITLE);
-    EXPECT_EQ(captions, shown);
+    EXPECT_EQ(captions, captions_then_title(range(7, 11), 12));
     expect_nothing_left();
 }
 
