@@ -497,6 +497,20 @@ TEST_F(AudioPreview, MovingTheCurrentFrameContinuesFromThere)
     EXPECT_EQ(captions, captions_then_title(frames, 30));
 }
 
+TEST_F(AudioPreview, ProjectCutShortWhilePlayingEndsAtItsNewLastFrame)
+{
+    REQUIRE_CAPTURE();
+    host().project.current = 5;
+    press(plugin, PLAY);
+    host().project.frames.resize(9);
+    play_until_captured(8);
+    EXPECT_EQ(window_text(plugin->window), "[8/12]") << "the count shown is that of the start";
+    press(plugin, PLAY);
+    EXPECT_EQ(frames_in(read_capture()), range(6, 8));
+    EXPECT_EQ(host().outside_frame_calls, 0);
+    expect_nothing_left();
+}
+
 TEST_F(AudioPreview, ViewChangeWithoutPlaybackDoesNothing)
 {
     send_message(plugin, MSG_VIEW_CHANGED, 0, 0);
