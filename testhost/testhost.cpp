@@ -596,7 +596,8 @@ std::vector<int> identities()
 int samples_per_frame()
 {
     const Project& p = host().project;
-    return p.frame_rate > 0 ? p.sample_rate / p.frame_rate : p.sample_rate;
+    if (p.frame_rate <= 0) return p.sample_rate;
+    return (int)((long long)p.sample_rate * std::max(1, p.frame_rate_scale) / p.frame_rate);
 }
 
 std::vector<int16_t> frame_audio(int frame)

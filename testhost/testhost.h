@@ -80,6 +80,10 @@ struct Project {
     std::string source_path;
     std::string output_path;
     bool null_paths = false;   // HostInfo then carries null path pointers
+
+    // The frame rate is frame_rate / frame_rate_scale frames per second, so a
+    // frame can last longer than a second.
+    int frame_rate_scale = 1;
 };
 
 // A plug-in loaded and started by the test host.
