@@ -128,8 +128,8 @@ struct Host {
     std::vector<MSG> forwarded_keys;             // key messages the main window got
     int delete_commands = 0;                     // WM_COMMAND 5101 handled
     HostFunctions functions = {};
-    // Overrides for read_filtered_audio: a count to report instead of the
-    // frame's, and the most samples per channel the host writes.
+    // read_filtered_audio reports this count instead of the frame's when
+    // 0 or more (it still writes only the frame's samples).
     int audio_samples_reported = -1;
 
     // When 0 or more, set_frame_total adds at most this many frames, as a
