@@ -312,6 +312,21 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"NearTheDefaultLimit", long_text(), long_text()}),
     [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
+TEST_F(Memo, TypedTextIsSaved)
+{
+    HWND control = memo_control(plugin);
+    // Keys as TranslateMessage hands them over: down, the character, up.
+    for (char c : std::string("ab\rc")) {
+        UINT key = c == '\r' ? VK_RETURN : (UINT)(BYTE)VkKeyScanA(c);
+        SendMessageA(control, WM_KEYDOWN, key, 1);
+        SendMessageA(control, WM_CHAR, (BYTE)c, 1);
+        SendMessageA(control, WM_KEYUP, key, 0xC0000001);
+    }
+    SavedProjectData saved = save_project_data(plugin);
+    ASSERT_TRUE(saved.stored);
+    EXPECT_EQ("ab\rc", block_text(saved.block)) << "Enter makes a line break";
+}
+
 TEST_F(Memo, EmptyMemoStoresNothing)
 {
     SavedProjectData saved = save_project_data(plugin);
@@ -412,6 +427,25 @@ TEST_F(Memo, DroppedFileThatCannotBeOpenedChangesNothing)
     notify_drop(plugin, (HDROP)drop);
     EXPECT_EQ("readable", memo_text(plugin));
     DeleteFileA(real.c_str());
+}
+
+TEST_F(Memo, DroppedPathTooLongForTheBufferIsSkipped)
+{
+    // Cut to the buffer, the long path would name this other file.
+    std::string cut = temp_dir();
+    cut += std::string(MAX_PATH - 1 - cut.size() - 4, 'p') + ".txt";
+    ASSERT_EQ((size_t)MAX_PATH - 1, cut.size());
+    HANDLE f = CreateFileA(cut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f) << cut;
+    DWORD written = 0;
+    WriteFile(f, "wrong file", 10, &written, nullptr);
+    CloseHandle(f);
+    set_memo_text(plugin, "unchanged");
+    HGLOBAL drop = make_hdrop({cut + ".notes.txt"});
+    notify_drop(plugin, (HDROP)drop);
+    EXPECT_EQ("unchanged", memo_text(plugin));
+    EXPECT_EQ(0u, GlobalSize(drop));
+    DeleteFileA(cut.c_str());
 }
 
 TEST_F(Memo, DropFromAnotherControlIsIgnored)
@@ -544,7 +578,7 @@ TEST_F(Memo, OtherMessagesDoNothing)
 
 // --- Start and stop, each case on its own load --------------------------------------
 
-HMODULE WINAPI fail_create_window(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND, HMENU,
+HWND WINAPI fail_create_window(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND, HMENU,
                                   HINSTANCE, LPVOID)
 {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -570,6 +604,7 @@ protected:
         ASSERT_FALSE(rich_edit_loaded()) << "nothing else holds the library";
         LoadOptions options;
         options.start = false;
+        options.show = false;  // a resizable frame costs ~2 s to take down
         plugin = load_named("memo", options);
         ASSERT_NE(nullptr, plugin);
     }
