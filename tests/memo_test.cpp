@@ -22,16 +22,6 @@ namespace {
 
 const int MEMO_CONTROL_ID = 100;
 
-// A fault in the plug-in (a read past a block, an overrun buffer) ends the
-// program at once with a message instead of waiting on a debugger.
-LONG WINAPI report_fault(EXCEPTION_POINTERS* info)
-{
-    fprintf(stderr, "fault 0x%08lx at %p\n", info->ExceptionRecord->ExceptionCode,
-            info->ExceptionRecord->ExceptionAddress);
-    fflush(stderr);
-    ExitProcess(3);
-}
-const LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = SetUnhandledExceptionFilter(report_fault);
 
 // --- What the shell would have been asked to open ---------------------------------
 
