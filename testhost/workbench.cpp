@@ -1,0 +1,242 @@
+#include "workbench.h"
+
+#include "import_hook.h"
+
+#include <mmsystem.h>
+#include <stdio.h>
+
+#include <algorithm>
+
+namespace testhost {
+
+// --- Plug-ins of a folder -------------------------------------------------------
+
+std::vector<std::string> plugin_files(const std::string& dir)
+{
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "*.dll").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return out;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(dir + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string plugin_stem(const std::string& path)
+{
+    size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// --- Shortcuts ------------------------------------------------------------------
+
+namespace {
+
+std::string key_name(int key)
+{
+    char buf[16];
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
+        buf[0] = (char)key;
+        buf[1] = 0;
+        return buf;
+    }
+    if (key >= VK_F1 && key <= VK_F24) {
+        wsprintfA(buf, "F%d", key - VK_F1 + 1);
+        return buf;
+    }
+    // The punctuation keys by what they carry on a Japanese keyboard.
+    switch (key) {
+    case VK_SPACE: return "Space";
+    case VK_RETURN: return "Enter";
+    case VK_TAB: return "Tab";
+    case VK_OEM_1: return ":";
+    case VK_OEM_PLUS: return ";";
+    case VK_OEM_COMMA: return ",";
+    case VK_OEM_MINUS: return "-";
+    case VK_OEM_PERIOD: return ".";
+    case VK_OEM_2: return "/";
+    case VK_OEM_3: return "@";
+    case VK_OEM_4: return "[";
+    case VK_OEM_5: return "\\";
+    case VK_OEM_6: return "]";
+    case VK_OEM_7: return "^";
+    }
+    wsprintfA(buf, "key 0x%02X", key);
+    return buf;
+}
+
+}  // namespace
+
+std::string shortcut_keys(int key, int modifiers)
+{
+    std::string out;
+    if (modifiers & SHORTCUT_MOD_1) out += "Shift+";
+    if (modifiers & SHORTCUT_MOD_2) out += "Ctrl+";
+    if (modifiers & SHORTCUT_MOD_4) out += "Alt+";
+    return out + key_name(key);
+}
+
+std::vector<Shortcut> shortcuts_of(const FilterTable* table)
+{
+    std::vector<Shortcut> out;
+    for (const Shortcut& s : host().shortcuts)
+        if (s.table == table) out.push_back(s);
+    return out;
+}
+
+FilterTable* find_filter(const char* title)
+{
+    for (FilterTable* t : host().filters)
+        if (t && t->title && title && lstrcmpA(t->title, title) == 0) return t;
+    return nullptr;
+}
+
+// --- The project as text --------------------------------------------------------
+
+std::string marked_frames_text(int limit)
+{
+    const std::vector<Frame>& frames = host().project.frames;
+    std::string out;
+    int ranges = 0;
+    for (int i = 0; i < (int)frames.size(); ++i) {
+        if (!(frames[i].state.frame_flags & FRAME_FLAG_MARK)) continue;
+        int last = i;
+        while (last + 1 < (int)frames.size() && (frames[last + 1].state.frame_flags & FRAME_FLAG_MARK))
+            ++last;
+        if (ranges == limit) return out + ", ...";
+        char buf[32];
+        if (last == i) wsprintfA(buf, "%d", i);
+        else wsprintfA(buf, "%d-%d", i, last);
+        if (ranges++) out += ", ";
+        out += buf;
+        i = last;
+    }
+    return ranges ? out : "none";
+}
+
+std::string project_summary()
+{
+    const Project& p = host().project;
+    if (!p.open) return "Project: none open\r\n";
+    char buf[256];
+    std::string out;
+    wsprintfA(buf, "Project: %d frames (at most %d)\r\n", (int)p.frames.size(), p.frame_limit);
+    out += buf;
+    wsprintfA(buf, "Current frame: %d\r\n", p.current);
+    out += buf;
+    wsprintfA(buf, "Selection: %d to %d\r\n", p.selection_start, p.selection_end);
+    out += buf;
+    out += "Marked frames: " + marked_frames_text(12) + "\r\n";
+    wsprintfA(buf, "Undo points: %d\r\n", p.undo_points);
+    out += buf;
+    return out;
+}
+
+// --- The wave device ------------------------------------------------------------
+
+namespace {
+
+typedef MMRESULT(WINAPI* WaveOutOpen)(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD);
+typedef MMRESULT(WINAPI* WaveOutHeader)(HWAVEOUT, LPWAVEHDR, UINT);
+typedef MMRESULT(WINAPI* WaveOutDevice)(HWAVEOUT);
+
+MMRESULT WINAPI counted_open(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
+                             DWORD_PTR instance, DWORD flags)
+{
+    ++sound_watch().open_attempts;
+    MMRESULT r = waveOutOpen(device, id, format, callback, instance, flags);
+    if (r == MMSYSERR_NOERROR && !(flags & WAVE_FORMAT_QUERY)) ++sound_watch().opened;
+    return r;
+}
+
+MMRESULT WINAPI counted_write(HWAVEOUT device, LPWAVEHDR header, UINT size)
+{
+    MMRESULT r = waveOutWrite(device, header, size);
+    if (r == MMSYSERR_NOERROR) ++sound_watch().buffers_written;
+    return r;
+}
+
+MMRESULT WINAPI counted_reset(HWAVEOUT device)
+{
+    ++sound_watch().resets;
+    return waveOutReset(device);
+}
+
+MMRESULT WINAPI counted_close(HWAVEOUT device)
+{
+    MMRESULT r = waveOutClose(device);
+    if (r == MMSYSERR_NOERROR) ++sound_watch().closed;
+    return r;
+}
+
+}  // namespace
+
+SoundWatch& sound_watch()
+{
+    static SoundWatch watch;
+    return watch;
+}
+
+bool watch_sound(Plugin* p)
+{
+    if (!p || !p->module) return false;
+    bool any = false;
+    any |= hook_import(p->module, "winmm.dll", "waveOutOpen", (void*)counted_open) != nullptr;
+    any |= hook_import(p->module, "winmm.dll", "waveOutWrite", (void*)counted_write) != nullptr;
+    any |= hook_import(p->module, "winmm.dll", "waveOutReset", (void*)counted_reset) != nullptr;
+    any |= hook_import(p->module, "winmm.dll", "waveOutClose", (void*)counted_close) != nullptr;
+    return any;
+}
+
+std::string sound_summary()
+{
+    const SoundWatch& w = sound_watch();
+    char buf[200];
+    UINT devices = waveOutGetNumDevs();
+    const char* state = w.opened > w.closed ? "open (playing)"
+                        : w.open_attempts > w.opened ? "closed (the last open failed)"
+                                                     : "closed";
+    wsprintfA(buf, "Sound device: %u present, %s; %d opened, %d buffers written, %d resets\r\n",
+              devices, state, w.opened, w.buffers_written, w.resets);
+    return buf;
+}
+
+// --- Layout -----------------------------------------------------------------------
+
+void place_in_rows(const std::vector<HWND>& windows, int left, int top, int width, int gap)
+{
+    int x = left, y = top, row_height = 0;
+    for (HWND w : windows) {
+        if (!w) continue;
+        SIZE s = window_size(w);
+        if (x > left && x + s.cx > left + width) {
+            x = left;
+            y += row_height + gap;
+            row_height = 0;
+        }
+        SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        x += s.cx + gap;
+        row_height = std::max(row_height, (int)s.cy);
+    }
+}
+
+}  // namespace testhost
+
+namespace testhost {
+
+const char TIMELINE_TITLE[] = "拡張編集";
+
+void start_timeline_standin() {}
+
+std::string timeline_summary()
+{
+    if (!find_filter(TIMELINE_TITLE)) return "Timeline: none in this test host\r\n";
+    return "Timeline: loaded\r\n";
+}
+
+}  // namespace testhost

@@ -1,0 +1,64 @@
+// What the workbench and the docs tool build on: which plug-ins a folder
+// holds, how a registered shortcut reads, the project as a user would read
+// it, the sound device as the plug-ins use it, and windows laid out side by
+// side for a look or a picture.
+#pragma once
+
+#include "testhost.h"
+
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+// The plug-in DLLs of a folder (with its trailing separator), sorted by name.
+std::vector<std::string> plugin_files(const std::string& dir);
+// "C:\x\memo.dll" -> "memo".
+std::string plugin_stem(const std::string& path);
+
+// The host's reading of a registration: modifier bit 1 Shift, 2 Ctrl, 4 Alt.
+std::string shortcut_keys(int key, int modifiers);
+// The shortcuts a plug-in registered, in registration order.
+std::vector<Shortcut> shortcuts_of(const FilterTable* table);
+
+// A filter of the host's list by its title, or null.
+FilterTable* find_filter(const char* title);
+
+// "3-5, 9": the marked frames as ranges; at most `limit` ranges, then "...".
+std::string marked_frames_text(int limit);
+// Several lines: project, current frame, selection, marks, undo points.
+std::string project_summary();
+
+// What the plug-ins did with the wave device, counted at their imports.
+struct SoundWatch {
+    int open_attempts = 0;
+    int opened = 0;         // opens that gave a device
+    int closed = 0;
+    int buffers_written = 0;
+    int resets = 0;
+};
+SoundWatch& sound_watch();
+// Counts this plug-in's waveOut calls; false when it uses no wave device.
+bool watch_sound(Plugin* plugin);
+std::string sound_summary();
+
+// Moves the windows into rows from (left, top), each row at most `width`
+// wide, `gap` pixels apart; sizes stay as they are.
+void place_in_rows(const std::vector<HWND>& windows, int left, int top, int width, int gap);
+
+}  // namespace testhost
+
+namespace testhost {
+
+// The title under which the host lists its timeline.
+extern const char TIMELINE_TITLE[];
+
+// The timeline stand-in, for the tools that show every plug-in at work.
+// Connect it here once the test host has one: create it in
+// start_timeline_standin (before the plug-ins load: the timeline tools look
+// for it in on_init) and let timeline_summary tell what its window shows,
+// the scene, the zoom, the top layer and the hidden layers.
+void start_timeline_standin();
+std::string timeline_summary();
+
+}  // namespace testhost
