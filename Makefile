@@ -3,7 +3,7 @@
 BUILD := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build check deps configure clean
+.PHONY: all build check deps configure clean dist docs workbench
 
 all: build
 	@scripts/with-wine.sh wine $(BUILD)/bin/filter-info.exe $(wildcard dist/*.dll)
@@ -23,3 +23,19 @@ check: build
 
 clean:
 	rm -rf $(BUILD) dist
+
+# The release archive dist/plugins-<version>.zip (also made by `make`).
+dist: build
+	@cmake --build $(BUILD) --target release
+	@ls dist/plugins-*.zip
+
+# The guide's generated tables and its pictures, from the plug-ins in dist/.
+docs: build
+	@scripts/make-docs.sh
+
+# Every plug-in in our test host, to click through: on the user's display
+# when there is one, else on a virtual one.
+workbench: build
+	@if [ -n "$${DISPLAY:-}" ]; then WITH_WINE_INNER=1 scripts/with-wine.sh wine $(BUILD)/bin/workbench.exe; \
+	else echo "no DISPLAY: the workbench runs on a virtual screen (Ctrl+C ends it)"; \
+	  scripts/with-wine.sh wine $(BUILD)/bin/workbench.exe; fi

@@ -9,16 +9,12 @@
 
 #include <stdio.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 using namespace testhost;
 
 namespace {
-
-const char BLOCK_START[] = "<!-- generated: ";
-const char BLOCK_END[] = "<!-- end generated -->";
 
 std::string number(int n)
 {
@@ -116,35 +112,6 @@ bool write_file(const char* path, const std::string& text)
     return fclose(out) == 0 && ok;
 }
 
-// Replaces the body of every block whose name has an entry; the others stay.
-std::string fill_blocks(const std::string& text, const std::map<std::string, std::string>& bodies,
-                        int& filled)
-{
-    std::string out;
-    size_t at = 0;
-    filled = 0;
-    for (;;) {
-        size_t start = text.find(BLOCK_START, at);
-        if (start == std::string::npos) break;
-        size_t name_end = text.find(" -->", start);
-        size_t end = name_end == std::string::npos ? name_end : text.find(BLOCK_END, name_end);
-        if (end == std::string::npos) break;
-        size_t body = name_end + 4;
-        std::string name = text.substr(start + sizeof BLOCK_START - 1, name_end - start - sizeof BLOCK_START + 1);
-        out += text.substr(at, body - at);
-        auto it = bodies.find(name);
-        if (it != bodies.end()) {
-            out += "\n" + it->second;
-            ++filled;
-        } else {
-            out += text.substr(body, end - body);
-        }
-        out += BLOCK_END;
-        at = end + sizeof BLOCK_END - 1;
-    }
-    return out + text.substr(at);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -170,7 +137,7 @@ int main(int argc, char** argv)
     bodies["overview"] = overview(plugins);
     for (Plugin* p : plugins) bodies[plugin_stem(p->path)] = controls(p);
     int filled = 0;
-    std::string out = fill_blocks(guide, bodies, filled);
+    std::string out = fill_generated_blocks(guide, bodies, filled);
     if (out != guide && !write_file(argv[1], out)) {
         fprintf(stderr, "%s cannot be written\n", argv[1]);
         return 1;

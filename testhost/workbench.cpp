@@ -54,6 +54,18 @@ std::string key_name(int key)
     case VK_SPACE: return "Space";
     case VK_RETURN: return "Enter";
     case VK_TAB: return "Tab";
+    case VK_ESCAPE: return "Esc";
+    case VK_BACK: return "Backspace";
+    case VK_INSERT: return "Insert";
+    case VK_DELETE: return "Delete";
+    case VK_HOME: return "Home";
+    case VK_END: return "End";
+    case VK_PRIOR: return "PageUp";
+    case VK_NEXT: return "PageDown";
+    case VK_LEFT: return "Left";
+    case VK_RIGHT: return "Right";
+    case VK_UP: return "Up";
+    case VK_DOWN: return "Down";
     case VK_OEM_1: return ":";
     case VK_OEM_PLUS: return ";";
     case VK_OEM_COMMA: return ",";
@@ -204,6 +216,41 @@ std::string sound_summary()
     wsprintfA(buf, "Sound device: %u present, %s; %d opened, %d buffers written, %d resets\r\n",
               devices, state, w.opened, w.buffers_written, w.resets);
     return buf;
+}
+
+// --- Generated blocks -------------------------------------------------------------
+
+namespace {
+const char BLOCK_START[] = "<!-- generated: ";
+const char BLOCK_END[] = "<!-- end generated -->";
+}  // namespace
+
+std::string fill_generated_blocks(const std::string& text, const std::map<std::string, std::string>& bodies,
+                        int& filled)
+{
+    std::string out;
+    size_t at = 0;
+    filled = 0;
+    for (;;) {
+        size_t start = text.find(BLOCK_START, at);
+        if (start == std::string::npos) break;
+        size_t name_end = text.find(" -->", start);
+        size_t end = name_end == std::string::npos ? name_end : text.find(BLOCK_END, name_end);
+        if (end == std::string::npos) break;
+        size_t body = name_end + 4;
+        std::string name = text.substr(start + sizeof BLOCK_START - 1, name_end - start - sizeof BLOCK_START + 1);
+        out += text.substr(at, body - at);
+        auto it = bodies.find(name);
+        if (it != bodies.end()) {
+            out += "\n" + it->second;
+            ++filled;
+        } else {
+            out += text.substr(body, end - body);
+        }
+        out += BLOCK_END;
+        at = end + sizeof BLOCK_END - 1;
+    }
+    return out + text.substr(at);
 }
 
 // --- Layout -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "testhost.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ SoundWatch& sound_watch();
 // Counts this plug-in's waveOut calls; false when it uses no wave device.
 bool watch_sound(Plugin* plugin);
 std::string sound_summary();
+
+// Replaces the body of every block "<!-- generated: NAME -->" ...
+// "<!-- end generated -->" whose NAME has an entry in bodies, and counts
+// them in filled; other blocks and the text around them stay as they are.
+std::string fill_generated_blocks(const std::string& text,
+                                  const std::map<std::string, std::string>& bodies, int& filled);
 
 // Moves the windows into rows from (left, top), each row at most `width`
 // wide, `gap` pixels apart; sizes stay as they are.
