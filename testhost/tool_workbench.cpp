@@ -47,47 +47,6 @@ void tell_plugins(UINT message)
     for (Plugin* p : bench.plugins) SendMessageA(p->window, message, 0, 0);
 }
 
-bool all_zero(const void* data, size_t bytes)
-{
-    const char* b = (const char*)data;
-    for (size_t i = 0; i < bytes; ++i)
-        if (b[i]) return false;
-    return true;
-}
-
-// Passes the current frame through every processing filter on a picture and
-// sound of its own, and says what came out.
-void run_filters()
-{
-    const int width = 16, height = 8, pitch = 20;
-    std::string report = "Filters on the current frame:";
-    bool any = false;
-    for (Plugin* p : bench.plugins) {
-        if (!p->table->on_process) continue;
-        any = true;
-        std::vector<Pixel> picture((size_t)pitch * height);
-        for (Pixel& px : picture) px = Pixel{1000, 2000, 3000};
-        std::vector<int16_t> sound = frame_audio(host().project.current);
-        FrameBuffers buffers = {};
-        buffers.image = picture.data();
-        buffers.width = width;
-        buffers.height = height;
-        buffers.row_pitch = pitch;
-        buffers.audio = sound.data();
-        buffers.sample_count = samples_per_frame();
-        buffers.channel_count = host().project.channel_count;
-        buffers.edit = edit_handle();
-        p->table->on_process(p->table, &buffers);
-        bool black = true;
-        for (int y = 0; y < height; ++y)
-            black = black && all_zero(&picture[(size_t)y * pitch], width * sizeof(Pixel));
-        bool silent = all_zero(sound.data(), sound.size() * sizeof(int16_t));
-        report += std::string("\r\n  ") + p->table->title + ": picture " + (black ? "black" : "kept") +
-                  ", sound " + (silent ? "silent" : "kept");
-    }
-    bench.filter_report = any ? report : "No processing filter loaded.";
-}
-
 std::string file_time_text(const std::string& path)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -150,31 +109,11 @@ void new_workbench_project()
     tell_plugins(MSG_EDIT_CHANGED);
 }
 
-// Saving asks each plug-in first for its size, then for its bytes.
-void save_project()
-{
-    bench.project_data.clear();
-    bench.project_data_kept = false;
-    for (Plugin* p : bench.plugins) {
-        if (!p->table->on_project_save) continue;
-        int32_t size = 0;
-        if (!p->table->on_project_save(p->table, edit_handle(), nullptr, &size) || size <= 0) continue;
-        std::vector<char> data((size_t)size);
-        if (p->table->on_project_save(p->table, edit_handle(), data.data(), &size)) {
-            bench.project_data = data;
-            bench.project_data_kept = true;
-        }
-    }
-}
+void save_project() { bench.project_data_kept = save_project_data(bench.plugins, bench.project_data); }
 
 void load_project()
 {
-    for (Plugin* p : bench.plugins) {
-        if (!p->table->on_project_load) continue;
-        void* data = bench.project_data_kept ? bench.project_data.data() : nullptr;
-        int32_t size = bench.project_data_kept ? (int32_t)bench.project_data.size() : 0;
-        p->table->on_project_load(p->table, edit_handle(), data, size);
-    }
+    load_project_data(bench.plugins, bench.project_data_kept ? &bench.project_data : nullptr);
 }
 
 void step_current(int step)
@@ -260,7 +199,7 @@ void on_command(int id, int code)
     case ID_PREVIOUS: step_current(-1); break;
     case ID_NEXT: step_current(1); break;
     case ID_MARK: toggle_mark(); break;
-    case ID_FILTERS: run_filters(); break;
+    case ID_FILTERS: bench.filter_report = run_filters_on_current_frame(bench.plugins); break;
     case ID_OUTPUT: write_output(); break;
     case ID_SAVE: save_project(); break;
     case ID_LOAD: load_project(); break;

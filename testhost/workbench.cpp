@@ -218,6 +218,83 @@ std::string sound_summary()
     return buf;
 }
 
+// --- The host's part --------------------------------------------------------------
+
+namespace {
+
+bool all_zero(const void* data, size_t bytes)
+{
+    const char* b = (const char*)data;
+    for (size_t i = 0; i < bytes; ++i)
+        if (b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string run_filters_on_current_frame(const std::vector<Plugin*>& plugins)
+{
+    // A picture narrower than its rows, so a filter that writes past the
+    // width would show in the pixels the host keeps.
+    const int width = 16, height = 8, pitch = 20;
+    std::string report = "Filters on the current frame:";
+    bool any = false;
+    for (Plugin* p : plugins) {
+        if (!p->table->on_process) continue;
+        any = true;
+        std::vector<Pixel> picture((size_t)pitch * height, Pixel{1000, 2000, 3000});
+        std::vector<int16_t> sound = frame_audio(host().project.current);
+        FrameBuffers buffers = {};
+        buffers.image = picture.data();
+        buffers.width = width;
+        buffers.height = height;
+        buffers.row_pitch = pitch;
+        buffers.audio = sound.data();
+        buffers.sample_count = samples_per_frame();
+        buffers.channel_count = std::max(1, host().project.channel_count);
+        buffers.edit = edit_handle();
+        p->table->on_process(p->table, &buffers);
+        bool black = true, margin_kept = true;
+        for (int y = 0; y < height; ++y) {
+            const Pixel* row = &picture[(size_t)y * pitch];
+            black = black && all_zero(row, width * sizeof(Pixel));
+            for (int x = width; x < pitch; ++x) margin_kept = margin_kept && row[x].c0 == 1000;
+        }
+        bool silent = all_zero(sound.data(), sound.size() * sizeof(int16_t));
+        report += std::string("\r\n  ") + p->table->title + ": picture " + (black ? "black" : "kept") +
+                  ", sound " + (silent ? "silent" : "kept");
+        if (!margin_kept) report += ", wrote past the picture";
+    }
+    return any ? report : "No processing filter loaded.";
+}
+
+bool save_project_data(const std::vector<Plugin*>& plugins, std::vector<char>& data)
+{
+    data.clear();
+    bool kept = false;
+    for (Plugin* p : plugins) {
+        if (!p->table->on_project_save) continue;
+        int32_t size = 0;
+        if (!p->table->on_project_save(p->table, edit_handle(), nullptr, &size) || size <= 0) continue;
+        std::vector<char> bytes((size_t)size);
+        if (p->table->on_project_save(p->table, edit_handle(), bytes.data(), &size)) {
+            data = bytes;
+            kept = true;
+        }
+    }
+    return kept;
+}
+
+void load_project_data(const std::vector<Plugin*>& plugins, const std::vector<char>* data)
+{
+    for (Plugin* p : plugins) {
+        if (!p->table->on_project_load) continue;
+        void* bytes = data ? (void*)data->data() : nullptr;
+        int32_t size = data ? (int32_t)data->size() : 0;
+        p->table->on_project_load(p->table, edit_handle(), bytes, size);
+    }
+}
+
 // --- Generated blocks -------------------------------------------------------------
 
 namespace {

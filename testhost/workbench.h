@@ -30,6 +30,18 @@ std::string marked_frames_text(int limit);
 // Several lines: project, current frame, selection, marks, undo points.
 std::string project_summary();
 
+// The host's part in a frame, as the workbench plays it: passes the current
+// frame through every processing filter, each on a picture and sound of its
+// own, and says per filter whether the picture came out black and the sound
+// silent.
+std::string run_filters_on_current_frame(const std::vector<Plugin*>& plugins);
+
+// Saving a project asks each plug-in for its size, then for its bytes; true
+// when one kept some (a project holds one block here, the memo's).
+bool save_project_data(const std::vector<Plugin*>& plugins, std::vector<char>& data);
+// Opening it hands the bytes back; null data stands for a project without any.
+void load_project_data(const std::vector<Plugin*>& plugins, const std::vector<char>* data);
+
 // What the plug-ins did with the wave device, counted at their imports.
 struct SoundWatch {
     int open_attempts = 0;

@@ -211,6 +211,49 @@ TEST_F(Workbench, SoundIsCountedOnlyWherePluginsUseTheDevice)
     }
 }
 
+TEST_F(Workbench, FiltersActOnTheCurrentFrameWhileItIsMarked)
+{
+    Plugin* black = plugin("blacken");
+    Plugin* mute = plugin("nuvrin");
+    if (!black || !mute) GTEST_SKIP() << "blacken and nuvrin not built";
+    std::vector<Plugin*> filters = {black, mute};
+    std::string black_title = black->table->title, mute_title = mute->table->title;
+
+    host().project.current = 5;
+    std::string plain = run_filters_on_current_frame(filters);
+    EXPECT_NE(plain.find(black_title + ": picture kept, sound kept"), std::string::npos) << plain;
+    EXPECT_NE(plain.find(mute_title + ": picture kept, sound kept"), std::string::npos) << plain;
+
+    set_frame_marked(5, true);
+    std::string marked = run_filters_on_current_frame(filters);
+    EXPECT_NE(marked.find(black_title + ": picture black, sound kept"), std::string::npos) << marked;
+    EXPECT_NE(marked.find(mute_title + ": picture kept, sound silent"), std::string::npos) << marked;
+    EXPECT_EQ(marked.find("wrote past"), std::string::npos) << marked;
+
+    // Only the current frame's mark counts.
+    host().project.current = 6;
+    EXPECT_EQ(run_filters_on_current_frame(filters), plain);
+    EXPECT_EQ(run_filters_on_current_frame({}), "No processing filter loaded.");
+}
+
+TEST_F(Workbench, MemoTextSurvivesSavingAndReopening)
+{
+    Plugin* memo = plugin("memo");
+    if (!memo) GTEST_SKIP() << "memo not built";
+    HWND edit = FindWindowExA(memo->window, nullptr, "RichEdit20A", nullptr);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(SetWindowTextA(edit, "note 1"));
+    std::vector<char> data;
+    ASSERT_TRUE(save_project_data(plugins, data));
+    EXPECT_EQ(std::string(data.data(), data.size()), std::string("note 1", 7));  // with its NUL
+    send_message(memo, MSG_PROJECT_CLOSED, 0, 0);
+    EXPECT_EQ(window_text(edit), "");
+    load_project_data(plugins, &data);
+    EXPECT_EQ(window_text(edit), "note 1");
+    load_project_data(plugins, nullptr);  // a project without memo data leaves the text
+    EXPECT_EQ(window_text(edit), "note 1");
+}
+
 TEST_F(Workbench, WindowsStandInRowsWithoutOverlap)
 {
     std::vector<HWND> windows;
