@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+export SCREEN_WIDTH=2600 SCREEN_HEIGHT=2000
 
 if [ "${1:-}" != "--inner" ]; then
   # Only the pictures need these; the build and the tests do not.
@@ -22,7 +23,7 @@ if [ "${1:-}" != "--inner" ]; then
   # A prefix of its own, so the font settings below stay out of the tests'
   # prefix, and a screen large enough for every window side by side.
   export WINEPREFIX="$root/build/docs-wineprefix" WITH_WINE_INNER=1
-  exec xvfb-run -a -s "-screen 0 2000x1400x24 -nolisten tcp" \
+  exec xvfb-run -a -s "-screen 0 ${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24 -nolisten tcp" \
     "$root/scripts/with-wine.sh" "$0" --inner
 fi
 
@@ -68,6 +69,9 @@ sleep 1
 # around all of them.
 right=0 bottom=0
 while read -r name x y w h; do
+  if [ $((x + w)) -gt "$SCREEN_WIDTH" ] || [ $((y + h)) -gt "$SCREEN_HEIGHT" ]; then
+    echo "warning: $name does not fit on the screen; its picture is cut" >&2
+  fi
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "docs/images/$name.png"
   [ $((x + w)) -gt $right ] && right=$((x + w))
   [ $((y + h)) -gt $bottom ] && bottom=$((y + h))
