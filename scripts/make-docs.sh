@@ -55,7 +55,7 @@ wine build/bin/docgen.exe docs/guide.md
 mkdir -p docs/images
 layout="$root/build/workbench-layout.txt"
 rm -f "$layout" "$layout.done"
-wine build/bin/workbench.exe --layout "$layout" 2>"$root/build/workbench.log" &
+wine build/bin/workbench.exe --sample --layout "$layout" 2>"$root/build/workbench.log" &
 bench=$!
 for _ in $(seq 1 300); do
   [ -s "$layout" ] && break

@@ -1,9 +1,11 @@
-// workbench [--frames N] [--layout FILE]: every plug-in of the plug-in folder
+// workbench [--frames N] [--sample] [--layout FILE]: every plug-in of the plug-in folder
 // loaded in the test host, each settings window as the host lays it out, and
 // a main window that shows the project and lets the user act as the host
 // would (move the current frame, mark it, run the filters, save an output,
 // save and reopen the project, invoke the registered shortcuts).
 //
+// --sample starts from a project with something to see: frames 10 to 12
+// marked and selected, frame 10 current, the filters run once on it.
 // --layout FILE writes where each window stands ("name x y width height" per
 // line) once all are up, and ends when FILE.done appears: the pictures of
 // the guide are cut from a screenshot by these rectangles.
@@ -28,6 +30,7 @@ const int MAIN_WIDTH = 460, MAIN_HEIGHT = 560;
 
 struct Workbench {
     int frames = 100;
+    bool sample = false;
     std::string layout_path;
     std::vector<Plugin*> plugins;
     HWND summary = nullptr;
@@ -131,6 +134,18 @@ void toggle_mark()
     Project& p = host().project;
     if (!p.open || p.frames.empty()) return;
     set_frame_marked(p.current, !frame_marked(p.current));
+}
+
+void show_sample()
+{
+    Project& p = host().project;
+    if (p.frames.size() < 13) return;
+    for (int f = 10; f <= 12; ++f) set_frame_marked(f, true);
+    p.selection_start = 10;
+    p.selection_end = 12;
+    p.current = 10;
+    tell_plugins(MSG_VIEW_CHANGED);
+    bench.filter_report = run_filters_on_current_frame(bench.plugins);
 }
 
 // --- The main window --------------------------------------------------------------
@@ -317,6 +332,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--frames") && i + 1 < argc) bench.frames = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--layout") && i + 1 < argc) bench.layout_path = argv[++i];
+        else if (!strcmp(argv[i], "--sample")) bench.sample = true;
     }
     if (bench.frames < 1) bench.frames = 1;
     prepare_files();
@@ -337,6 +353,7 @@ int main(int argc, char** argv)
         bench.plugins.push_back(p);
     }
     if (bench.plugins.empty()) fprintf(stderr, "no plug-ins in %s\n", plugin_dir().c_str());
+    if (bench.sample) show_sample();
     if (!build_main_window()) {
         fprintf(stderr, "the workbench window could not be made\n");
         return 1;
