@@ -1,7 +1,8 @@
 // What the workbench and the docs tool build on: which plug-ins a folder
 // holds, how a registered shortcut reads, the project as a user would read
-// it, the sound device as the plug-ins use it, and windows laid out side by
-// side for a look or a picture.
+// it, the host's part in filters and project data, the sound device as the
+// plug-ins use it, windows laid out side by side for a look or a picture,
+// the guide's generated blocks, and the hook for the timeline stand-in.
 #pragma once
 
 #include "testhost.h"
@@ -61,13 +62,15 @@ std::string sound_summary();
 std::string fill_generated_blocks(const std::string& text,
                                   const std::map<std::string, std::string>& bodies, int& filled);
 
+// The guide's generated parts: a table of every plug-in (file, name in the
+// host, version), and per plug-in its picture, sliders, buttons and the
+// shortcut commands it registered, in markdown.
+std::string guide_overview(const std::vector<Plugin*>& plugins);
+std::string guide_section(const Plugin* plugin);
+
 // Moves the windows into rows from (left, top), each row at most `width`
 // wide, `gap` pixels apart; sizes stay as they are.
 void place_in_rows(const std::vector<HWND>& windows, int left, int top, int width, int gap);
-
-}  // namespace testhost
-
-namespace testhost {
 
 // The title under which the host lists its timeline.
 extern const char TIMELINE_TITLE[];

@@ -287,6 +287,62 @@ TEST_F(Workbench, WindowsStandInRowsWithoutOverlap)
     }
 }
 
+TEST_F(Workbench, GuideSectionReadsTheRecordAndItsRegistrations)
+{
+    static const char* const slider_names[] = {"表示数", "a|b"};
+    static const int32_t slider_defaults[] = {9, 0};
+    static int32_t slider_minimums[] = {0, -5};
+    static const int32_t slider_maximums[] = {30, 5};
+    static const char* const checkbox_names[] = {"再生", "01", "02"};
+    static const int32_t checkbox_defaults[] = {-1, 1, 0};
+    static FilterTable record = {};
+    record.title = "編集＋";
+    record.info_text = "編集＋ ver 0.2.1 by qiv";
+    record.slider_count = 2;
+    record.slider_names = slider_names;
+    record.slider_defaults = slider_defaults;
+    record.slider_minimums = slider_minimums;
+    record.slider_maximums = slider_maximums;
+    record.checkbox_count = 3;
+    record.checkbox_names = checkbox_names;
+    record.checkbox_defaults = checkbox_defaults;
+    Plugin sample;
+    sample.table = &record;
+    sample.path = "C:\\plugins\\sample.dll";
+
+    size_t before = host().shortcuts.size();
+    std::string bare = guide_section(&sample);
+    host_functions()->add_shortcut_command(&record, "再生", nullptr, 12004, VK_SPACE, 2);
+    std::string text = guide_section(&sample);
+    host().shortcuts.resize(before);
+
+    const char* expected[] = {
+        "![編集＋: the settings window](images/sample.png)",
+        "Shown in the host as **編集＋** (`sample.dll`, version 0.2.1).",
+        "| Slider | Starts at | Range |",
+        "| 表示数 | 9 | 0 to 30 |",
+        "| a\\|b | 0 | -5 to 5 |",
+        "Buttons: \"再生\".",
+        "Checkboxes: \"01\" (ticked), \"02\" (clear).",
+        "| Shortcut command | Default keys |",
+        "| 再生 | Ctrl+Space |",
+    };
+    for (const char* line : expected) {
+        std::string utf8 = to_utf8(line);
+        EXPECT_NE(text.find(utf8 + "\n"), std::string::npos) << utf8 << "\n---\n" << text;
+    }
+    EXPECT_NE(bare.find("Registers no shortcut commands."), std::string::npos) << bare;
+
+    Plugin* black = plugin("blacken");
+    if (!black) return;
+    std::string filter = guide_section(black);
+    EXPECT_NE(filter.find("No sliders or buttons of its own."), std::string::npos) << filter;
+    std::string overview = guide_overview({black});
+    EXPECT_NE(overview.find("| `blacken.dll` | " + to_utf8(black->table->title) + " | 0.1 |\n"),
+              std::string::npos)
+        << overview;
+}
+
 TEST(WorkbenchGuide, FillsOnlyTheNamedBlocks)
 {
     std::string text =
