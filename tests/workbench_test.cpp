@@ -7,6 +7,8 @@
 #include "testhost.h"
 #include "workbench.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -363,6 +365,72 @@ TEST(WorkbenchGuide, FillsOnlyTheNamedBlocks)
     std::string open = "x\n<!-- generated: a -->\nold\n";
     EXPECT_EQ(fill_generated_blocks(open, bodies, filled), open);
     EXPECT_EQ(filled, 0);
+}
+
+// The workbench program itself, as `make docs` runs it: every built plug-in
+// and the main window up side by side, and an end when asked.
+TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)
+{
+    char exe[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    ASSERT_TRUE(n > 0 && n < sizeof exe);
+    std::string dir(exe, n);
+    dir = dir.substr(0, dir.find_last_of("\\/") + 1);
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    char layout[MAX_PATH];
+    wsprintfA(layout, "%sworkbench-layout-%lu.txt", temp, GetCurrentProcessId());
+    std::string done = std::string(layout) + ".done";
+    DeleteFileA(layout);
+    DeleteFileA(done.c_str());
+
+    std::string command = "\"" + dir + "workbench.exe\" --sample --layout \"" + layout + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process))
+        << command;
+    bool written = pump_until([&] {
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        return GetFileAttributesExA(layout, GetFileExInfoStandard, &a) && a.nFileSizeLow > 0;
+    }, 20000);
+    std::vector<std::string> names;
+    std::vector<RECT> rects;
+    if (written) {
+        FILE* in = fopen(layout, "r");
+        char name[64];
+        long x, y, w, h;
+        while (in && fscanf(in, "%63s %ld %ld %ld %ld", name, &x, &y, &w, &h) == 5) {
+            names.push_back(name);
+            rects.push_back(RECT{x, y, x + w, y + h});
+        }
+        if (in) fclose(in);
+    }
+    HANDLE mark = CreateFileA(done.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+    DWORD waited = WaitForSingleObject(process.hProcess, 10000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileA(layout);
+    DeleteFileA(done.c_str());
+
+    ASSERT_TRUE(written) << "no layout from " << command;
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the workbench did not end when asked";
+    EXPECT_EQ(code, 0u);
+    std::vector<std::string> expected = built_plugins();
+    expected.insert(expected.begin(), "workbench");
+    std::vector<std::string> shown = names;  // the timeline's window comes too, once there is one
+    shown.erase(std::remove(shown.begin(), shown.end(), "timeline"), shown.end());
+    EXPECT_EQ(shown, expected);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_GT(rects[i].right - rects[i].left, 0) << names[i];
+        EXPECT_GT(rects[i].bottom - rects[i].top, 0) << names[i];
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(rects[i], rects[j])) << names[i] << " " << names[j];
+    }
 }
 
 }  // namespace
