@@ -29,9 +29,11 @@ dist: build
 	@cmake --build $(BUILD) --target release
 	@ls dist/plugins-*.zip
 
-# The guide's generated tables and its pictures, from the plug-ins in dist/.
+# The guide's generated tables and its pictures, from the plug-ins in dist/,
+# and the archive again with the guide as it now reads.
 docs: build
 	@scripts/make-docs.sh
+	@cmake --build $(BUILD) --target release
 
 # Every plug-in in our test host, to click through: on the user's display
 # when there is one, else on a virtual one.
