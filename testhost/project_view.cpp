@@ -87,22 +87,14 @@ void select_frames(int start, int end)
     host().project.selection_end = end;
 }
 
-std::vector<const Shortcut*> shortcuts_of(const FilterTable* table)
-{
-    std::vector<const Shortcut*> out;
-    for (const Shortcut& s : host().shortcuts)
-        if (s.table == table) out.push_back(&s);
-    return out;
-}
-
 std::string shortcut_mismatch(const Plugin* plugin, const std::vector<ShortcutRow>& rows)
 {
     std::ostringstream out;
-    std::vector<const Shortcut*> got = shortcuts_of(plugin->table);
+    std::vector<Shortcut> got = shortcuts_of(plugin->table);
     if (got.size() != rows.size())
         out << got.size() << " shortcuts registered, not " << rows.size() << "; ";
     for (size_t i = 0; i < got.size() && i < rows.size(); ++i) {
-        const Shortcut& s = *got[i];
+        const Shortcut& s = got[i];
         const ShortcutRow& r = rows[i];
         const char* name =
             (int)i < plugin->table->checkbox_count ? plugin->table->checkbox_names[i] : "";

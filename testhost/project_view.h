@@ -34,8 +34,6 @@ std::vector<int> pictures();              // picture of every frame, in order
 std::vector<int> marked_frames();         // frames carrying the mark, ascending
 void select_frames(int start, int end);   // sets the selection as the user would
 
-// The shortcut commands one plug-in registered, in registration order.
-std::vector<const Shortcut*> shortcuts_of(const FilterTable* table);
 
 // A push button's shortcut: the button's id, its default key and modifiers.
 struct ShortcutRow {

@@ -741,6 +741,14 @@ const Shortcut* find_shortcut(FilterTable* table, int id)
     return nullptr;
 }
 
+std::vector<Shortcut> shortcuts_of(const FilterTable* table)
+{
+    std::vector<Shortcut> out;
+    for (const Shortcut& s : host().shortcuts)
+        if (s.table == table) out.push_back(s);
+    return out;
+}
+
 LRESULT invoke_shortcut(const Shortcut& s)
 {
     Plugin* p = plugin_of(s.table);

@@ -173,6 +173,7 @@ LRESULT press(Plugin* plugin, int control_id);   // a real click on that control
 void set_slider(Plugin* plugin, int n, int value);   // as the user drags it
 void set_checkbox(Plugin* plugin, int n, bool ticked);
 const Shortcut* find_shortcut(FilterTable* table, int id);
+std::vector<Shortcut> shortcuts_of(const FilterTable* table);  // in registration order
 LRESULT invoke_shortcut(const Shortcut& shortcut);   // MSG_SHORTCUT_COMMAND
 std::string window_text(HWND window);
 SIZE window_size(HWND window);
