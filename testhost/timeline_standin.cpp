@@ -149,6 +149,7 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         bool same = t.press.x == p.x && t.press.y == p.y;
         t.press = {-1, -1};
         if (!same) return 0;
+        t.clicks.push_back(p);
         if (on_zoom_gauge(p)) {
             t.zoom = zoom_step_at(p);
         } else if (on_layer_switch(p)) {
@@ -244,6 +245,7 @@ void reset_timeline()
     t.scene_switches = 0;
     t.scroll_codes.clear();
     t.toggled.clear();
+    t.clicks.clear();
     t.press = {-1, -1};
 }
 

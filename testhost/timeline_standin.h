@@ -42,6 +42,7 @@ struct Timeline {
     int scene_switches = 0;
     std::vector<int> scroll_codes;   // SB_ codes of the WM_VSCROLL from the layer bar
     std::vector<int> toggled;        // layers in the order their switch was clicked
+    std::vector<POINT> clicks;       // where each press and release landed
     POINT press = {-1, -1};          // where the left button went down
 };
 

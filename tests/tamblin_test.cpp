@@ -6,6 +6,7 @@
 #include "active_window_spy.h"
 #include "testhost.h"
 #include "timeline_standin.h"
+#include "timeline_tool.h"
 
 using namespace testhost;
 
@@ -24,13 +25,8 @@ protected:
     static void SetUpTestSuite()
     {
         reset_host();
-        install_timeline();
-        LoadOptions o;
-        o.start = false;
-        tool = load_named("tamblin", o);
+        tool = load_timeline_tool("tamblin", &measured);
         ASSERT_NE(tool, nullptr);
-        measured = window_size(tool->window);
-        start_plugin(tool);
         ASSERT_TRUE(tool->init_result);
     }
     static void TearDownTestSuite() { unload_plugin(tool); }
@@ -40,15 +36,12 @@ protected:
         reset_host();
         reset_timeline();
         install_timeline();
-        for (int n = 0; n < tool->table->slider_count; ++n)
-            if (tool->slider_values[n] != tool->table->slider_defaults[n])
-                set_slider(tool, n, tool->table->slider_defaults[n]);
-        if (compact()) toggle_compact();
+        restore_defaults(tool);
+        if (compact()) double_click_caption(tool);
         new_project(10);
     }
 
     static bool compact() { return window_size(tool->window).cx == 64; }
-    static void toggle_compact() { send_message(tool, WM_NCLBUTTONDBLCLK, HTCAPTION, 0); }
 
     // Waits for the scene to switch, then for the pick to end.
     static bool switched()
@@ -118,9 +111,7 @@ TEST_F(SceneSwitcher, ShortcutTakesTheValueOfItsSliderNow)
 TEST_F(SceneSwitcher, RegistersTenShortcutsInOrder)
 {
     // Registered once, at start; reset_host keeps the registry.
-    std::vector<const Shortcut*> mine;
-    for (const Shortcut& s : host().shortcuts)
-        if (s.table == tool->table) mine.push_back(&s);
+    std::vector<const Shortcut*> mine = shortcuts_of(tool);
     ASSERT_EQ(mine.size(), 10u);
     for (int k = 0; k < 10; ++k) {
         EXPECT_EQ(mine[k]->name, k == 0 ? std::string("Root") : "0" + std::to_string(k));
@@ -247,15 +238,15 @@ TEST_F(SceneSwitcher, OtherSettingNoticesLeaveTheWindowAlone)
 
 TEST_F(SceneSwitcher, CompactModeToggledByCaptionDoubleClicks)
 {
-    toggle_compact();
+    double_click_caption(tool);
     EXPECT_EQ(size().cx, 64);
     EXPECT_EQ(size().cy, measured.cy - 510);
-    toggle_compact();
+    double_click_caption(tool);
     EXPECT_EQ(size().cx, measured.cx);
     EXPECT_EQ(size().cy, measured.cy - 510);
     // Compact mode and key passing work without a project too.
     close_project();
-    toggle_compact();
+    double_click_caption(tool);
     EXPECT_EQ(size().cx, 64);
 }
 
@@ -268,14 +259,7 @@ protected:
         reset_timeline();
         install_timeline();
     }
-    Plugin* load_unstarted()
-    {
-        LoadOptions o;
-        o.start = false;
-        Plugin* p = load_named("tamblin", o);
-        if (p) measured = window_size(p->window);
-        return p;
-    }
+    Plugin* load_unstarted() { return testhost::load_unstarted("tamblin", &measured); }
     SIZE measured = {};
 };
 
@@ -284,7 +268,7 @@ TEST_F(SceneSwitcherStart, CompactIsSavedAtExitAndRestoredAtTheNextStart)
     Plugin* p = load_unstarted();
     ASSERT_NE(p, nullptr);
     start_plugin(p);
-    send_message(p, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    double_click_caption(p);
     unload_plugin(p);
     ASSERT_EQ(host().settings.count(COMPACT_KEY), 1u);
     EXPECT_EQ(host().settings[COMPACT_KEY], 1);
@@ -298,7 +282,7 @@ TEST_F(SceneSwitcherStart, CompactIsSavedAtExitAndRestoredAtTheNextStart)
     send_message(p, MSG_SETTING_CHANGED, 0, 0);
     EXPECT_EQ(window_size(p->window).cy, measured.cy - 510);
     // One double-click in compact mode gives back the measured width.
-    send_message(p, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    double_click_caption(p);
     EXPECT_EQ(window_size(p->window).cx, measured.cx);
     unload_plugin(p);
     EXPECT_EQ(host().settings[COMPACT_KEY], 0);
