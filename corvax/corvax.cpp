@@ -52,19 +52,16 @@ const ToolSpec tool_spec = {
 
 static void register_shortcuts(FilterTable* table, int first_key, int id_base)
 {
-    for (int n = 0; n < BUTTON_COUNT; ++n)
-        table->host_functions->add_shortcut_command(table, table->slider_names[n], table->window,
-                                                    id_base + n, first_key + n,
-                                                    SHORTCUT_MODIFIERS);
+    register_slider_shortcuts(table, 0, BUTTON_COUNT, first_key, id_base, SHORTCUT_MODIFIERS);
 }
 
 static int handle_command(FilterTable* table, EditHandle edit, int id, int code, LPARAM)
 {
     if (!command_allowed(table, edit, code)) return 0;
-    WORD button = (WORD)id;
-    if (button < BUTTON_ID_BASE || button >= BUTTON_ID_BASE + BUTTON_COUNT) return 0;
+    int n = button_index(id, BUTTON_COUNT);
+    if (n < 0) return 0;
     if (!tool_state.layer_scroll_bar) return 0;
-    int position = table->slider_values[button - BUTTON_ID_BASE] - 1;   // 0 shows layer 1
+    int position = table->slider_values[n] - 1;   // 0 shows layer 1
     HWND bar = tool_state.layer_scroll_bar;
     SetScrollPos(bar, SB_CTL, position, TRUE);
     // Sent, not posted: the timeline has scrolled when the press returns.
@@ -78,13 +75,13 @@ static int handle_command(FilterTable* table, EditHandle edit, int id, int code,
 static int handle_update(FilterTable* table, EditHandle, WPARAM which)
 {
     if (which == 0) {
-        for (int n = 0; n < BUTTON_COUNT; ++n) update_button_label(table, n);
+        update_button_labels(table, 0, BUTTON_COUNT);
         // The timeline's second scroll bar is its vertical layer bar.
         HWND first = FindWindowExA(tool_state.timeline_window, nullptr, "ScrollBar", nullptr);
         tool_state.layer_scroll_bar =
             first ? FindWindowExA(tool_state.timeline_window, first, "ScrollBar", nullptr) : nullptr;
-    } else if (which >= SLIDER_CHANGED_BASE && which < SLIDER_CHANGED_BASE + BUTTON_COUNT) {
-        update_button_label(table, (int)(which - SLIDER_CHANGED_BASE));
+    } else {
+        update_changed_label(table, which, 0, BUTTON_COUNT);
     }
     return 0;
 }

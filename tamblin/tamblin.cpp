@@ -76,10 +76,7 @@ const ToolSpec tool_spec = {
 
 static void register_shortcuts(FilterTable* table, int first_key, int id_base)
 {
-    for (int k = 0; k < SHORTCUT_COUNT; ++k)
-        table->host_functions->add_shortcut_command(table, table->slider_names[k + 1],
-                                                    table->window, id_base + 1 + k,
-                                                    first_key + k, SHORTCUT_MODIFIERS);
+    register_slider_shortcuts(table, 1, SHORTCUT_COUNT, first_key, id_base, SHORTCUT_MODIFIERS);
 }
 
 static int select_list_entry(HWND list_box, int index)
@@ -103,8 +100,8 @@ static int press_list_key(HWND list_box, int key)
 static int handle_command(FilterTable* table, EditHandle edit, int id, int code, LPARAM)
 {
     if (!command_allowed(table, edit, code)) return 0;
-    WORD n = (WORD)(id - BUTTON_ID_BASE);
-    if (n == 0 || n >= 32) return 0;   // "表示数" is no scene button
+    int n = button_index(id, 32);
+    if (n <= 0) return 0;   // "表示数" is no scene button
     tool_state.pick_request.callback = select_list_entry;
     tool_state.pick_request.argument = table->slider_values[n];
     start_popup_pick(table, tool_state.timeline_filter, &tool_state.pick_request);
@@ -124,12 +121,12 @@ static void handle_wheel(FilterTable* table, EditHandle edit, WPARAM wparam)
 static int handle_update(FilterTable* table, EditHandle, WPARAM which)
 {
     if (which == 0) {
-        for (int n = 2; n < 32; ++n) update_button_label(table, n);
+        update_button_labels(table, 2, 32);
         apply_window_size(table);
     } else if (which == SLIDER_CHANGED_BASE) {
         apply_window_size(table);
-    } else if (which > SLIDER_CHANGED_BASE + 1 && which < SLIDER_CHANGED_BASE + 32) {
-        update_button_label(table, (int)(which - SLIDER_CHANGED_BASE));
+    } else {
+        update_changed_label(table, which, 2, 32);   // not "Root"
     }
     return 0;
 }

@@ -1,10 +1,6 @@
 // The layer jump against the timeline stand-in: each button makes its layer
 // the top visible layer, through the timeline's own vertical bar.
-#include <gtest/gtest.h>
-
-#include "testhost.h"
-#include "timeline_standin.h"
-#include "timeline_tool.h"
+#include "timeline_tool_fixture.h"
 
 using namespace testhost;
 
@@ -12,31 +8,11 @@ namespace {
 
 const int BUTTON = 12004;   // slider n's label: BUTTON + n
 
-class LayerJump : public testing::Test {
-protected:
-    static Plugin* tool;
-    static SIZE measured;
-
-    static void SetUpTestSuite()
-    {
-        reset_host();
-        tool = load_timeline_tool("corvax", &measured);
-        ASSERT_NE(tool, nullptr);
-        ASSERT_TRUE(tool->init_result);
-    }
-    static void TearDownTestSuite() { unload_plugin(tool); }
-    void SetUp() override
-    {
-        reset_host();
-        reset_timeline();
-        install_timeline();
-        restore_defaults(tool);
-        if (window_size(tool->window).cx == 64) double_click_caption(tool);
-        new_project(10);
-    }
+struct LayerJumpTool {
+    static constexpr const char* name = "corvax";
+    static constexpr int compact_width = 64;
 };
-Plugin* LayerJump::tool = nullptr;
-SIZE LayerJump::measured = {};
+using LayerJump = TimelineToolTest<LayerJumpTool>;
 
 TEST_F(LayerJump, ButtonOfSlider3MakesLayer30TheTopLayerBeforeThePressReturns)
 {

@@ -1,12 +1,8 @@
 // The layer visibility toggles against the timeline stand-in: the button
 // switches the covered, ticked layers between shown and hidden; a right
 // click sets all checkboxes; the window follows the covered count.
-#include <gtest/gtest.h>
-
 #include "import_hook.h"
-#include "testhost.h"
-#include "timeline_standin.h"
-#include "timeline_tool.h"
+#include "timeline_tool_fixture.h"
 
 #include <algorithm>
 #include <string>
@@ -25,18 +21,17 @@ const char COUNT_KEY[] = "レイヤー表示切替/count";
 std::vector<std::string> debug_lines;
 void WINAPI catch_debug_line(const char* text) { debug_lines.push_back(text ? text : "(null)"); }
 
-class LayerToggles : public testing::Test {
+struct LayerTogglesTool {
+    static constexpr const char* name = "druzet";
+    static constexpr int compact_width = 80;
+};
+class LayerToggles : public TimelineToolTest<LayerTogglesTool> {
 protected:
-    static Plugin* tool;
-    static SIZE measured;
     static void* real_debug_output;
 
     static void SetUpTestSuite()
     {
-        reset_host();
-        tool = load_timeline_tool("druzet", &measured);
-        ASSERT_NE(tool, nullptr);
-        ASSERT_TRUE(tool->init_result);
+        TimelineToolTest::SetUpTestSuite();
         real_debug_output = hook_import(tool->module, "kernel32.dll", "OutputDebugStringA",
                                         (void*)catch_debug_line);
         ASSERT_NE(real_debug_output, nullptr);
@@ -44,16 +39,11 @@ protected:
     static void TearDownTestSuite()
     {
         unhook_import(tool->module, "kernel32.dll", "OutputDebugStringA", real_debug_output);
-        unload_plugin(tool);
+        TimelineToolTest::TearDownTestSuite();
     }
     void SetUp() override
     {
-        reset_host();
-        reset_timeline();
-        install_timeline();
-        restore_defaults(tool);
-        if (window_size(tool->window).cx == 80) double_click_caption(tool);
-        new_project(10);
+        TimelineToolTest::SetUp();
         debug_lines.clear();
     }
 
@@ -86,8 +76,6 @@ protected:
         return n;
     }
 };
-Plugin* LayerToggles::tool = nullptr;
-SIZE LayerToggles::measured = {};
 void* LayerToggles::real_debug_output = nullptr;
 
 TEST_F(LayerToggles, DefaultsToggleTheFirstFifteenLayersInOrder)

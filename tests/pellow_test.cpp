@@ -1,10 +1,6 @@
 // The zoom presets against the timeline stand-in: each button sets the
 // stand-in's zoom step to its level; the wheel reaches it as a Ctrl+wheel.
-#include <gtest/gtest.h>
-
-#include "testhost.h"
-#include "timeline_standin.h"
-#include "timeline_tool.h"
+#include "timeline_tool_fixture.h"
 
 #include <functional>
 
@@ -15,27 +11,15 @@ namespace {
 const int BUTTON = 12004;   // slider n's label: BUTTON + n
 const int START_ZOOM = 7;   // none of the default levels
 
-class ZoomPresets : public testing::Test {
+struct ZoomPresetsTool {
+    static constexpr const char* name = "pellow";
+    static constexpr int compact_width = 64;
+};
+class ZoomPresets : public TimelineToolTest<ZoomPresetsTool> {
 protected:
-    static Plugin* tool;
-    static SIZE measured;
-
-    static void SetUpTestSuite()
-    {
-        reset_host();
-        tool = load_timeline_tool("pellow", &measured);
-        ASSERT_NE(tool, nullptr);
-        ASSERT_TRUE(tool->init_result);
-    }
-    static void TearDownTestSuite() { unload_plugin(tool); }
     void SetUp() override
     {
-        reset_host();
-        reset_timeline();
-        install_timeline();
-        restore_defaults(tool);
-        if (window_size(tool->window).cx == 64) double_click_caption(tool);
-        new_project(10);
+        TimelineToolTest::SetUp();
         timeline().zoom = START_ZOOM;
     }
     static int zoom_after(const std::function<void()>& act)
@@ -46,8 +30,6 @@ protected:
         return timeline().zoom;
     }
 };
-Plugin* ZoomPresets::tool = nullptr;
-SIZE ZoomPresets::measured = {};
 
 TEST_F(ZoomPresets, Button5SetsZoomStep13)
 {

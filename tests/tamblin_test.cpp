@@ -1,12 +1,8 @@
 // The scene switcher against the timeline stand-in: buttons, shortcuts and
 // the wheel switch the stand-in's scene through its popup; the window
 // follows the number of buttons shown and the compact mode.
-#include <gtest/gtest.h>
-
 #include "active_window_spy.h"
-#include "testhost.h"
-#include "timeline_standin.h"
-#include "timeline_tool.h"
+#include "timeline_tool_fixture.h"
 
 using namespace testhost;
 
@@ -17,32 +13,12 @@ const int ROOT = 1;           // slider "Root"
 const int BUTTON = 12004;     // label of slider n: BUTTON + n
 const char COMPACT_KEY[] = "シーン切替/compact";
 
-class SceneSwitcher : public testing::Test {
+struct SceneSwitcherTool {
+    static constexpr const char* name = "tamblin";
+    static constexpr int compact_width = 64;
+};
+class SceneSwitcher : public TimelineToolTest<SceneSwitcherTool> {
 protected:
-    static Plugin* tool;
-    static SIZE measured;   // the window as the host made it
-
-    static void SetUpTestSuite()
-    {
-        reset_host();
-        tool = load_timeline_tool("tamblin", &measured);
-        ASSERT_NE(tool, nullptr);
-        ASSERT_TRUE(tool->init_result);
-    }
-    static void TearDownTestSuite() { unload_plugin(tool); }
-
-    void SetUp() override
-    {
-        reset_host();
-        reset_timeline();
-        install_timeline();
-        restore_defaults(tool);
-        if (compact()) double_click_caption(tool);
-        new_project(10);
-    }
-
-    static bool compact() { return window_size(tool->window).cx == 64; }
-
     // Waits for the scene to switch, then for the pick to end.
     static bool switched()
     {
@@ -52,11 +28,7 @@ protected:
     }
     // Gives a pick time to run out (ten 1 ms ticks, slower under Wine).
     static void settle() { pump(150); }
-
-    SIZE size() const { return window_size(tool->window); }
 };
-Plugin* SceneSwitcher::tool = nullptr;
-SIZE SceneSwitcher::measured = {};
 
 TEST_F(SceneSwitcher, SceneButtonCaptionsFollowTheirSliders)
 {

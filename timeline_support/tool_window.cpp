@@ -83,6 +83,32 @@ void update_button_label(FilterTable* table, int n)
     SetWindowTextA(control, caption);
 }
 
+void update_button_labels(FilterTable* table, int first, int end)
+{
+    for (int n = first; n < end; ++n) update_button_label(table, n);
+}
+
+void update_changed_label(FilterTable* table, WPARAM which, int first, int end)
+{
+    if (which >= SLIDER_CHANGED_BASE + first && which < SLIDER_CHANGED_BASE + end)
+        update_button_label(table, (int)(which - SLIDER_CHANGED_BASE));
+}
+
+void register_slider_shortcuts(FilterTable* table, int first, int count, int first_key,
+                               int id_base, int modifiers)
+{
+    for (int k = 0; k < count; ++k)
+        table->host_functions->add_shortcut_command(table, table->slider_names[first + k],
+                                                    table->window, id_base + first + k,
+                                                    first_key + k, modifiers);
+}
+
+int button_index(int id, int count)
+{
+    WORD n = (WORD)(id - BUTTON_ID_BASE);
+    return n < count ? n : -1;
+}
+
 void set_window_size(HWND window, int width, int height)
 {
     // Never measured (on_init failed): keep the host's size rather than

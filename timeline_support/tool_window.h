@@ -44,6 +44,17 @@ BOOL tool_on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 // are a static's enable and disable notices), a component, a project.
 bool command_allowed(FilterTable* table, EditHandle edit, int code);
 void update_button_label(FilterTable* table, int n);
+// Captions of the buttons of sliders first .. end - 1.
+void update_button_labels(FilterTable* table, int first, int end);
+// On a slider notice for one of sliders first .. end - 1, that one's caption.
+void update_changed_label(FilterTable* table, WPARAM which, int first, int end);
+// Slider n of first .. first + count - 1: its name, id id_base + n, key
+// first_key for the first and onwards.
+void register_slider_shortcuts(FilterTable* table, int first, int count, int first_key,
+                               int id_base, int modifiers);
+// The slider of a numbered button, taken as unsigned 16 bits; -1 for any id
+// outside the count buttons.
+int button_index(int id, int count);
 // Resizes the settings window in place, keeping its position and z-order.
 void set_window_size(HWND window, int width, int height);
 // Width COMPACT_WIDTH or the measured width, at the measured height.
