@@ -40,7 +40,7 @@ static int handle_command(FilterTable* table, EditHandle edit, int id, int code,
 static int handle_update(FilterTable* table, EditHandle edit, WPARAM which);
 static void clear_handles(FilterTable* table);
 
-const ToolSpec tool_spec = {
+const ToolTraits tool_traits = {
     &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
     nullptr, &tool_state.timeline_window,
     true, true, 0x30, "Layer ",

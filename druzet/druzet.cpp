@@ -64,7 +64,7 @@ static void apply_window_size(FilterTable* table);
 static void set_all_layers(FilterTable* table, WPARAM clicked);
 static void save_count_and_clear(FilterTable* table);
 
-const ToolSpec tool_spec = {
+const ToolTraits tool_traits = {
     &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
     &tool_state.timeline_filter, nullptr,
     false, false, 0xDE, "",

@@ -39,7 +39,7 @@ static int handle_command(FilterTable* table, EditHandle edit, int id, int code,
 static int handle_update(FilterTable* table, EditHandle edit, WPARAM which);
 static void handle_wheel(FilterTable* table, EditHandle edit, WPARAM wparam);
 
-const ToolSpec tool_spec = {
+const ToolTraits tool_traits = {
     &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
     nullptr, &tool_state.timeline_window,
     true, true, 0x31, "拡大率",

@@ -64,7 +64,7 @@ static int handle_update(FilterTable* table, EditHandle edit, WPARAM which);
 static void apply_window_size(FilterTable* table);
 static void handle_wheel(FilterTable* table, EditHandle edit, WPARAM wparam);
 
-const ToolSpec tool_spec = {
+const ToolTraits tool_traits = {
     &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
     &tool_state.timeline_filter, nullptr,
     true, true, 0x30, "Scene ",

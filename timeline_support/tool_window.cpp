@@ -4,15 +4,15 @@ namespace {
 
 bool component_found()
 {
-    if (tool_spec.timeline_filter) return *tool_spec.timeline_filter != nullptr;
-    return tool_spec.timeline_window && *tool_spec.timeline_window != nullptr;
+    if (tool_traits.timeline_filter) return *tool_traits.timeline_filter != nullptr;
+    return tool_traits.timeline_window && *tool_traits.timeline_window != nullptr;
 }
 
 }  // namespace
 
 BOOL tool_on_init(FilterTable* table)
 {
-    const ToolSpec& s = tool_spec;
+    const ToolTraits& s = tool_traits;
     FilterTable* component = find_filter_by_title(table, TIMELINE_TITLE);
     if (s.timeline_filter) *s.timeline_filter = component;
     if (s.timeline_window) *s.timeline_window = component ? component->window : nullptr;
@@ -29,15 +29,15 @@ BOOL tool_on_init(FilterTable* table)
 
 BOOL tool_on_exit(FilterTable* table)
 {
-    table->host_functions->save_setting(table, "compact", *tool_spec.compact);
-    if (tool_spec.on_exit_extra) tool_spec.on_exit_extra(table);
+    table->host_functions->save_setting(table, "compact", *tool_traits.compact);
+    if (tool_traits.on_exit_extra) tool_traits.on_exit_extra(table);
     return TRUE;
 }
 
 BOOL tool_on_window_message(HWND, UINT message, WPARAM wparam, LPARAM lparam, EditHandle edit,
                             FilterTable* table)
 {
-    const ToolSpec& s = tool_spec;
+    const ToolTraits& s = tool_traits;
     switch (message) {
     case WM_NCLBUTTONDBLCLK:
         *s.compact = *s.compact ? 0 : 1;
@@ -79,7 +79,7 @@ void update_button_label(FilterTable* table, int n)
     HWND control = GetDlgItem(table->window, BUTTON_ID_BASE + n);
     if (!control) return;
     char caption[256];
-    wsprintfA(caption, "%s%d", tool_spec.label_prefix, table->slider_values[n]);
+    wsprintfA(caption, "%s%d", tool_traits.label_prefix, table->slider_values[n]);
     SetWindowTextA(control, caption);
 }
 
@@ -113,12 +113,12 @@ void set_window_size(HWND window, int width, int height)
 {
     // Never measured (on_init failed): keep the host's size rather than
     // shrink the window to nothing.
-    if (tool_spec.full_size->width <= 0 || tool_spec.full_size->height <= 0) return;
+    if (tool_traits.full_size->width <= 0 || tool_traits.full_size->height <= 0) return;
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void apply_compact_width(FilterTable* table)
 {
-    const WindowSize& full = *tool_spec.full_size;
-    set_window_size(table->window, *tool_spec.compact ? COMPACT_WIDTH : full.width, full.height);
+    const WindowSize& full = *tool_traits.full_size;
+    set_window_size(table->window, *tool_traits.compact ? COMPACT_WIDTH : full.width, full.height);
 }

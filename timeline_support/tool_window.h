@@ -1,6 +1,6 @@
 // The window skeleton of the four timeline tools: start-up, compact mode,
 // key forwarding, message dispatch, the command guard and the button
-// captions. A tool defines its record, its ToolState and one `tool_spec`
+// captions. A tool defines its record, its ToolState and one `tool_traits`
 // naming its state and its handlers; its record points at tool_on_init,
 // tool_on_exit and tool_on_window_message.
 #pragma once
@@ -12,7 +12,7 @@ const int COMPACT_WIDTH = 64;
 
 // What a tool hands the skeleton: where its state lives, and what it does
 // differently.
-struct ToolSpec {
+struct ToolTraits {
     WindowSize* full_size;
     HWND* host_window;
     int* compact;
@@ -33,7 +33,7 @@ struct ToolSpec {
     void (*on_exit_extra)(FilterTable* table);      // after "compact" is saved; may be null
 };
 
-extern const ToolSpec tool_spec;   // defined by each tool
+extern const ToolTraits tool_traits;   // defined by each tool
 
 BOOL tool_on_init(FilterTable* table);
 BOOL tool_on_exit(FilterTable* table);
