@@ -11,9 +11,11 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# The toolchain is given on the first configure only; CMake keeps it.
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake $(BUILD) >/dev/null; else \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null; fi
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,3 +25,10 @@ check: build
 
 clean:
 	rm -rf $(BUILD) dist
+
+# `make bench`: the marked-frame filters against memset, then the size and
+# import budget of every DLL in dist/ (a DLL over budget fails the target).
+.PHONY: bench
+bench: build
+	@FILTER_PLUGIN_DIR="Z:$(CURDIR)/dist" scripts/with-wine.sh sh -c \
+	  'wine $(BUILD)/bin/marked-frame-bench.exe && echo && wine $(BUILD)/bin/dll-budget.exe "Z:$(CURDIR)/dist"'

@@ -104,6 +104,8 @@ int svc_set_frame_total(EditHandle edit, int count)
     Project& p = host().project;
     if (count < 1) return 0;
     if (count > p.frame_limit) count = p.frame_limit;
+    if (host().frames_granted >= 0 && count > (int)p.frames.size() + host().frames_granted)
+        count = (int)p.frames.size() + host().frames_granted;
     while ((int)p.frames.size() > count) p.frames.pop_back();
     while ((int)p.frames.size() < count) {
         Frame f = {};
@@ -512,6 +514,7 @@ void reset_host()
     h.forwarded_keys.clear();
     h.delete_commands = 0;
     h.audio_samples_reported = -1;
+    h.frames_granted = -1;
     clear_log();
 }
 
@@ -593,7 +596,8 @@ std::vector<int> identities()
 int samples_per_frame()
 {
     const Project& p = host().project;
-    return p.frame_rate > 0 ? p.sample_rate / p.frame_rate : p.sample_rate;
+    if (p.frame_rate <= 0) return p.sample_rate;
+    return (int)((long long)p.sample_rate * std::max(1, p.frame_rate_scale) / p.frame_rate);
 }
 
 std::vector<int16_t> frame_audio(int frame)
