@@ -132,6 +132,15 @@ TEST_F(LayerToggles, ClickPointsFollowTheTimelinesRowHeight)
     }
 }
 
+TEST_F(LayerToggles, CountBeyondTheCheckboxesStopsAtLayer30)
+{
+    tool->slider_values[COUNT] = 40;   // more than the host's slider allows
+    press_toggle();
+    EXPECT_EQ(timeline().toggled.size(), 30u);
+    EXPECT_FALSE(timeline().hidden[31]);
+    tool->slider_values[COUNT] = 15;
+}
+
 TEST_F(LayerToggles, ShortcutDoesWhatTheButtonDoes)
 {
     std::vector<const Shortcut*> shortcuts = shortcuts_of(tool);
