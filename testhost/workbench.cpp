@@ -1,5 +1,7 @@
 #include "workbench.h"
 
+#include "timeline_standin.h"
+
 #include "import_hook.h"
 
 #include <mmsystem.h>
@@ -428,12 +430,18 @@ void place_in_rows(const std::vector<HWND>& windows, int left, int top, int widt
 const char TIMELINE_TITLE[] = "拡張編集";
 
 // Nothing yet: this test host has no stand-in of the timeline.
-void start_timeline_standin() {}
+void start_timeline_standin() { install_timeline(); }
 
 std::string timeline_summary()
 {
     if (!find_filter(TIMELINE_TITLE)) return "Timeline: none in this test host\r\n";
-    return "Timeline: loaded\r\n";
+    const Timeline& t = timeline();
+    std::string hidden;
+    for (int layer = 1; layer <= TIMELINE_LAYERS; ++layer)
+        if (t.hidden[layer]) hidden += (hidden.empty() ? "" : ", ") + std::to_string(layer);
+    return "Timeline: scene " + std::to_string(t.scene) + ", zoom step " + std::to_string(t.zoom) +
+           ", top layer " + std::to_string(t.top_layer) + ", hidden layers " +
+           (hidden.empty() ? std::string("none") : hidden) + "\r\n";
 }
 
 }  // namespace testhost
