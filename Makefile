@@ -3,7 +3,7 @@
 BUILD := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build check deps configure clean
+.PHONY: all build check deps configure clean dist docs workbench
 
 all: build
 	@scripts/with-wine.sh wine $(BUILD)/bin/filter-info.exe $(wildcard dist/*.dll)
@@ -11,9 +11,11 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# The toolchain is given on the first configure only; CMake keeps it.
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake $(BUILD) >/dev/null; else \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null; fi
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,3 +25,28 @@ check: build
 
 clean:
 	rm -rf $(BUILD) dist
+
+# `make bench`: the marked-frame filters against memset, then the size and
+# import budget of every DLL in dist/ (a DLL over budget fails the target).
+.PHONY: bench
+bench: build
+	@FILTER_PLUGIN_DIR="Z:$(CURDIR)/dist" scripts/with-wine.sh sh -c \
+	  'wine $(BUILD)/bin/marked-frame-bench.exe && echo && wine $(BUILD)/bin/dll-budget.exe "Z:$(CURDIR)/dist"'
+
+# The release archive dist/plugins-<version>.zip (also made by `make`).
+dist: build
+	@cmake --build $(BUILD) --target release
+	@ls dist/plugins-*.zip
+
+# The guide's generated tables and its pictures, from the plug-ins in dist/,
+# and the archive again with the guide as it now reads.
+docs: build
+	@scripts/make-docs.sh
+	@cmake --build $(BUILD) --target release
+
+# Every plug-in in our test host, to click through: on the user's display
+# when there is one, else on a virtual one.
+workbench: build
+	@if [ -n "$${DISPLAY:-}" ]; then WITH_WINE_INNER=1 scripts/with-wine.sh wine $(BUILD)/bin/workbench.exe; \
+	else echo "no DISPLAY: the workbench runs on a virtual screen (Ctrl+C ends it)"; \
+	  scripts/with-wine.sh wine $(BUILD)/bin/workbench.exe; fi

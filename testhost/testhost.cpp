@@ -105,6 +105,8 @@ int svc_set_frame_total(EditHandle edit, int count)
     Project& p = host().project;
     if (count < 1) return 0;
     if (count > p.frame_limit) count = p.frame_limit;
+    if (host().frames_granted >= 0 && count > (int)p.frames.size() + host().frames_granted)
+        count = (int)p.frames.size() + host().frames_granted;
     while ((int)p.frames.size() > count) p.frames.pop_back();
     while ((int)p.frames.size() < count) {
         Frame f = {};
@@ -513,6 +515,7 @@ void reset_host()
     h.forwarded_keys.clear();
     h.delete_commands = 0;
     h.audio_samples_reported = -1;
+    h.frames_granted = -1;
     h.fail_call_index = -1;
     clear_log();
 }
@@ -595,7 +598,8 @@ std::vector<int> identities()
 int samples_per_frame()
 {
     const Project& p = host().project;
-    return p.frame_rate > 0 ? p.sample_rate / p.frame_rate : p.sample_rate;
+    if (p.frame_rate <= 0) return p.sample_rate;
+    return (int)((long long)p.sample_rate * std::max(1, p.frame_rate_scale) / p.frame_rate);
 }
 
 std::vector<int16_t> frame_audio(int frame)
@@ -737,6 +741,14 @@ const Shortcut* find_shortcut(FilterTable* table, int id)
     for (const Shortcut& s : host().shortcuts)
         if (s.table == table && s.id == id) return &s;
     return nullptr;
+}
+
+std::vector<Shortcut> shortcuts_of(const FilterTable* table)
+{
+    std::vector<Shortcut> out;
+    for (const Shortcut& s : host().shortcuts)
+        if (s.table == table) out.push_back(s);
+    return out;
 }
 
 LRESULT invoke_shortcut(const Shortcut& s)

@@ -80,6 +80,10 @@ struct Project {
     std::string source_path;
     std::string output_path;
     bool null_paths = false;   // HostInfo then carries null path pointers
+
+    // The frame rate is frame_rate / frame_rate_scale frames per second, so a
+    // frame can last longer than a second.
+    int frame_rate_scale = 1;
 };
 
 // A plug-in loaded and started by the test host.
@@ -127,9 +131,13 @@ struct Host {
     std::vector<MSG> forwarded_keys;             // key messages the main window got
     int delete_commands = 0;                     // WM_COMMAND 5101 handled
     HostFunctions functions = {};
-    // Overrides for read_filtered_audio: a count to report instead of the
-    // frame's, and the most samples per channel the host writes.
+    // read_filtered_audio reports this count instead of the frame's when
+    // 0 or more (it still writes only the frame's samples).
     int audio_samples_reported = -1;
+
+    // When 0 or more, set_frame_total adds at most this many frames, as a
+    // host that cannot grow the project by the whole request.
+    int frames_granted = -1;
     // Fault injection: the call with this index in the log (counted from
     // clear_log) fails, whatever its service; -1 fails none.
     int fail_call_index = -1;
@@ -171,6 +179,7 @@ LRESULT press(Plugin* plugin, int control_id);   // a real click on that control
 void set_slider(Plugin* plugin, int n, int value);   // as the user drags it
 void set_checkbox(Plugin* plugin, int n, bool ticked);
 const Shortcut* find_shortcut(FilterTable* table, int id);
+std::vector<Shortcut> shortcuts_of(const FilterTable* table);  // in registration order
 LRESULT invoke_shortcut(const Shortcut& shortcut);   // MSG_SHORTCUT_COMMAND
 std::string window_text(HWND window);
 SIZE window_size(HWND window);

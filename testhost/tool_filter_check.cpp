@@ -7,6 +7,7 @@
 #include "pe_image.h"
 #include "resource_watch.h"
 #include "testhost.h"
+#include "timeline_standin.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -985,6 +986,9 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
     host();
+    // The host's own timeline component is always loaded; the timeline
+    // tools find it by its title.
+    install_timeline();
     for (int c = first_check; c < CHECK_COUNT; ++c) {
         int figures[FIG_COUNT] = {};
         report(format("begin\t%d", c));

@@ -1,0 +1,36 @@
+# cmake -P make_release.cmake: packs the release archive (see release.cmake).
+string(REPLACE "," ";" PLUGINS "${PLUGINS}")
+file(REMOVE_RECURSE ${STAGING})
+file(MAKE_DIRECTORY ${STAGING})
+file(GLOB stale ${DIST_DIR}/plugins-*.zip)
+if(stale)
+  file(REMOVE ${stale})
+endif()
+
+# The guide as text: the markdown without its pictures and generator marks.
+file(READ ${GUIDE} guide)
+string(REGEX REPLACE "!\\[[^]\n]*\\]\\([^)\n]*\\)\n\n?" "" guide "${guide}")
+string(REGEX REPLACE "<!--[^\n]*-->\n" "" guide "${guide}")
+file(WRITE ${STAGING}/GUIDE.txt "${guide}")
+
+set(files "")
+set(sums "")
+foreach(p IN LISTS PLUGINS)
+  file(COPY ${DIST_DIR}/${p}.dll DESTINATION ${STAGING})
+  list(APPEND files ${p}.dll)
+endforeach()
+list(SORT files)
+list(APPEND files GUIDE.txt)
+foreach(f IN LISTS files)
+  file(SHA256 ${STAGING}/${f} hash)
+  string(APPEND sums "${hash}  ${f}\n")
+endforeach()
+file(WRITE ${STAGING}/SHA256SUMS "${sums}")
+list(APPEND files SHA256SUMS)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ARCHIVE} --format=zip ${files}
+                WORKING_DIRECTORY ${STAGING} RESULT_VARIABLE failed)
+if(failed)
+  file(REMOVE ${ARCHIVE})
+  message(FATAL_ERROR "the release archive could not be written")
+endif()

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# make-docs.sh: regenerates what the user guide takes from the built
+# plug-ins of dist/: the generated blocks of docs/guide.md (records and
+# shortcut registrations, through docgen) and the pictures in docs/images/
+# (the workbench under its own X display, one screenshot cut per window).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+export SCREEN_WIDTH=2600 SCREEN_HEIGHT=2000
+
+if [ "${1:-}" != "--inner" ]; then
+  # Only the pictures need these; the build and the tests do not.
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  need=()
+  fc-list :lang=ja 2>/dev/null | grep -q . || need+=(fonts-ipafont-gothic)
+  command -v import >/dev/null || need+=(imagemagick)
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "installing: ${need[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+  fi
+  # A prefix of its own, so the font settings below stay out of the tests'
+  # prefix, and a screen large enough for every window side by side.
+  export WINEPREFIX="$root/build/docs-wineprefix" WITH_WINE_INNER=1
+  exec xvfb-run -a -s "-screen 0 ${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24 -nolisten tcp" \
+    "$root/scripts/with-wine.sh" "$0" --inner
+fi
+
+# Wine draws the Japanese labels with the system's Japanese font, and the
+# captions itself: there is no window manager on this display.
+font=$(fc-list :lang=ja family | head -n1 | cut -d, -f1)
+cat > "$WINEPREFIX/fonts.reg" <<EOF
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]
+"MS UI Gothic"="$font"
+"MS Gothic"="$font"
+"MS PGothic"="$font"
+"MS Shell Dlg"="$font"
+"MS Sans Serif"="$font"
+"Tahoma"="$font"
+"System"="$font"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
+"Decorated"="N"
+"Managed"="N"
+EOF
+wine regedit "$WINEPREFIX/fonts.reg" >/dev/null 2>&1
+wineserver -w 2>/dev/null || true
+wineserver -p >/dev/null 2>&1 || true
+
+wine build/bin/docgen.exe docs/guide.md
+
+mkdir -p docs/images
+layout="$root/build/workbench-layout.txt"
+rm -f "$layout" "$layout.done"
+wine build/bin/workbench.exe --sample --layout "$layout" 2>"$root/build/workbench.log" &
+bench=$!
+for _ in $(seq 1 300); do
+  [ -s "$layout" ] && break
+  if ! kill -0 "$bench" 2>/dev/null; then echo "the workbench ended early" >&2; exit 1; fi
+  sleep 0.1
+done
+[ -s "$layout" ] || { echo "the workbench wrote no layout" >&2; exit 1; }
+sleep 1
+
+# One shot of the screen, cut per window; the whole workbench is the box
+# around all of them.
+right=0 bottom=0
+while read -r name x y w h; do
+  if [ $((x + w)) -gt "$SCREEN_WIDTH" ] || [ $((y + h)) -gt "$SCREEN_HEIGHT" ]; then
+    echo "warning: $name does not fit on the screen; its picture is cut" >&2
+  fi
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "docs/images/$name.png"
+  [ $((x + w)) -gt $right ] && right=$((x + w))
+  [ $((y + h)) -gt $bottom ] && bottom=$((y + h))
+done < "$layout"
+import -window root -crop "${right}x${bottom}+0+0" +repage docs/images/workbench-all.png
+touch "$layout.done"
+wait "$bench" || true
+echo "pictures: $(wc -l < "$layout") windows into docs/images/"

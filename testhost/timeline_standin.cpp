@@ -1,0 +1,271 @@
+#include "timeline_standin.h"
+
+#include "testhost.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+namespace testhost {
+
+namespace {
+
+const char TIMELINE_TITLE[] = "拡張編集";
+const char TIMELINE_CLASS[] = "TestHostTimeline";
+const char SMALL_LAYER_KEY[] = "small_layer";
+const int ROW_HEIGHTS[3] = {31, 26, 22};
+
+Timeline* the_timeline = nullptr;
+WNDPROC list_default_proc = nullptr;
+HWND made_popups[2] = {};   // by PopupKind
+HWND made_firsts[2] = {};
+
+int clamp(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
+
+// The scene button at the top left that opens the popup.
+bool on_scene_button(POINT p) { return p.x >= 0 && p.x < 16 && p.y >= 0 && p.y < 16; }
+
+// The zoom gauge: step s sits at x 4 + 2 s on the row y 32.
+bool on_zoom_gauge(POINT p) { return p.y >= 28 && p.y <= 36 && p.x >= 3 && p.x <= 57; }
+int zoom_step_at(POINT p) { return clamp((p.x - 3) / 2, 0, TIMELINE_ZOOM_STEPS - 1); }
+
+// The visibility switch at the left end of each layer row's header.
+bool on_layer_switch(POINT p) { return p.x >= 0 && p.x < 8 && p.y >= TIMELINE_LAYER_TOP; }
+
+void close_popup(Timeline& t)
+{
+    if (!t.popup_open) return;
+    t.popup_open = false;
+    // Left in place, only made inactive: under Wine, hiding or moving a
+    // window that was once active costs about two seconds.
+    SetActiveWindow(host().main_window ? host().main_window : t.window);
+}
+
+void switch_scene(Timeline& t, int scene)
+{
+    t.scene = scene;
+    ++t.scene_switches;
+}
+
+LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    Timeline& t = timeline();
+    if (message == WM_KEYDOWN && list == t.list && t.popup_open) {
+        if (wparam == VK_RETURN) {
+            int sel = (int)SendMessageA(list, LB_GETCURSEL, 0, 0);
+            if (sel != LB_ERR) switch_scene(t, sel);
+            close_popup(t);
+            return 0;
+        }
+        if (wparam == VK_UP || wparam == VK_DOWN) {
+            // The popup acts on a moved selection at once, without Enter.
+            int before = (int)SendMessageA(list, LB_GETCURSEL, 0, 0);
+            LRESULT r = CallWindowProcA(list_default_proc, list, message, wparam, lparam);
+            int after = (int)SendMessageA(list, LB_GETCURSEL, 0, 0);
+            if (after != LB_ERR && after != before) {
+                switch_scene(t, after);
+                close_popup(t);
+            }
+            return r;
+        }
+    }
+    return CallWindowProcA(list_default_proc, list, message, wparam, lparam);
+}
+
+bool make_popup(Timeline& t, PopupKind kind)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HWND popup = CreateWindowExA(0, "#32770", "", WS_POPUP | WS_BORDER, 0, 0, 160, 240, t.window,
+                                 nullptr, instance, nullptr);
+    if (!popup) return false;
+    HWND first;
+    if (kind == POPUP_LIST) {
+        first = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY,
+                                0, 0, 160, 240, popup, (HMENU)1, instance, nullptr);
+        if (first) {
+            SendMessageA(first, LB_ADDSTRING, 0, (LPARAM) "Root");
+            for (int n = 1; n < TIMELINE_SCENES; ++n) {
+                char name[32];
+                wsprintfA(name, "Scene %d", n);
+                SendMessageA(first, LB_ADDSTRING, 0, (LPARAM)name);
+            }
+            WNDPROC old = (WNDPROC)SetWindowLongPtrA(first, GWLP_WNDPROC, (LONG_PTR)list_proc);
+            if (!list_default_proc) list_default_proc = old;
+        }
+    } else {
+        first = CreateWindowExA(0, "Button", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
+                                80, 20, popup, (HMENU)1, instance, nullptr);
+        if (first)
+            CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE, 0, 24, 160, 200, popup,
+                            (HMENU)2, instance, nullptr);
+    }
+    if (!first) {
+        DestroyWindow(popup);
+        return false;
+    }
+    made_popups[kind] = popup;
+    made_firsts[kind] = first;
+    return true;
+}
+
+void open_popup(Timeline& t)
+{
+    if (t.popup_kind == POPUP_NONE) return;
+    // One popup of each kind, made once: destroying a window that was
+    // active costs seconds under Wine.
+    if (!made_popups[t.popup_kind] && !make_popup(t, t.popup_kind)) return;
+    t.popup = made_popups[t.popup_kind];
+    t.list = made_firsts[t.popup_kind];
+    if (t.popup_kind == POPUP_LIST) SendMessageA(t.list, LB_SETCURSEL, t.scene, 0);
+    ShowWindow(t.list, SW_SHOW);
+    ShowWindow(t.popup, SW_SHOW);
+    SetActiveWindow(t.popup);
+    t.popup_open = true;
+    ++t.popup_opens;
+}
+
+void set_top_layer(Timeline& t, int position)
+{
+    t.top_layer = clamp(position + 1, 1, TIMELINE_LAYERS);
+    SetScrollPos(t.scroll_bars[1], SB_CTL, t.top_layer - 1, TRUE);
+}
+
+LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (!the_timeline || window != the_timeline->window)
+        return DefWindowProcA(window, message, wparam, lparam);
+    Timeline& t = *the_timeline;
+    POINT p = {(short)LOWORD(lparam), (short)HIWORD(lparam)};
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        t.press = {-1, -1};
+        if ((wparam & MK_LBUTTON) && on_scene_button(p)) {
+            open_popup(t);
+            return 0;
+        }
+        t.press = p;
+        return 0;
+    case WM_LBUTTONUP: {
+        bool same = t.press.x == p.x && t.press.y == p.y;
+        t.press = {-1, -1};
+        if (!same) return 0;
+        t.clicks.push_back(p);
+        if (on_zoom_gauge(p)) {
+            t.zoom = zoom_step_at(p);
+        } else if (on_layer_switch(p)) {
+            int h = timeline_row_height();
+            int layer = t.top_layer + (p.y - TIMELINE_LAYER_TOP) / h;
+            if (layer <= TIMELINE_LAYERS) {
+                t.hidden[layer] = !t.hidden[layer];
+                t.toggled.push_back(layer);
+            }
+        }
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+        if (LOWORD(wparam) & MK_CONTROL) {
+            int notches = (short)HIWORD(wparam) / WHEEL_DELTA;
+            t.zoom = clamp(t.zoom + notches, 0, TIMELINE_ZOOM_STEPS - 1);
+        }
+        return 0;
+    case WM_VSCROLL:
+        if ((HWND)lparam != t.scroll_bars[1]) return 0;
+        t.scroll_codes.push_back(LOWORD(wparam));
+        if (LOWORD(wparam) == SB_THUMBTRACK || LOWORD(wparam) == SB_THUMBPOSITION)
+            set_top_layer(t, HIWORD(wparam));
+        return 0;
+    case WM_CLOSE:
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+bool create_window(Timeline& t)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = timeline_proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = TIMELINE_CLASS;
+    if (!RegisterClassA(&wc)) return false;
+    t.window = CreateWindowExA(WS_EX_NOACTIVATE, TIMELINE_CLASS, TIMELINE_TITLE,
+                               WS_POPUP | WS_BORDER, 0, 80, 640, 1000, nullptr, nullptr, instance,
+                               nullptr);
+    if (!t.window) return false;
+    t.scroll_bars[0] = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0,
+                                       980, 620, 16, t.window, nullptr, instance, nullptr);
+    t.scroll_bars[1] = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 620,
+                                       TIMELINE_LAYER_TOP, 16, 930, t.window, nullptr, instance,
+                                       nullptr);
+    if (!t.scroll_bars[0] || !t.scroll_bars[1]) return false;
+    SetScrollRange(t.scroll_bars[1], SB_CTL, 0, TIMELINE_LAYERS - 1, FALSE);
+    ShowWindow(t.window, SW_SHOWNOACTIVATE);
+    return true;
+}
+
+}  // namespace
+
+Timeline& timeline()
+{
+    if (!the_timeline) {
+        the_timeline = new Timeline();
+        FilterTable& f = the_timeline->table;
+        f.flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_WINDOW_MESSAGES;
+        f.title = TIMELINE_TITLE;
+        f.info_text = TIMELINE_TITLE;
+        f.host_functions = host_functions();
+        if (!create_window(*the_timeline)) fprintf(stderr, "timeline stand-in: no window\n");
+        f.window = the_timeline->window;
+        f.module_instance = GetModuleHandleA(nullptr);
+    }
+    return *the_timeline;
+}
+
+Timeline* install_timeline()
+{
+    Timeline& t = timeline();
+    add_filter(&t.table);
+    return &t;
+}
+
+void uninstall_timeline() { remove_filter(&timeline().table); }
+
+void reset_timeline()
+{
+    Timeline& t = timeline();
+    close_popup(t);
+    t.popup_kind = POPUP_LIST;
+    t.scene = 0;
+    t.zoom = 13;
+    set_top_layer(t, 0);
+    std::fill(t.hidden, t.hidden + TIMELINE_LAYERS + 1, false);
+    t.popup_opens = 0;
+    t.scene_switches = 0;
+    t.scroll_codes.clear();
+    t.toggled.clear();
+    t.clicks.clear();
+    t.press = {-1, -1};
+}
+
+void set_small_layer(int value)
+{
+    host().settings[std::string(TIMELINE_TITLE) + "/" + SMALL_LAYER_KEY] = value;
+}
+
+int timeline_row_height()
+{
+    auto it = host().settings.find(std::string(TIMELINE_TITLE) + "/" + SMALL_LAYER_KEY);
+    int v = it == host().settings.end() ? 0 : it->second;
+    return ROW_HEIGHTS[clamp(v, 0, 2)];
+}
+
+POINT layer_switch_point(int row)
+{
+    int h = timeline_row_height();
+    POINT p = {0, TIMELINE_LAYER_TOP + (row - 1) * h + h - h / 2};
+    return p;
+}
+
+}  // namespace testhost

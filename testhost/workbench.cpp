@@ -1,0 +1,447 @@
+#include "workbench.h"
+
+#include "timeline_standin.h"
+
+#include "import_hook.h"
+
+#include <mmsystem.h>
+#include <stdio.h>
+
+#include <algorithm>
+
+namespace testhost {
+
+// --- Plug-ins of a folder -------------------------------------------------------
+
+std::vector<std::string> plugin_files(const std::string& dir)
+{
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "*.dll").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return out;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(dir + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string plugin_stem(const std::string& path)
+{
+    size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// --- Shortcuts ------------------------------------------------------------------
+
+namespace {
+
+std::string key_name(int key)
+{
+    char buf[16];
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
+        buf[0] = (char)key;
+        buf[1] = 0;
+        return buf;
+    }
+    if (key >= VK_F1 && key <= VK_F24) {
+        wsprintfA(buf, "F%d", key - VK_F1 + 1);
+        return buf;
+    }
+    // The punctuation keys by what they carry on a Japanese keyboard.
+    switch (key) {
+    case VK_SPACE: return "Space";
+    case VK_RETURN: return "Enter";
+    case VK_TAB: return "Tab";
+    case VK_ESCAPE: return "Esc";
+    case VK_BACK: return "Backspace";
+    case VK_INSERT: return "Insert";
+    case VK_DELETE: return "Delete";
+    case VK_HOME: return "Home";
+    case VK_END: return "End";
+    case VK_PRIOR: return "PageUp";
+    case VK_NEXT: return "PageDown";
+    case VK_LEFT: return "Left";
+    case VK_RIGHT: return "Right";
+    case VK_UP: return "Up";
+    case VK_DOWN: return "Down";
+    case VK_OEM_1: return ":";
+    case VK_OEM_PLUS: return ";";
+    case VK_OEM_COMMA: return ",";
+    case VK_OEM_MINUS: return "-";
+    case VK_OEM_PERIOD: return ".";
+    case VK_OEM_2: return "/";
+    case VK_OEM_3: return "@";
+    case VK_OEM_4: return "[";
+    case VK_OEM_5: return "\\";
+    case VK_OEM_6: return "]";
+    case VK_OEM_7: return "^";
+    }
+    wsprintfA(buf, "key 0x%02X", key);
+    return buf;
+}
+
+}  // namespace
+
+std::string shortcut_keys(int key, int modifiers)
+{
+    std::string out;
+    if (modifiers & SHORTCUT_MOD_1) out += "Shift+";
+    if (modifiers & SHORTCUT_MOD_2) out += "Ctrl+";
+    if (modifiers & SHORTCUT_MOD_4) out += "Alt+";
+    return out + key_name(key);
+}
+
+FilterTable* find_filter(const char* title)
+{
+    for (FilterTable* t : host().filters)
+        if (t && t->title && title && lstrcmpA(t->title, title) == 0) return t;
+    return nullptr;
+}
+
+// --- The project as text --------------------------------------------------------
+
+std::string marked_frames_text(int limit)
+{
+    const std::vector<Frame>& frames = host().project.frames;
+    std::string out;
+    int ranges = 0;
+    for (int i = 0; i < (int)frames.size(); ++i) {
+        if (!(frames[i].state.frame_flags & FRAME_FLAG_MARK)) continue;
+        int last = i;
+        while (last + 1 < (int)frames.size() && (frames[last + 1].state.frame_flags & FRAME_FLAG_MARK))
+            ++last;
+        if (ranges == limit) return out + ", ...";
+        char buf[32];
+        if (last == i) wsprintfA(buf, "%d", i);
+        else wsprintfA(buf, "%d-%d", i, last);
+        if (ranges++) out += ", ";
+        out += buf;
+        i = last;
+    }
+    return ranges ? out : "none";
+}
+
+std::string project_summary()
+{
+    const Project& p = host().project;
+    if (!p.open) return "Project: none open\r\n";
+    char buf[256];
+    std::string out;
+    wsprintfA(buf, "Project: %d frames (at most %d)\r\n", (int)p.frames.size(), p.frame_limit);
+    out += buf;
+    wsprintfA(buf, "Current frame: %d\r\n", p.current);
+    out += buf;
+    wsprintfA(buf, "Selection: %d to %d\r\n", p.selection_start, p.selection_end);
+    out += buf;
+    out += "Marked frames: " + marked_frames_text(12) + "\r\n";
+    wsprintfA(buf, "Undo points: %d\r\n", p.undo_points);
+    out += buf;
+    return out;
+}
+
+// --- The wave device ------------------------------------------------------------
+
+namespace {
+
+typedef MMRESULT(WINAPI* WaveOutOpen)(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD);
+typedef MMRESULT(WINAPI* WaveOutHeader)(HWAVEOUT, LPWAVEHDR, UINT);
+typedef MMRESULT(WINAPI* WaveOutDevice)(HWAVEOUT);
+
+MMRESULT WINAPI counted_open(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
+                             DWORD_PTR instance, DWORD flags)
+{
+    ++sound_watch().open_attempts;
+    MMRESULT r = waveOutOpen(device, id, format, callback, instance, flags);
+    if (r == MMSYSERR_NOERROR && !(flags & WAVE_FORMAT_QUERY)) ++sound_watch().opened;
+    return r;
+}
+
+MMRESULT WINAPI counted_write(HWAVEOUT device, LPWAVEHDR header, UINT size)
+{
+    MMRESULT r = waveOutWrite(device, header, size);
+    if (r == MMSYSERR_NOERROR) ++sound_watch().buffers_written;
+    return r;
+}
+
+MMRESULT WINAPI counted_reset(HWAVEOUT device)
+{
+    ++sound_watch().resets;
+    return waveOutReset(device);
+}
+
+MMRESULT WINAPI counted_close(HWAVEOUT device)
+{
+    MMRESULT r = waveOutClose(device);
+    if (r == MMSYSERR_NOERROR) ++sound_watch().closed;
+    return r;
+}
+
+}  // namespace
+
+SoundWatch& sound_watch()
+{
+    static SoundWatch watch;
+    return watch;
+}
+
+bool watch_sound(Plugin* p)
+{
+    if (!p || !p->module) return false;
+    bool any = false;
+    any |= hook_import(p->module, "winmm.dll", "waveOutOpen", (void*)counted_open) != nullptr;
+    any |= hook_import(p->module, "winmm.dll", "waveOutWrite", (void*)counted_write) != nullptr;
+    any |= hook_import(p->module, "winmm.dll", "waveOutReset", (void*)counted_reset) != nullptr;
+    any |= hook_import(p->module, "winmm.dll", "waveOutClose", (void*)counted_close) != nullptr;
+    return any;
+}
+
+std::string sound_summary()
+{
+    const SoundWatch& w = sound_watch();
+    char buf[200];
+    UINT devices = waveOutGetNumDevs();
+    const char* state = w.opened > w.closed ? "open (playing)"
+                        : w.open_attempts > w.opened ? "closed (the last open failed)"
+                                                     : "closed";
+    wsprintfA(buf, "Sound device: %u present, %s; %d opened, %d buffers written, %d resets\r\n",
+              devices, state, w.opened, w.buffers_written, w.resets);
+    return buf;
+}
+
+// --- The host's part --------------------------------------------------------------
+
+namespace {
+
+bool all_zero(const void* data, size_t bytes)
+{
+    const char* b = (const char*)data;
+    for (size_t i = 0; i < bytes; ++i)
+        if (b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string run_filters_on_current_frame(const std::vector<Plugin*>& plugins)
+{
+    // A picture narrower than its rows, so a filter that writes past the
+    // width would show in the pixels the host keeps.
+    const int width = 16, height = 8, pitch = 20;
+    std::string report = "Filters on the current frame:";
+    bool any = false;
+    for (Plugin* p : plugins) {
+        if (!p->table->on_process) continue;
+        any = true;
+        std::vector<Pixel> picture((size_t)pitch * height, Pixel{1000, 2000, 3000});
+        std::vector<int16_t> sound = frame_audio(host().project.current);
+        FrameBuffers buffers = {};
+        buffers.image = picture.data();
+        buffers.width = width;
+        buffers.height = height;
+        buffers.row_pitch = pitch;
+        buffers.audio = sound.data();
+        buffers.sample_count = samples_per_frame();
+        buffers.channel_count = std::max(1, host().project.channel_count);
+        buffers.edit = edit_handle();
+        p->table->on_process(p->table, &buffers);
+        bool black = true, margin_kept = true;
+        for (int y = 0; y < height; ++y) {
+            const Pixel* row = &picture[(size_t)y * pitch];
+            black = black && all_zero(row, width * sizeof(Pixel));
+            for (int x = width; x < pitch; ++x) margin_kept = margin_kept && row[x].c0 == 1000;
+        }
+        bool silent = all_zero(sound.data(), sound.size() * sizeof(int16_t));
+        report += std::string("\r\n  ") + p->table->title + ": picture " + (black ? "black" : "kept") +
+                  ", sound " + (silent ? "silent" : "kept");
+        if (!margin_kept) report += ", wrote past the picture";
+    }
+    return any ? report : "No processing filter loaded.";
+}
+
+bool save_project_data(const std::vector<Plugin*>& plugins, std::vector<char>& data)
+{
+    data.clear();
+    bool kept = false;
+    for (Plugin* p : plugins) {
+        if (!p->table->on_project_save) continue;
+        int32_t size = 0;
+        if (!p->table->on_project_save(p->table, edit_handle(), nullptr, &size) || size <= 0) continue;
+        std::vector<char> bytes((size_t)size);
+        if (p->table->on_project_save(p->table, edit_handle(), bytes.data(), &size)) {
+            data = bytes;
+            kept = true;
+        }
+    }
+    return kept;
+}
+
+void load_project_data(const std::vector<Plugin*>& plugins, const std::vector<char>* data)
+{
+    for (Plugin* p : plugins) {
+        if (!p->table->on_project_load) continue;
+        void* bytes = data ? (void*)data->data() : nullptr;
+        int32_t size = data ? (int32_t)data->size() : 0;
+        p->table->on_project_load(p->table, edit_handle(), bytes, size);
+    }
+}
+
+// --- Generated blocks -------------------------------------------------------------
+
+namespace {
+const char BLOCK_START[] = "<!-- generated: ";
+const char BLOCK_END[] = "<!-- end generated -->";
+}  // namespace
+
+std::string fill_generated_blocks(const std::string& text, const std::map<std::string, std::string>& bodies,
+                        int& filled)
+{
+    std::string out;
+    size_t at = 0;
+    filled = 0;
+    for (;;) {
+        size_t start = text.find(BLOCK_START, at);
+        if (start == std::string::npos) break;
+        size_t name_end = text.find(" -->", start);
+        size_t end = name_end == std::string::npos ? name_end : text.find(BLOCK_END, name_end);
+        if (end == std::string::npos) break;
+        size_t body = name_end + 4;
+        std::string name = text.substr(start + sizeof BLOCK_START - 1, name_end - start - sizeof BLOCK_START + 1);
+        out += text.substr(at, body - at);
+        auto it = bodies.find(name);
+        if (it != bodies.end()) {
+            out += "\n" + it->second;
+            ++filled;
+        } else {
+            out += text.substr(body, end - body);
+        }
+        out += BLOCK_END;
+        at = end + sizeof BLOCK_END - 1;
+    }
+    return out + text.substr(at);
+}
+
+// --- The guide's tables -------------------------------------------------------------
+
+namespace {
+
+std::string number(int n)
+{
+    char buf[16];
+    wsprintfA(buf, "%d", n);
+    return buf;
+}
+
+// Table cells hold the texts as they are, but a "|" would end the cell.
+std::string cell(const char* cp932)
+{
+    std::string out;
+    for (char c : to_utf8(cp932)) {
+        if (c == '|') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string version_of(const FilterTable* t)
+{
+    std::string info = to_utf8(t->info_text);
+    size_t at = info.find(" ver ");
+    if (at == std::string::npos) return "";
+    size_t end = info.find(' ', at + 5);
+    return info.substr(at + 5, end == std::string::npos ? std::string::npos : end - at - 5);
+}
+
+}  // namespace
+
+std::string guide_overview(const std::vector<Plugin*>& plugins)
+{
+    std::string out = "| File | Name in the host | Version |\n|---|---|---|\n";
+    for (Plugin* p : plugins)
+        out += "| `" + plugin_stem(p->path) + ".dll` | " + cell(p->table->title) + " | " +
+               version_of(p->table) + " |\n";
+    return out;
+}
+
+std::string guide_section(const Plugin* p)
+{
+    const FilterTable* t = p->table;
+    std::string stem = plugin_stem(p->path);
+    std::string out = "![" + cell(t->title) + ": the settings window](images/" + stem + ".png)\n\n";
+    out += "Shown in the host as **" + cell(t->title) + "** (`" + stem + ".dll`, version " +
+           version_of(t) + ").\n\n";
+    if (t->slider_count > 0) {
+        out += "| Slider | Starts at | Range |\n|---|---|---|\n";
+        for (int n = 0; n < t->slider_count; ++n)
+            out += "| " + cell(t->slider_names[n]) + " | " + number(t->slider_defaults[n]) + " | " +
+                   number(t->slider_minimums[n]) + " to " + number(t->slider_maximums[n]) + " |\n";
+        out += "\n";
+    }
+    std::string buttons, boxes;
+    for (int n = 0; n < t->checkbox_count; ++n) {
+        std::string name = "\"" + cell(t->checkbox_names[n]) + "\"";
+        if (t->checkbox_defaults[n] == -1) {
+            buttons += (buttons.empty() ? "" : ", ") + name;
+        } else {
+            boxes += (boxes.empty() ? "" : ", ") + name +
+                     (t->checkbox_defaults[n] ? " (ticked)" : " (clear)");
+        }
+    }
+    if (!buttons.empty()) out += "Buttons: " + buttons + ".\n\n";
+    if (!boxes.empty()) out += "Checkboxes: " + boxes + ".\n\n";
+    if (t->slider_count <= 0 && t->checkbox_count <= 0) out += "No sliders or buttons of its own.\n\n";
+    std::vector<Shortcut> shortcuts = shortcuts_of(t);
+    if (shortcuts.empty()) {
+        out += "Registers no shortcut commands";
+        if (t->on_init && !p->init_result) out += " (it did not start in this test host)";
+        out += ".\n";
+    } else {
+        out += "| Shortcut command | Default keys |\n|---|---|\n";
+        for (const Shortcut& s : shortcuts)
+            out += "| " + cell(s.name.c_str()) + " | " + shortcut_keys(s.key, s.modifiers) + " |\n";
+    }
+    return out;
+}
+
+// --- Layout -----------------------------------------------------------------------
+
+void place_in_rows(const std::vector<HWND>& windows, int left, int top, int width, int gap)
+{
+    int x = left, y = top, row_height = 0;
+    for (HWND w : windows) {
+        if (!w) continue;
+        SIZE s = window_size(w);
+        if (x > left && x + s.cx > left + width) {
+            x = left;
+            y += row_height + gap;
+            row_height = 0;
+        }
+        SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        x += s.cx + gap;
+        row_height = std::max(row_height, (int)s.cy);
+    }
+}
+
+// --- The timeline stand-in ---------------------------------------------------------
+
+const char TIMELINE_TITLE[] = "拡張編集";
+
+// Nothing yet: this test host has no stand-in of the timeline.
+void start_timeline_standin() { install_timeline(); }
+
+std::string timeline_summary()
+{
+    if (!find_filter(TIMELINE_TITLE)) return "Timeline: none in this test host\r\n";
+    const Timeline& t = timeline();
+    std::string hidden;
+    for (int layer = 1; layer <= TIMELINE_LAYERS; ++layer)
+        if (t.hidden[layer]) hidden += (hidden.empty() ? "" : ", ") + std::to_string(layer);
+    return "Timeline: scene " + std::to_string(t.scene) + ", zoom step " + std::to_string(t.zoom) +
+           ", top layer " + std::to_string(t.top_layer) + ", hidden layers " +
+           (hidden.empty() ? std::string("none") : hidden) + "\r\n";
+}
+
+}  // namespace testhost

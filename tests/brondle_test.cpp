@@ -1,0 +1,282 @@
+// The frame edit commands in our host: the insert of the selected frames,
+// told apart by identity, and the picture copies, told apart by picture.
+#include <gtest/gtest.h>
+
+#include "project_view.h"
+#include "testhost.h"
+
+#include <string>
+#include <vector>
+
+using namespace testhost;
+
+namespace {
+
+const int INSERT = 12004, STEP_FORWARD = 12005, STEP_BACKWARD = 12006;
+const int COPY_TO_END = 12007, COPY_TO_START = 12008;
+
+class Brondle : public testing::Test {
+protected:
+    static void SetUpTestSuite() { plugin = load_named("brondle"); }
+    static void TearDownTestSuite()
+    {
+        unload_plugin(plugin);
+        plugin = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, plugin);
+        reset_host();
+        new_project(100);
+    }
+    void TearDown() override { EXPECT_EQ(0, host().outside_frame_calls); }
+
+    static Plugin* plugin;
+};
+
+Plugin* Brondle::plugin = nullptr;
+
+TEST_F(Brondle, RegistersItsFiveCommands)
+{
+    EXPECT_EQ("", shortcut_mismatch(plugin, {
+                      {INSERT, VK_INSERT, 2},
+                      {STEP_FORWARD, VK_RIGHT, 6},
+                      {STEP_BACKWARD, VK_LEFT, 6},
+                      {COPY_TO_END, VK_NEXT, 6},
+                      {COPY_TO_START, VK_PRIOR, 6},
+                  }));
+}
+
+struct InsertCase {
+    const char* what;
+    int frame_limit;
+    int frames_granted;  // -1: whatever the limit allows
+    int start, end, current;
+    std::vector<int> identities;  // afterwards
+    int new_start, new_end;
+    LRESULT result;
+};
+
+TEST_F(Brondle, InsertsACopyOfTheSelectionAtTheCurrentFrame)
+{
+    const InsertCase cases[] = {
+        {"before the selection", 100000, -1, 10, 14, 3,
+         runs({{0, 2}, {10, 14}, {3, 99}}), 15, 19, 1},
+        {"after the selection", 100000, -1, 10, 14, 50,
+         runs({{0, 49}, {10, 14}, {50, 99}}), 10, 14, 1},
+        {"inside the selection", 100000, -1, 10, 14, 12,
+         runs({{0, 11}, {10, 14}, {12, 99}}), 10, 14, 1},
+        {"on the selection's start", 100000, -1, 10, 14, 10,
+         runs({{0, 9}, {10, 14}, {10, 99}}), 10, 14, 1},
+        {"one frame on the last frame", 100000, -1, 0, 0, 99,
+         runs({{0, 98}, {0, 0}, {99, 99}}), 0, 0, 1},
+        {"growing up to the limit", 105, -1, 10, 14, 3,
+         runs({{0, 2}, {10, 14}, {3, 99}}), 15, 19, 1},
+        // The host grants fewer: the gap takes the selection's first frames.
+        {"cut short by the limit", 102, -1, 10, 14, 3,
+         runs({{0, 2}, {10, 11}, {3, 99}}), 12, 16, 1},
+        {"cut short inside the selection", 102, -1, 10, 14, 12,
+         runs({{0, 11}, {10, 11}, {12, 99}}), 10, 14, 1},
+        {"cut short by the host", 100000, 3, 10, 14, 50,
+         runs({{0, 49}, {10, 12}, {50, 99}}), 10, 14, 1},
+        // Nothing at all.
+        {"at the limit", 100, -1, 10, 14, 3, runs({{0, 99}}), 10, 14, 0},
+        {"over the limit", 90, -1, 10, 14, 3, runs({{0, 99}}), 10, 14, 0},
+        {"no frame granted", 100000, 0, 10, 14, 3, runs({{0, 99}}), 10, 14, 0},
+        {"reversed selection", 100000, -1, 14, 10, 3, runs({{0, 99}}), 14, 10, 0},
+    };
+    for (const InsertCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_project(100);
+        clear_log();
+        host().project.frame_limit = c.frame_limit;
+        host().frames_granted = c.frames_granted;
+        select_frames(c.start, c.end);
+        host().project.current = c.current;
+        EXPECT_EQ(c.result, press(plugin, INSERT));
+        EXPECT_EQ(c.identities, identities());
+        EXPECT_EQ(c.new_start, host().project.selection_start);
+        EXPECT_EQ(c.new_end, host().project.selection_end);
+        EXPECT_EQ(c.current, host().project.current);
+        EXPECT_EQ(0, host().project.undo_points);
+        EXPECT_EQ(0, host().outside_frame_calls);
+        if (c.result == 0) {
+            EXPECT_EQ(0u, calls_of(SVC_DUPLICATE_FRAME).size());
+            EXPECT_EQ(0u, calls_of(SVC_WRITE_SELECTION).size());
+        }
+    }
+    host().frames_granted = -1;
+}
+
+TEST_F(Brondle, InsertRefusedByTheHostChangesNothing)
+{
+    for (Service refused : {SVC_READ_HOST_INFO, SVC_READ_SELECTION, SVC_SET_FRAME_TOTAL}) {
+        SCOPED_TRACE(service_name(refused));
+        new_project(100);
+        clear_log();
+        select_frames(10, 14);
+        host().project.current = 3;
+        set_failing(refused);
+        EXPECT_EQ(0, press(plugin, INSERT));
+        set_failing(refused, false);
+        EXPECT_EQ(runs({{0, 99}}), identities());
+        EXPECT_EQ(10, host().project.selection_start);
+        EXPECT_EQ(14, host().project.selection_end);
+        EXPECT_EQ(0u, calls_of(SVC_DUPLICATE_FRAME).size());
+        EXPECT_EQ(0u, calls_of(SVC_WRITE_SELECTION).size());
+    }
+}
+
+TEST_F(Brondle, StepCarriesThePictureToTheNeighbourAndMovesThere)
+{
+    struct Row {
+        int id, current;
+        int target;  // -1: no such frame, nothing happens
+    };
+    const Row rows[] = {
+        {STEP_FORWARD, 7, 8},
+        {STEP_BACKWARD, 7, 6},
+        {STEP_FORWARD, 98, 99},
+        {STEP_BACKWARD, 1, 0},
+        {STEP_FORWARD, 99, -1},
+        {STEP_BACKWARD, 0, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " from " << row.current);
+        new_project(100);
+        host().project.current = row.current;
+        std::vector<int> expected = pictures();
+        if (row.target >= 0) expected[row.target] = row.current;
+        EXPECT_EQ(row.target >= 0 ? 1 : 0, press(plugin, row.id));
+        EXPECT_EQ(expected, pictures());
+        EXPECT_EQ(runs({{0, 99}}), identities()) << "only the picture is copied";
+        EXPECT_EQ(row.target >= 0 ? row.target : row.current, host().project.current);
+        EXPECT_EQ(row.target >= 0 ? 1 : 0, host().project.undo_points);
+    }
+}
+
+TEST_F(Brondle, RepeatedStepsCarryOnePictureAlong)
+{
+    host().project.current = 20;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(1, press(plugin, STEP_FORWARD));
+    EXPECT_EQ(23, host().project.current);
+    EXPECT_EQ(runs({{0, 20}, {20, 20}, {20, 20}, {20, 20}, {24, 99}}), pictures());
+    EXPECT_EQ(3, host().project.undo_points);
+}
+
+TEST_F(Brondle, CopiesThePictureUpToTheSelectionEdge)
+{
+    struct Row {
+        int id, current;
+        int first, last;  // frames overwritten; first > last: none
+        int ends_on;
+    };
+    // Selection 10 to 20 in every row.
+    const Row rows[] = {
+        {COPY_TO_END, 4, 5, 20, 20},
+        {COPY_TO_END, 25, 20, 24, 24},
+        {COPY_TO_START, 4, 5, 10, 10},
+        {COPY_TO_START, 15, 10, 14, 14},
+        {COPY_TO_END, 20, 20, 19, 19},
+        {COPY_TO_START, 10, 10, 9, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " from " << row.current);
+        new_project(100);
+        select_frames(10, 20);
+        host().project.current = row.current;
+        std::vector<int> expected = pictures();
+        for (int f = row.first; f <= row.last; ++f) expected[f] = row.current;
+        EXPECT_EQ(1, press(plugin, row.id));
+        EXPECT_EQ(expected, pictures());
+        EXPECT_EQ(runs({{0, 99}}), identities());
+        EXPECT_EQ(row.ends_on, host().project.current);
+        EXPECT_EQ(1, host().project.undo_points) << "one undo point, even for no frames";
+        EXPECT_EQ(10, host().project.selection_start);
+        EXPECT_EQ(20, host().project.selection_end);
+    }
+}
+
+TEST_F(Brondle, CopyToAnEdgeFromFrameZero)
+{
+    select_frames(0, 0);
+    EXPECT_EQ(1, press(plugin, COPY_TO_START));
+    EXPECT_EQ(runs({{0, 99}}), pictures());
+    EXPECT_EQ(0, host().project.current);
+    EXPECT_EQ(1, host().project.undo_points);
+}
+
+TEST_F(Brondle, CopyToAnEdgeWithoutASelectionDoesNothing)
+{
+    set_failing(SVC_READ_SELECTION);
+    host().project.current = 4;
+    for (int id : {COPY_TO_END, COPY_TO_START}) {
+        EXPECT_EQ(0, press(plugin, id));
+        EXPECT_EQ(runs({{0, 99}}), pictures());
+        EXPECT_EQ(4, host().project.current);
+        EXPECT_EQ(0, host().project.undo_points);
+    }
+}
+
+TEST_F(Brondle, NothingHappensWithoutAProject)
+{
+    close_project();
+    clear_log();
+    for (int id = INSERT; id <= COPY_TO_START; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(0, press(plugin, id));
+        const Shortcut* s = find_shortcut(plugin->table, id);
+        ASSERT_NE(nullptr, s);
+        EXPECT_EQ(0, invoke_shortcut(*s));
+    }
+    EXPECT_EQ(0, host().project.undo_points);
+    EXPECT_EQ(0u, calls_of(SVC_SET_FRAME_TOTAL).size());
+    EXPECT_EQ(0u, calls_of(SVC_DUPLICATE_PICTURE).size());
+    EXPECT_EQ(0u, calls_of(SVC_JUMP_TO_FRAME).size());
+}
+
+// Shortcuts and any notification code take the button's path.
+TEST_F(Brondle, ShortcutAndAnyNotificationDoWhatTheButtonDoes)
+{
+    for (int id = INSERT; id <= COPY_TO_START; ++id) {
+        SCOPED_TRACE(id);
+        const Shortcut* s = find_shortcut(plugin->table, id);
+        ASSERT_NE(nullptr, s);
+        ProjectView before, views[3];
+        LRESULT results[3];
+        for (int way = 0; way < 3; ++way) {
+            new_project(100);
+            select_frames(10, 20);
+            host().project.current = 30;
+            before = project_view();
+            if (way == 0) results[way] = press(plugin, id);
+            if (way == 1) results[way] = invoke_shortcut(*s);
+            if (way == 2) results[way] = send_message(plugin, WM_COMMAND, MAKEWPARAM(id, 1), 0);
+            views[way] = project_view();
+        }
+        EXPECT_EQ(1, results[0]);
+        EXPECT_FALSE(views[0] == before) << "the command had an effect to compare";
+        for (int way = 1; way < 3; ++way) {
+            EXPECT_EQ(results[0], results[way]) << way;
+            EXPECT_EQ(views[0], views[way]) << way;
+        }
+    }
+}
+
+TEST_F(Brondle, ForwardsKeysAndIgnoresOtherMessages)
+{
+    EXPECT_EQ(0, send_message(plugin, WM_KEYDOWN, VK_INSERT, 0x00520001));
+    pump_until([] { return !host().forwarded_keys.empty(); }, 2000);
+    ASSERT_EQ(1u, host().forwarded_keys.size());
+    EXPECT_EQ((WPARAM)VK_INSERT, host().forwarded_keys[0].wParam);
+    EXPECT_EQ((LPARAM)0x00520001, host().forwarded_keys[0].lParam);
+
+    host().project.current = 7;
+    ProjectView before = project_view();
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12009, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12003, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, MSG_SETTING_CHANGED, 0, 0));
+    EXPECT_EQ(before, project_view());
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The layer jump against the timeline stand-in: each button makes its layer
+// the top visible layer, through the timeline's own vertical bar.
+#include "timeline_tool_fixture.h"
+
+using namespace testhost;
+
+namespace {
+
+const int BUTTON = 12004;   // slider n's label: BUTTON + n
+
+struct LayerJumpTool {
+    static constexpr const char* name = "corvax";
+    static constexpr int compact_width = 64;
+};
+using LayerJump = TimelineToolTest<LayerJumpTool>;
+
+TEST_F(LayerJump, ButtonOfSlider3MakesLayer30TheTopLayerBeforeThePressReturns)
+{
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 3)), "Layer 30");
+    press(tool, BUTTON + 3);
+    // No pumping: the scroll messages were sent, not posted.
+    EXPECT_EQ(timeline().top_layer, 30);
+    EXPECT_EQ(GetScrollPos(timeline().scroll_bars[1], SB_CTL), 29);
+    std::vector<int> codes = {SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL};
+    EXPECT_EQ(timeline().scroll_codes, codes);
+}
+
+TEST_F(LayerJump, EveryButtonAndItsShortcutJumpToItsLayer)
+{
+    std::vector<const Shortcut*> shortcuts = shortcuts_of(tool);
+    ASSERT_EQ(shortcuts.size(), 10u);
+    for (int n = 0; n < 10; ++n) {
+        const Shortcut& s = *shortcuts[n];
+        EXPECT_EQ(s.name, std::to_string(n));
+        EXPECT_EQ(s.id, BUTTON + n);
+        EXPECT_EQ(s.key, 0x30 + n);
+        EXPECT_EQ(s.modifiers, 1);
+        EXPECT_EQ(s.window, tool->window);
+        int layer = n == 0 ? 1 : n * 10;
+        reset_timeline();
+        press(tool, BUTTON + n);
+        EXPECT_EQ(timeline().top_layer, layer) << "button " << n;
+        reset_timeline();
+        invoke_shortcut(s);
+        EXPECT_EQ(timeline().top_layer, layer) << "shortcut " << n;
+    }
+}
+
+TEST_F(LayerJump, MovingASliderRewritesItsCaptionAndTheJump)
+{
+    set_slider(tool, 9, 55);
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 9)), "Layer 55");
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 8)), "Layer 80");
+    set_slider(tool, 0, 100);
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON)), "Layer 100");
+    press(tool, BUTTON + 9);
+    EXPECT_EQ(timeline().top_layer, 55);
+    press(tool, BUTTON);
+    EXPECT_EQ(timeline().top_layer, 100);
+}
+
+TEST_F(LayerJump, NoJumpWithoutAClickAProjectOrAButton)
+{
+    timeline().top_layer = 1;
+    for (int code : {2, 3}) send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 5, code), 0);
+    for (int id : {BUTTON - 1, BUTTON + 10, 12000})
+        send_message(tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    EXPECT_TRUE(timeline().scroll_codes.empty());
+    send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 5, 1), 0);
+    EXPECT_EQ(timeline().top_layer, 50) << "a double click jumps too";
+
+    reset_timeline();
+    close_project();
+    press(tool, BUTTON + 5);
+    EXPECT_TRUE(timeline().scroll_codes.empty());
+    EXPECT_EQ(timeline().top_layer, 1);
+}
+
+TEST_F(LayerJump, WheelIsNotHandled)
+{
+    send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    pump(50);
+    EXPECT_EQ(timeline().zoom, 13);
+    EXPECT_EQ(timeline().popup_opens, 0);
+    EXPECT_TRUE(timeline().scroll_codes.empty());
+}
+
+TEST_F(LayerJump, CompactModeKeepsTheMeasuredHeight)
+{
+    EXPECT_EQ(window_size(tool->window).cx, measured.cx);
+    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
+    double_click_caption(tool);
+    EXPECT_EQ(window_size(tool->window).cx, 64);
+    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
+    double_click_caption(tool);
+    EXPECT_EQ(window_size(tool->window).cx, measured.cx);
+}
+
+class LayerJumpStart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_host();
+        reset_timeline();
+        install_timeline();
+        new_project(5);
+    }
+};
+
+TEST_F(LayerJumpStart, PressesBeforeTheFirstSettingNoticeDoNothing)
+{
+    SIZE measured;
+    Plugin* p = load_unstarted("corvax", &measured);
+    ASSERT_NE(p, nullptr);
+    p->started = true;
+    ASSERT_TRUE(p->table->on_init(p->table));
+    press(p, BUTTON + 3);
+    EXPECT_TRUE(timeline().scroll_codes.empty());
+    send_message(p, MSG_SETTING_CHANGED, 0x10000, 0);
+    press(p, BUTTON + 3);
+    EXPECT_TRUE(timeline().scroll_codes.empty()) << "only the full notice looks the bar up";
+    send_message(p, MSG_SETTING_CHANGED, 0, 0);
+    press(p, BUTTON + 3);
+    EXPECT_EQ(timeline().top_layer, 30);
+
+    // After on_exit the handles are gone and presses do nothing.
+    reset_timeline();
+    p->table->on_exit(p->table);
+    p->started = false;
+    EXPECT_EQ(host().settings["レイヤージャンプ/compact"], 0);
+    p->started = true;
+    press(p, BUTTON + 3);
+    send_message(p, WM_KEYDOWN, 'A', 1);
+    pump(30);
+    EXPECT_TRUE(timeline().scroll_codes.empty());
+    EXPECT_TRUE(host().forwarded_keys.empty());
+    p->started = false;
+    unload_plugin(p);
+}
+
+TEST_F(LayerJumpStart, CompactStoredAsOneStartsNarrowAtFullHeight)
+{
+    host().settings["レイヤージャンプ/compact"] = 1;
+    SIZE measured;
+    Plugin* p = load_unstarted("corvax", &measured);
+    ASSERT_NE(p, nullptr);
+    start_plugin(p);
+    EXPECT_EQ(window_size(p->window).cx, 64);
+    EXPECT_EQ(window_size(p->window).cy, measured.cy);
+    unload_plugin(p);
+    EXPECT_EQ(host().settings["レイヤージャンプ/compact"], 1);
+}
+
+}  // namespace

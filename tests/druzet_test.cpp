@@ -1,0 +1,269 @@
+// The layer visibility toggles against the timeline stand-in: the button
+// switches the covered, ticked layers between shown and hidden; a right
+// click sets all checkboxes; the window follows the covered count.
+#include "import_hook.h"
+#include "timeline_tool_fixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace testhost;
+
+namespace {
+
+const int TOGGLE = 12004;   // the host's button of checkbox 0
+const int COUNT = 0;        // slider "切替数"
+const char COMPACT_KEY[] = "レイヤー表示切替/compact";
+const char COUNT_KEY[] = "レイヤー表示切替/count";
+
+// The one debug line, caught at the plug-in's import.
+std::vector<std::string> debug_lines;
+void WINAPI catch_debug_line(const char* text) { debug_lines.push_back(text ? text : "(null)"); }
+
+struct LayerTogglesTool {
+    static constexpr const char* name = "druzet";
+    static constexpr int compact_width = 80;
+};
+class LayerToggles : public TimelineToolTest<LayerTogglesTool> {
+protected:
+    static void* real_debug_output;
+
+    static void SetUpTestSuite()
+    {
+        TimelineToolTest::SetUpTestSuite();
+        real_debug_output = hook_import(tool->module, "kernel32.dll", "OutputDebugStringA",
+                                        (void*)catch_debug_line);
+        ASSERT_NE(real_debug_output, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        unhook_import(tool->module, "kernel32.dll", "OutputDebugStringA", real_debug_output);
+        TimelineToolTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        TimelineToolTest::SetUp();
+        debug_lines.clear();
+    }
+
+    static void press_toggle()
+    {
+        press(tool, TOGGLE);
+        pump(30);   // the clicks are posted
+    }
+    static std::vector<int> hidden_layers()
+    {
+        std::vector<int> out;
+        for (int i = 1; i <= TIMELINE_LAYERS; ++i)
+            if (timeline().hidden[i]) out.push_back(i);
+        return out;
+    }
+    static void only_ticked(std::initializer_list<int> layers)
+    {
+        for (int i = 1; i <= 30; ++i)
+            set_checkbox(tool, i, std::find(layers.begin(), layers.end(), i) != layers.end());
+    }
+    static int ticked_count()
+    {
+        int n = 0;
+        for (int i = 1; i <= 30; ++i) {
+            bool on = tool->checkbox_values[i] != 0;
+            bool shown = SendMessageA(tool->checkbox_controls[i], BM_GETCHECK, 0, 0) == BST_CHECKED;
+            EXPECT_EQ(on, shown) << "checkbox " << i << " as drawn";
+            n += on;
+        }
+        return n;
+    }
+};
+void* LayerToggles::real_debug_output = nullptr;
+
+TEST_F(LayerToggles, DefaultsToggleTheFirstFifteenLayersInOrder)
+{
+    press_toggle();
+    std::vector<int> first15;
+    for (int i = 1; i <= 15; ++i) first15.push_back(i);
+    EXPECT_EQ(timeline().toggled, first15);
+    EXPECT_EQ(hidden_layers(), first15);
+    ASSERT_EQ(timeline().clicks.size(), 15u);
+    EXPECT_EQ(timeline().clicks[0].y, 58);
+    EXPECT_EQ(timeline().clicks[1].y, 89);
+    EXPECT_EQ(timeline().clicks[14].y, 492);
+    ASSERT_EQ(debug_lines.size(), 1u);
+    EXPECT_EQ(debug_lines[0], "0 31");
+}
+
+TEST_F(LayerToggles, Count3WithOnly02HidesLayer2AndASecondPressShowsIt)
+{
+    set_slider(tool, COUNT, 3);
+    only_ticked({2});
+    press_toggle();
+    EXPECT_EQ(hidden_layers(), std::vector<int>{2});
+    ASSERT_EQ(timeline().clicks.size(), 1u);
+    EXPECT_EQ(timeline().clicks[0].y, 89);
+    press_toggle();
+    EXPECT_TRUE(hidden_layers().empty());
+    EXPECT_EQ(timeline().toggled, (std::vector<int>{2, 2}));
+}
+
+TEST_F(LayerToggles, ClickPointsFollowTheTimelinesRowHeight)
+{
+    struct Case {
+        int small_layer;
+        const char* line;
+    } cases[] = {{0, "0 31"}, {1, "1 26"}, {2, "2 22"}, {-1, "0 31"}, {7, "2 22"}};
+    set_slider(tool, COUNT, 30);
+    for (const Case& c : cases) {
+        reset_timeline();
+        debug_lines.clear();
+        set_small_layer(c.small_layer);
+        press_toggle();
+        std::vector<int> all;
+        for (int i = 1; i <= 30; ++i) all.push_back(i);
+        EXPECT_EQ(timeline().toggled, all) << "small_layer " << c.small_layer;
+        ASSERT_EQ(timeline().clicks.size(), 30u);
+        for (int row = 1; row <= 30; ++row) {
+            EXPECT_EQ(timeline().clicks[row - 1].x, 0);
+            EXPECT_EQ(timeline().clicks[row - 1].y, layer_switch_point(row).y)
+                << "small_layer " << c.small_layer << " row " << row;
+        }
+        ASSERT_EQ(debug_lines.size(), 1u);
+        EXPECT_EQ(debug_lines[0], c.line);
+    }
+}
+
+TEST_F(LayerToggles, CountBeyondTheCheckboxesStopsAtLayer30)
+{
+    tool->slider_values[COUNT] = 40;   // more than the host's slider allows
+    press_toggle();
+    EXPECT_EQ(timeline().toggled.size(), 30u);
+    EXPECT_FALSE(timeline().hidden[31]);
+    tool->slider_values[COUNT] = 15;
+}
+
+TEST_F(LayerToggles, ShortcutDoesWhatTheButtonDoes)
+{
+    std::vector<const Shortcut*> shortcuts = shortcuts_of(tool);
+    ASSERT_EQ(shortcuts.size(), 1u);
+    EXPECT_EQ(shortcuts[0]->name, "表示切替");
+    EXPECT_EQ(shortcuts[0]->id, TOGGLE);
+    EXPECT_EQ(shortcuts[0]->key, 0xDE);
+    EXPECT_EQ(shortcuts[0]->modifiers, 2);
+    set_slider(tool, COUNT, 4);
+    invoke_shortcut(*shortcuts[0]);
+    pump(30);
+    EXPECT_EQ(hidden_layers(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(LayerToggles, NoToggleWithoutAClickOrAProject)
+{
+    for (int code : {2, 3}) send_message(tool, WM_COMMAND, MAKEWPARAM(TOGGLE, code), 0);
+    send_message(tool, WM_COMMAND, MAKEWPARAM(TOGGLE + 1, 0), 0);
+    pump(30);
+    EXPECT_TRUE(timeline().toggled.empty());
+    close_project();
+    press_toggle();
+    EXPECT_TRUE(timeline().toggled.empty());
+    EXPECT_TRUE(debug_lines.empty());
+}
+
+TEST_F(LayerToggles, RightClickOnAControlSetsAllThirty)
+{
+    // A real right click on checkbox "07": the control hands the
+    // context menu up to the settings window.
+    HWND box = tool->checkbox_controls[7];
+    SendMessageA(box, WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(ticked_count(), 0);
+    send_message(tool, WM_CONTEXTMENU, (WPARAM)tool->checkbox_controls[30], MAKELPARAM(10, 10));
+    EXPECT_EQ(ticked_count(), 30);
+    // "01" off decides: all on.
+    set_checkbox(tool, 1, false);
+    set_checkbox(tool, 2, false);
+    send_message(tool, WM_CONTEXTMENU, (WPARAM)box, MAKELPARAM(10, 10));
+    EXPECT_EQ(ticked_count(), 30);
+    EXPECT_EQ(tool->redraw_requests, 0) << "the window is redrawn through the host service";
+}
+
+TEST_F(LayerToggles, RightClickOnTheBackgroundChangesNothing)
+{
+    set_checkbox(tool, 5, false);
+    int redraws = tool->redraw_calls;
+    SendMessageA(tool->window, WM_RBUTTONUP, 0, MAKELPARAM(300, 3));
+    send_message(tool, WM_CONTEXTMENU, (WPARAM)tool->window, MAKELPARAM(10, 10));
+    EXPECT_EQ(ticked_count(), 29);
+    EXPECT_EQ(tool->redraw_calls, redraws);
+}
+
+TEST_F(LayerToggles, WindowFollowsTheCoveredCount)
+{
+    struct Case {
+        int count, shorter;
+    } cases[] = {{15, 304}, {10, 404}, {30, 4}, {1, 584}};
+    for (const Case& c : cases) {
+        set_slider(tool, COUNT, c.count);
+        EXPECT_EQ(window_size(tool->window).cy, measured.cy - c.shorter) << "count " << c.count;
+        EXPECT_EQ(window_size(tool->window).cx, measured.cx);
+    }
+}
+
+TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
+{
+    HWND button = GetDlgItem(tool->window, TOGGLE);
+    HWND extra = GetDlgItem(tool->window, 12000);
+    double_click_caption(tool);
+    EXPECT_EQ(window_size(tool->window).cx, 80);
+    EXPECT_EQ(window_size(tool->window).cy, measured.cy - 304);
+    EXPECT_EQ(window_size(button).cx, 56);
+    EXPECT_EQ(window_size(button).cy, 18);
+    EXPECT_FALSE(IsWindowVisible(extra));
+    double_click_caption(tool);
+    EXPECT_EQ(window_size(tool->window).cx, measured.cx);
+    EXPECT_EQ(window_size(button).cx, 294);
+    EXPECT_TRUE(IsWindowVisible(extra));
+}
+
+class LayerTogglesStart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_host();
+        reset_timeline();
+        install_timeline();
+    }
+};
+
+TEST_F(LayerTogglesStart, CompactAppliesOnTheFirstNoticeAndBothSettingsAreSaved)
+{
+    host().settings[COMPACT_KEY] = 1;
+    SIZE measured;
+    Plugin* p = load_unstarted("druzet", &measured);
+    ASSERT_NE(p, nullptr);
+    p->started = true;
+    ASSERT_TRUE(p->table->on_init(p->table));
+    EXPECT_EQ(window_size(p->window).cx, measured.cx) << "only the flag is loaded at start";
+    EXPECT_EQ(window_size(p->window).cy, measured.cy);
+    send_message(p, MSG_SETTING_CHANGED, 0, 0);
+    EXPECT_EQ(window_size(p->window).cx, 80);
+    set_slider(p, COUNT, 12);
+    double_click_caption(p);
+    unload_plugin(p);
+    EXPECT_EQ(host().settings[COMPACT_KEY], 0);
+    EXPECT_EQ(host().settings[COUNT_KEY], 12);
+}
+
+TEST_F(LayerTogglesStart, WithoutTheTimelinePressesDoNothing)
+{
+    uninstall_timeline();
+    SIZE measured;
+    Plugin* p = load_unstarted("druzet", &measured);
+    ASSERT_NE(p, nullptr);
+    start_plugin(p);
+    EXPECT_FALSE(p->init_result);
+    new_project(3);
+    press(p, TOGGLE);
+    pump(30);
+    EXPECT_TRUE(timeline().toggled.empty());
+    unload_plugin(p);
+}
+
+}  // namespace

@@ -1,0 +1,671 @@
+// The memo pad through its real rich edit control: the control in its
+// window, the text kept in the project through save and load, dropped
+// files, and links opened on a double click.
+#include <gtest/gtest.h>
+
+#include "import_hook.h"
+#include "project_data.h"
+#include "testhost.h"
+
+#include <richedit.h>
+#include <shellapi.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace testhost;
+
+namespace {
+
+const int MEMO_CONTROL_ID = 100;
+
+
+// --- What the shell would have been asked to open ---------------------------------
+
+struct OpenRequest {
+    HWND window;
+    bool null_verb, null_parameters, null_directory;
+    std::string file;
+    int show;
+};
+std::vector<OpenRequest> open_requests;
+
+HINSTANCE WINAPI record_shell_execute(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                                      LPCSTR directory, INT show)
+{
+    open_requests.push_back({window, verb == nullptr, parameters == nullptr, directory == nullptr,
+                             file ? file : "(null)", show});
+    return (HINSTANCE)42;  // above 32: what the shell answers on success
+}
+
+// --- The control, read back as a user would see it ----------------------------------
+
+HWND memo_control(Plugin* p) { return GetDlgItem(p->window, MEMO_CONTROL_ID); }
+
+std::string memo_text(Plugin* p)
+{
+    std::vector<char> buffer(1 << 18);
+    GETTEXTEX get = {(DWORD)buffer.size(), GT_DEFAULT, CP_ACP, nullptr, nullptr};
+    LRESULT n = SendMessageA(memo_control(p), EM_GETTEXTEX, (WPARAM)&get, (LPARAM)buffer.data());
+    return std::string(buffer.data(), n > 0 ? (size_t)n : 0);
+}
+
+// As the user's typing leaves it: the control's own text setting.
+void set_memo_text(Plugin* p, const std::string& text)
+{
+    ASSERT_TRUE(SetWindowTextA(memo_control(p), text.c_str()));
+}
+
+CHARRANGE memo_selection(Plugin* p)
+{
+    CHARRANGE range = {-2, -2};
+    SendMessageA(memo_control(p), EM_EXGETSEL, 0, (LPARAM)&range);
+    return range;
+}
+
+SIZE client_size(HWND window)
+{
+    RECT r = {};
+    GetClientRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+std::string temp_dir()
+{
+    char dir[MAX_PATH];
+    DWORD n = GetTempPathA(MAX_PATH, dir);
+    return n ? std::string(dir, n) : std::string(".\\");
+}
+
+std::string write_temp_file(const char* name, const std::string& content)
+{
+    std::string path = temp_dir() + "memo_test_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, f) << path;
+    DWORD written = 0;
+    WriteFile(f, content.data(), (DWORD)content.size(), &written, nullptr);
+    CloseHandle(f);
+    return path;
+}
+
+// The notifications the control sends its parent on Windows; Wine's control
+// raises neither for a drop or a double click, so the test sends them.
+LRESULT notify_drop(Plugin* p, HDROP drop, UINT id = MEMO_CONTROL_ID)
+{
+    ENDROPFILES n = {};
+    n.nmhdr.hwndFrom = memo_control(p);
+    n.nmhdr.idFrom = id;
+    n.nmhdr.code = EN_DROPFILES;
+    n.hDrop = drop;
+    n.cp = 0;
+    return send_message(p, WM_NOTIFY, id, (LPARAM)&n);
+}
+
+LRESULT notify_link(Plugin* p, UINT mouse_message, CHARRANGE range, UINT id = MEMO_CONTROL_ID)
+{
+    ENLINK n = {};
+    n.nmhdr.hwndFrom = memo_control(p);
+    n.nmhdr.idFrom = id;
+    n.nmhdr.code = EN_LINK;
+    n.msg = mouse_message;
+    n.wParam = mouse_message == WM_LBUTTONDBLCLK || mouse_message == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
+    n.lParam = MAKELPARAM(5, 5);
+    n.chrg = range;
+    return send_message(p, WM_NOTIFY, id, (LPARAM)&n);
+}
+
+// The character range of `part` in `text` (ANSI), as the control counts.
+CHARRANGE range_of(const std::string& text, const std::string& part)
+{
+    size_t at = text.find(part);
+    int before = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)at, nullptr, 0);
+    int length = MultiByteToWideChar(CP_ACP, 0, part.data(), (int)part.size(), nullptr, 0);
+    return CHARRANGE{before, before + length};
+}
+
+bool range_is_link(Plugin* p, CHARRANGE range)
+{
+    CHARRANGE old = memo_selection(p);
+    SendMessageA(memo_control(p), EM_EXSETSEL, 0, (LPARAM)&range);
+    CHARFORMAT2A format = {};
+    format.cbSize = sizeof format;
+    SendMessageA(memo_control(p), EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&format);
+    SendMessageA(memo_control(p), EM_EXSETSEL, 0, (LPARAM)&old);
+    return (format.dwMask & CFM_LINK) && (format.dwEffects & CFE_LINK);
+}
+
+// --- The memo, loaded once for the suite --------------------------------------------
+
+class Memo : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        plugin = load_named("memo");
+        ASSERT_NE(nullptr, plugin);
+        ASSERT_TRUE(plugin->init_result);
+        original_shell_execute = hook_import(plugin->module, "shell32.dll", "ShellExecuteA",
+                                             (void*)record_shell_execute);
+        ASSERT_NE(nullptr, original_shell_execute);
+    }
+    static void TearDownTestSuite()
+    {
+        if (!plugin) return;
+        unhook_import(plugin->module, "shell32.dll", "ShellExecuteA", original_shell_execute);
+        unload_plugin(plugin);
+        plugin = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, plugin);
+        reset_host();
+        open_requests.clear();
+        set_memo_text(plugin, "");
+    }
+    static Plugin* plugin;
+    static void* original_shell_execute;
+};
+Plugin* Memo::plugin = nullptr;
+void* Memo::original_shell_execute = nullptr;
+
+TEST_F(Memo, RunsUnderTheJapaneseCodePage)
+{
+    // The text cases below are only meaningful with code page 932.
+    EXPECT_EQ(932u, GetACP());
+}
+
+TEST_F(Memo, ControlFillsTheWindowWithItsOptions)
+{
+    HWND control = memo_control(plugin);
+    ASSERT_NE(nullptr, control);
+    char cls[64] = "";
+    GetClassNameA(control, cls, sizeof cls);
+    EXPECT_STREQ("RichEdit20A", cls);
+    // The control drops its scroll bars while the text fits and shows the
+    // selection bar option as a style bit.
+    const DWORD scroll_bars = WS_VSCROLL | WS_HSCROLL;
+    DWORD style = (DWORD)GetWindowLongA(control, GWL_STYLE);
+    EXPECT_EQ(0x503011C4u & ~scroll_bars, style & ~(scroll_bars | ES_SELECTIONBAR)) << std::hex << style;
+    set_memo_text(plugin, std::string(400, 'w') + std::string(60, '\r'));
+    style = (DWORD)GetWindowLongA(control, GWL_STYLE);
+    EXPECT_EQ(scroll_bars, style & scroll_bars) << "a long text brings both";
+    EXPECT_EQ(0, GetWindowLongA(control, GWL_EXSTYLE) & ~WS_EX_ACCEPTFILES);
+    EXPECT_TRUE(GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) << "accepts dropped files";
+    EXPECT_TRUE(GetWindowLongA(plugin->window, GWL_STYLE) & WS_CLIPCHILDREN);
+    SIZE outer = client_size(plugin->window);
+    RECT r;
+    GetWindowRect(control, &r);
+    EXPECT_EQ(outer.cx, r.right - r.left);
+    EXPECT_EQ(outer.cy, r.bottom - r.top);
+    POINT origin = {r.left, r.top};
+    ScreenToClient(plugin->window, &origin);
+    EXPECT_EQ(0, origin.x);
+    EXPECT_EQ(0, origin.y);
+
+    EXPECT_TRUE(SendMessageA(control, EM_GETOPTIONS, 0, 0) & ECO_SELECTIONBAR);
+    EXPECT_TRUE(SendMessageA(control, EM_GETAUTOURLDETECT, 0, 0));
+    LRESULT mask = SendMessageA(control, EM_GETEVENTMASK, 0, 0);
+    EXPECT_EQ(ENM_LINK | ENM_DROPFILES, mask & (ENM_LINK | ENM_DROPFILES));
+
+    LOGFONTA gui = {};
+    ASSERT_TRUE(GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui));
+    CHARFORMAT2A format = {};
+    format.cbSize = sizeof format;
+    SendMessageA(control, EM_GETCHARFORMAT, SCF_DEFAULT, (LPARAM)&format);
+    EXPECT_STREQ(gui.lfFaceName, format.szFaceName);
+}
+
+TEST_F(Memo, ControlFollowsTheWindowWhenRestoredOnly)
+{
+    HWND control = memo_control(plugin);
+    SIZE before = window_size(plugin->window);
+    ASSERT_TRUE(SetWindowPos(plugin->window, nullptr, 0, 0, 500, 300,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    SIZE inside = client_size(plugin->window);
+    EXPECT_EQ(inside.cx, window_size(control).cx);
+    EXPECT_EQ(inside.cy, window_size(control).cy);
+
+    // Minimised or maximised kinds of WM_SIZE leave the control alone.
+    for (WPARAM kind : {(WPARAM)SIZE_MINIMIZED, (WPARAM)SIZE_MAXIMIZED}) {
+        EXPECT_EQ(0, send_message(plugin, WM_SIZE, kind, MAKELPARAM(120, 90)));
+        EXPECT_EQ(inside.cx, window_size(control).cx) << kind;
+        EXPECT_EQ(inside.cy, window_size(control).cy) << kind;
+    }
+    EXPECT_EQ(0, send_message(plugin, WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 90)));
+    EXPECT_EQ(120, window_size(control).cx);
+    EXPECT_EQ(90, window_size(control).cy);
+
+    ASSERT_TRUE(SetWindowPos(plugin->window, nullptr, 0, 0, before.cx, before.cy,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_EQ(client_size(plugin->window).cx, window_size(control).cx);
+}
+
+// --- Save and load ------------------------------------------------------------------
+
+struct RoundTrip {
+    const char* name;
+    std::string typed;    // as set into the control
+    std::string stored;   // the text as the block holds it
+};
+
+std::string long_text()
+{
+    // Near the control's default limit of 32767 characters, in lines.
+    std::string s;
+    while (s.size() + 64 < 32700) s += "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY\r";
+    return s;
+}
+
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
+class MemoRoundTrip : public Memo, public testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(MemoRoundTrip, TextSurvivesSaveAndLoadByteForByte)
+{
+    const RoundTrip& c = GetParam();
+    set_memo_text(plugin, c.typed);
+    ASSERT_EQ(c.stored, memo_text(plugin)) << "the control holds the typed text";
+
+    SavedProjectData saved = save_project_data(plugin);
+    EXPECT_TRUE(saved.size_result);
+    EXPECT_GT(saved.size, (int32_t)c.stored.size()) << "room for the text and its NUL";
+    EXPECT_TRUE(saved.fill_result);
+    EXPECT_FALSE(saved.wrote_past_size);
+    ASSERT_TRUE(saved.stored);
+    EXPECT_EQ(c.stored, block_text(saved.block));
+    EXPECT_NE(saved.block.end(), std::find(saved.block.begin(), saved.block.end(), '\0'))
+        << "the block ends its text with a NUL";
+
+    set_memo_text(plugin, "something else");
+    EXPECT_TRUE(load_project_data(plugin, saved.block));
+    EXPECT_EQ(c.stored, memo_text(plugin));
+
+    // Saved again, the same text comes out.
+    SavedProjectData again = save_project_data(plugin);
+    EXPECT_EQ(c.stored, block_text(again.block));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MemoRoundTrip,
+    testing::Values(
+        RoundTrip{"Ascii31", "thirty-one bytes of plain text.", "thirty-one bytes of plain text."},
+        RoundTrip{"OneCharacter", "x", "x"},
+        RoundTrip{"OneJapaneseCharacter", "字", "字"},
+        // Two bytes to each character: the control's count leaves no room
+        // for the NUL.
+        RoundTrip{"JapaneseOnly", "日本語だけのメモ", "日本語だけのメモ"},
+        RoundTrip{"JapaneseLines", "今日の作業\r\n・カット編集\r\n・テロップ確認（済）\r\n",
+                  "今日の作業\r・カット編集\r・テロップ確認（済）\r"},
+        RoundTrip{"MixedWithTableSign", "表示ソース\rABC ｶﾀｶﾅ 〜", "表示ソース\rABC ｶﾀｶﾅ 〜"},
+        RoundTrip{"NearTheDefaultLimit", long_text(), long_text()}),
+    [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
+TEST_F(Memo, TypedTextIsSaved)
+{
+    HWND control = memo_control(plugin);
+    // Keys as TranslateMessage hands them over: down, the character, up.
+    for (char c : std::string("ab\rc")) {
+        UINT key = c == '\r' ? VK_RETURN : (UINT)(BYTE)VkKeyScanA(c);
+        SendMessageA(control, WM_KEYDOWN, key, 1);
+        SendMessageA(control, WM_CHAR, (BYTE)c, 1);
+        SendMessageA(control, WM_KEYUP, key, 0xC0000001);
+    }
+    SavedProjectData saved = save_project_data(plugin);
+    ASSERT_TRUE(saved.stored);
+    EXPECT_EQ("ab\rc", block_text(saved.block)) << "Enter makes a line break";
+}
+
+TEST_F(Memo, EmptyMemoStoresNothing)
+{
+    SavedProjectData saved = save_project_data(plugin);
+    EXPECT_TRUE(saved.size_result);
+    EXPECT_EQ(0, saved.size);
+    ASSERT_TRUE(saved.filled);
+    EXPECT_FALSE(saved.fill_result);
+    EXPECT_FALSE(saved.wrote_past_size) << "the fill writes nothing";
+    EXPECT_FALSE(saved.stored);
+}
+
+TEST_F(Memo, LoadWithoutBlockKeepsTheText)
+{
+    set_memo_text(plugin, "kept");
+    EXPECT_TRUE(load_project_data(plugin, nullptr, 0));
+    EXPECT_EQ("kept", memo_text(plugin));
+    char byte = 'z';
+    EXPECT_TRUE(load_project_data(plugin, &byte, 0)) << "size 0 is no block";
+    EXPECT_EQ("kept", memo_text(plugin));
+}
+
+TEST_F(Memo, CloseEmptiesSoTheNextProjectWithoutBlockShowsNothing)
+{
+    set_memo_text(plugin, "old project's notes");
+    EXPECT_EQ(0, send_message(plugin, MSG_PROJECT_CLOSED, 0, 0));
+    EXPECT_EQ("", memo_text(plugin));
+    EXPECT_TRUE(load_project_data(plugin, nullptr, 0));
+    EXPECT_EQ("", memo_text(plugin));
+    SavedProjectData saved = save_project_data(plugin);
+    EXPECT_EQ(0, saved.size);
+}
+
+TEST_F(Memo, BlockWithoutNulIsReadNoFurtherThanItsSize)
+{
+    // The block's last byte is the last readable one: reading on faults.
+    const std::string bytes = "メモ本文";
+    EXPECT_TRUE(load_project_data(plugin, bytes.data(), (int32_t)bytes.size()));
+    EXPECT_EQ(bytes, memo_text(plugin));
+    const char one = 'q';
+    EXPECT_TRUE(load_project_data(plugin, &one, 1));
+    EXPECT_EQ("q", memo_text(plugin));
+}
+
+TEST_F(Memo, BlockEndingAtItsNulLoadsTheText)
+{
+    std::vector<char> block = {'a', 'b', '\r', 'c', '\0'};
+    EXPECT_TRUE(load_project_data(plugin, block));
+    EXPECT_EQ("ab\rc", memo_text(plugin));
+    // Bytes after the NUL are no part of the text.
+    block = {'x', '\0', 'y', 'y'};
+    EXPECT_TRUE(load_project_data(plugin, block));
+    EXPECT_EQ("x", memo_text(plugin));
+}
+
+TEST_F(Memo, LoadLaysTheControlOutAgain)
+{
+    HWND control = memo_control(plugin);
+    SIZE window = window_size(plugin->window);
+    ASSERT_TRUE(SetWindowPos(control, nullptr, 0, 0, 50, 40, SWP_NOMOVE | SWP_NOZORDER));
+    std::vector<char> block = {'h', 'i', '\0'};
+    EXPECT_TRUE(load_project_data(plugin, block));
+    SIZE inside = client_size(plugin->window);
+    EXPECT_EQ(inside.cx, window_size(control).cx);
+    EXPECT_EQ(inside.cy, window_size(control).cy);
+    EXPECT_EQ(window.cx, window_size(plugin->window).cx) << "the window keeps its size";
+    EXPECT_EQ(window.cy, window_size(plugin->window).cy);
+}
+
+// --- Dropped files --------------------------------------------------------------------
+
+TEST_F(Memo, SecondOfTwoDroppedFilesStays)
+{
+    std::string first = write_temp_file("first.txt", "first file\r\n");
+    std::string second = write_temp_file("second.txt", "二番目のファイル\r\n二行目");
+    set_memo_text(plugin, "before");
+    HGLOBAL drop = make_hdrop({first, second});
+    ASSERT_NE(nullptr, drop);
+    EXPECT_EQ(0, notify_drop(plugin, (HDROP)drop));
+    EXPECT_EQ("二番目のファイル\r二行目", memo_text(plugin));
+    // DragFinish gave the block back.
+    EXPECT_EQ(0u, GlobalSize(drop));
+    DeleteFileA(first.c_str());
+    DeleteFileA(second.c_str());
+}
+
+TEST_F(Memo, DroppedFileThatCannotBeOpenedChangesNothing)
+{
+    set_memo_text(plugin, "unchanged");
+    std::string missing = temp_dir() + "memo_test_no_such_file.txt";
+    HGLOBAL drop = make_hdrop({missing});
+    EXPECT_EQ(0, notify_drop(plugin, (HDROP)drop));
+    EXPECT_EQ("unchanged", memo_text(plugin));
+    EXPECT_EQ(0u, GlobalSize(drop));
+
+    // Skipped, and the readable file after it is still taken.
+    std::string real = write_temp_file("after_missing.txt", "readable");
+    drop = make_hdrop({real, missing});
+    notify_drop(plugin, (HDROP)drop);
+    EXPECT_EQ("readable", memo_text(plugin));
+    DeleteFileA(real.c_str());
+}
+
+TEST_F(Memo, DroppedPathTooLongForTheBufferIsSkipped)
+{
+    // Cut to the buffer, the long path would name this other file.
+    std::string cut = temp_dir();
+    cut += std::string(MAX_PATH - 1 - cut.size() - 4, 'p') + ".txt";
+    ASSERT_EQ((size_t)MAX_PATH - 1, cut.size());
+    HANDLE f = CreateFileA(cut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f) << cut;
+    DWORD written = 0;
+    WriteFile(f, "wrong file", 10, &written, nullptr);
+    CloseHandle(f);
+    set_memo_text(plugin, "unchanged");
+    HGLOBAL drop = make_hdrop({cut + ".notes.txt"});
+    notify_drop(plugin, (HDROP)drop);
+    EXPECT_EQ("unchanged", memo_text(plugin));
+    EXPECT_EQ(0u, GlobalSize(drop));
+    DeleteFileA(cut.c_str());
+}
+
+TEST_F(Memo, DropFromAnotherControlIsIgnored)
+{
+    std::string file = write_temp_file("other_id.txt", "not for the memo");
+    set_memo_text(plugin, "mine");
+    HGLOBAL drop = make_hdrop({file});
+    notify_drop(plugin, (HDROP)drop, 101);
+    EXPECT_EQ("mine", memo_text(plugin));
+    GlobalFree(drop);
+    DeleteFileA(file.c_str());
+}
+
+TEST_F(Memo, RealDropMessageToTheControlDoesNoHarm)
+{
+    std::string file = write_temp_file("real_drop.txt", "dropped for real");
+    set_memo_text(plugin, "before the drop");
+    HGLOBAL drop = make_hdrop({file});
+    SendMessageA(memo_control(plugin), WM_DROPFILES, (WPARAM)drop, 0);
+    pump(20);
+    // Windows' control turns it into the notification; Wine's ignores it.
+    std::string text = memo_text(plugin);
+    EXPECT_TRUE(text == "before the drop" || text == "dropped for real") << text;
+    EXPECT_TRUE(IsWindow(memo_control(plugin)));
+    if (GlobalSize(drop)) GlobalFree(drop);
+    DeleteFileA(file.c_str());
+}
+
+// --- Links --------------------------------------------------------------------------
+
+TEST_F(Memo, DoubleClickOpensAWebAddressAndLeavesItSelected)
+{
+    const std::string text = "資料は http://example.com/notes?id=7 を参照";
+    const std::string url = "http://example.com/notes?id=7";
+    set_memo_text(plugin, text);
+    CHARRANGE link = range_of(text, url);
+    EXPECT_TRUE(range_is_link(plugin, link)) << "the control detects the address";
+
+    EXPECT_EQ(0, notify_link(plugin, WM_LBUTTONDOWN, link));
+    EXPECT_EQ(0, notify_link(plugin, WM_LBUTTONUP, link));
+    EXPECT_TRUE(open_requests.empty()) << "a single click opens nothing";
+    EXPECT_EQ(0, memo_selection(plugin).cpMax - memo_selection(plugin).cpMin);
+
+    EXPECT_EQ(0, notify_link(plugin, WM_LBUTTONDBLCLK, link));
+    ASSERT_EQ(1u, open_requests.size());
+    const OpenRequest& r = open_requests[0];
+    EXPECT_EQ(url, r.file);
+    EXPECT_EQ(plugin->window, r.window);
+    EXPECT_TRUE(r.null_verb) << "the default verb";
+    EXPECT_TRUE(r.null_parameters);
+    EXPECT_TRUE(r.null_directory);
+    EXPECT_EQ(SW_SHOWNORMAL, r.show);
+    CHARRANGE selected = memo_selection(plugin);
+    EXPECT_EQ(link.cpMin, selected.cpMin);
+    EXPECT_EQ(link.cpMax, selected.cpMax);
+}
+
+struct LinkCase {
+    const char* name;
+    std::string link;
+    bool opened;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class MemoLinks : public Memo, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(MemoLinks, OnlyWebAddressesReachTheShell)
+{
+    const LinkCase& c = GetParam();
+    const std::string text = "link: " + c.link + " end";
+    set_memo_text(plugin, text);
+    EXPECT_EQ(0, notify_link(plugin, WM_LBUTTONDBLCLK, range_of(text, c.link)));
+    if (c.opened) {
+        ASSERT_EQ(1u, open_requests.size());
+        EXPECT_EQ(c.link, open_requests[0].file);
+    } else {
+        EXPECT_TRUE(open_requests.empty()) << open_requests[0].file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, MemoLinks,
+    testing::Values(LinkCase{"Http", "http://example.com/", true},
+                    LinkCase{"Https", "https://example.org/a/b.html", true},
+                    LinkCase{"UpperCaseScheme", "HTTPS://EXAMPLE.ORG/", true},
+                    LinkCase{"FileScheme", "file:///C:/windows/system32/notepad.exe", false},
+                    LinkCase{"Share", "\\\\server\\share\\setup.exe", false},
+                    LinkCase{"LocalProgram", "C:\\windows\\notepad.exe", false},
+                    LinkCase{"Mail", "mailto:someone@example.com", false},
+                    LinkCase{"Ftp", "ftp://example.com/file", false},
+                    LinkCase{"NoScheme", "www.example.com", false},
+                    LinkCase{"HttpLookalike", "httpx://example.com/", false}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Memo, LinkLongerThanTheBufferIsNotOpened)
+{
+    const std::string url = "http://example.com/" + std::string(3000, 'a');
+    const std::string text = "x " + url + " y";
+    set_memo_text(plugin, text);
+    notify_link(plugin, WM_LBUTTONDBLCLK, range_of(text, url));
+    EXPECT_TRUE(open_requests.empty());
+    EXPECT_EQ(text, memo_text(plugin)) << "the text is untouched";
+
+    // One that fits is opened whole.
+    const std::string fits = "http://example.com/" + std::string(2000, 'b');
+    set_memo_text(plugin, fits);
+    notify_link(plugin, WM_LBUTTONDBLCLK, range_of(fits, fits));
+    ASSERT_EQ(1u, open_requests.size());
+    EXPECT_EQ(fits, open_requests[0].file);
+}
+
+TEST_F(Memo, NotificationFromAnotherControlIsIgnored)
+{
+    const std::string url = "http://example.com/";
+    set_memo_text(plugin, url);
+    notify_link(plugin, WM_LBUTTONDBLCLK, range_of(url, url), 101);
+    EXPECT_TRUE(open_requests.empty());
+}
+
+TEST_F(Memo, OtherMessagesDoNothing)
+{
+    set_memo_text(plugin, "stays");
+    for (UINT m : {(UINT)WM_COMMAND, MSG_SETTING_CHANGED, MSG_EDIT_CHANGED, MSG_VIEW_CHANGED,
+                   MSG_SHORTCUT_COMMAND, (UINT)WM_KEYDOWN}) {
+        EXPECT_EQ(0, send_message(plugin, m, 0, 0)) << m;
+        EXPECT_EQ("stays", memo_text(plugin)) << m;
+    }
+}
+
+// --- Start and stop, each case on its own load --------------------------------------
+
+HWND WINAPI fail_create_window(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND, HMENU,
+                                  HINSTANCE, LPVOID)
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+std::vector<std::string> libraries_asked_for;
+void* original_load_library = nullptr;
+
+HMODULE WINAPI record_load_library(LPCSTR name)
+{
+    libraries_asked_for.push_back(name ? name : "(null)");
+    return ((HMODULE(WINAPI*)(LPCSTR))original_load_library)(name);
+}
+
+bool rich_edit_loaded() { return GetModuleHandleA("riched20.dll") != nullptr; }
+
+class MemoLifecycle : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_host();
+        ASSERT_FALSE(rich_edit_loaded()) << "nothing else holds the library";
+        LoadOptions options;
+        options.start = false;
+        options.show = false;  // a resizable frame costs ~2 s to take down
+        plugin = load_named("memo", options);
+        ASSERT_NE(nullptr, plugin);
+    }
+    void TearDown() override
+    {
+        if (plugin) unload_plugin(plugin);
+    }
+    Plugin* plugin = nullptr;
+};
+
+TEST_F(MemoLifecycle, FillWithoutSizeQueryWritesNothing)
+{
+    start_plugin(plugin);
+    set_memo_text(plugin, "text that was never sized");
+    std::vector<unsigned char> buffer(64, 0xA5);
+    int32_t size = 64;
+    EXPECT_FALSE(plugin->table->on_project_save(plugin->table, edit_handle(), buffer.data(), &size));
+    EXPECT_EQ(std::vector<unsigned char>(64, 0xA5), buffer);
+}
+
+TEST_F(MemoLifecycle, ExitReleasesControlAndLibrary)
+{
+    start_plugin(plugin);
+    ASSERT_TRUE(plugin->init_result);
+    HWND control = memo_control(plugin);
+    ASSERT_NE(nullptr, control);
+    EXPECT_TRUE(rich_edit_loaded());
+    EXPECT_TRUE(plugin->table->on_exit(plugin->table));
+    EXPECT_FALSE(IsWindow(control));
+    EXPECT_FALSE(rich_edit_loaded());
+    // Messages after the stop touch nothing.
+    EXPECT_EQ(0, send_message(plugin, MSG_PROJECT_CLOSED, 0, 0));
+    EXPECT_EQ(0, send_message(plugin, WM_SIZE, SIZE_RESTORED, MAKELPARAM(10, 10)));
+}
+
+TEST_F(MemoLifecycle, FailedStartIsReleasedOnExit)
+{
+    void* original = hook_import(plugin->module, "user32.dll", "CreateWindowExA",
+                                 (void*)fail_create_window);
+    ASSERT_NE(nullptr, original);
+    start_plugin(plugin);
+    unhook_import(plugin->module, "user32.dll", "CreateWindowExA", original);
+    EXPECT_FALSE(plugin->init_result);
+    EXPECT_EQ(nullptr, memo_control(plugin));
+    EXPECT_TRUE(rich_edit_loaded()) << "the library stays until on_exit";
+    // Save and load find no control and change nothing.
+    int32_t size = -1;
+    plugin->table->on_project_save(plugin->table, edit_handle(), nullptr, &size);
+    EXPECT_EQ(0, size);
+    std::vector<char> block = {'a', '\0'};
+    EXPECT_FALSE(load_project_data(plugin, block));
+    EXPECT_TRUE(plugin->table->on_exit(plugin->table));
+    EXPECT_FALSE(rich_edit_loaded());
+}
+
+TEST_F(MemoLifecycle, RichEditComesFromTheSystemDirectory)
+{
+    libraries_asked_for.clear();
+    original_load_library = hook_import(plugin->module, "kernel32.dll", "LoadLibraryA",
+                                        (void*)record_load_library);
+    ASSERT_NE(nullptr, original_load_library);
+    start_plugin(plugin);
+    unhook_import(plugin->module, "kernel32.dll", "LoadLibraryA", original_load_library);
+    EXPECT_TRUE(plugin->init_result);
+    char system[MAX_PATH];
+    UINT n = GetSystemDirectoryA(system, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    ASSERT_EQ(1u, libraries_asked_for.size());
+    EXPECT_EQ(0, lstrcmpiA((std::string(system) + "\\Riched20.dll").c_str(),
+                           libraries_asked_for[0].c_str()))
+        << libraries_asked_for[0];
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The zoom presets against the timeline stand-in: each button sets the
+// stand-in's zoom step to its level; the wheel reaches it as a Ctrl+wheel.
+#include "timeline_tool_fixture.h"
+
+#include <functional>
+
+using namespace testhost;
+
+namespace {
+
+const int BUTTON = 12004;   // slider n's label: BUTTON + n
+const int START_ZOOM = 7;   // none of the default levels
+
+struct ZoomPresetsTool {
+    static constexpr const char* name = "pellow";
+    static constexpr int compact_width = 64;
+};
+class ZoomPresets : public TimelineToolTest<ZoomPresetsTool> {
+protected:
+    void SetUp() override
+    {
+        TimelineToolTest::SetUp();
+        timeline().zoom = START_ZOOM;
+    }
+    static int zoom_after(const std::function<void()>& act)
+    {
+        timeline().zoom = START_ZOOM;
+        act();
+        pump(30);   // the clicks are posted
+        return timeline().zoom;
+    }
+};
+
+TEST_F(ZoomPresets, Button5SetsZoomStep13)
+{
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 4)), "拡大率13");
+    press(tool, BUTTON + 4);
+    EXPECT_EQ(timeline().zoom, START_ZOOM) << "posted: nothing before the queue runs";
+    pump(30);
+    EXPECT_EQ(timeline().zoom, 13);
+    ASSERT_EQ(timeline().clicks.size(), 1u);
+    EXPECT_EQ(timeline().clicks[0].x, 30);
+    EXPECT_EQ(timeline().clicks[0].y, 32);
+}
+
+TEST_F(ZoomPresets, EveryButtonAndItsShortcutSetTheirLevel)
+{
+    const int levels[9] = {0, 3, 6, 9, 13, 17, 20, 23, 26};
+    std::vector<const Shortcut*> shortcuts = shortcuts_of(tool);
+    ASSERT_EQ(shortcuts.size(), 9u);
+    for (int n = 0; n < 9; ++n) {
+        const Shortcut& s = *shortcuts[n];
+        EXPECT_EQ(s.name, std::to_string(n + 1));
+        EXPECT_EQ(s.id, BUTTON + n);
+        EXPECT_EQ(s.key, 0x31 + n);
+        EXPECT_EQ(s.modifiers, 2);
+        EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + n)), "拡大率" + std::to_string(levels[n]));
+        EXPECT_EQ(zoom_after([n] { press(tool, BUTTON + n); }), levels[n]) << "button " << n;
+        EXPECT_EQ(zoom_after([&s] { invoke_shortcut(s); }), levels[n]) << "shortcut " << n;
+    }
+}
+
+TEST_F(ZoomPresets, LevelIsReadAtTheClickAndLimitedToTheGauge)
+{
+    set_slider(tool, 2, 21);
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 2)), "拡大率21");
+    EXPECT_EQ(zoom_after([] { press(tool, BUTTON + 2); }), 21);
+    struct Case {
+        int level, zoom;
+    } cases[] = {{-5, 0}, {40, 26}, {26, 26}, {1, 1}};
+    for (const Case& c : cases) {
+        tool->slider_values[2] = c.level;   // behind the caption's back
+        EXPECT_EQ(zoom_after([] { press(tool, BUTTON + 2); }), c.zoom) << "level " << c.level;
+    }
+}
+
+TEST_F(ZoomPresets, WheelReachesTheTimelineAsCtrlWheel)
+{
+    struct Case {
+        WORD keys;
+        short distance;
+        int zoom;
+    } cases[] = {{0, 120, START_ZOOM + 1}, {0, -240, START_ZOOM - 2}, {MK_SHIFT, 360, START_ZOOM + 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(zoom_after([&c] {
+                      EXPECT_EQ(send_message(tool, WM_MOUSEWHEEL,
+                                             MAKEWPARAM(c.keys, (WORD)c.distance), 0),
+                                0);
+                  }),
+                  c.zoom)
+            << "distance " << c.distance;
+}
+
+TEST_F(ZoomPresets, NothingReachesTheTimelineWithoutAProjectOrAClick)
+{
+    for (int code : {2, 3})
+        EXPECT_EQ(zoom_after([code] { send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON, code), 0); }),
+                  START_ZOOM);
+    EXPECT_EQ(zoom_after([] { send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 9, 0), 0); }),
+              START_ZOOM);
+    close_project();
+    EXPECT_EQ(zoom_after([] { press(tool, BUTTON + 8); }), START_ZOOM);
+    EXPECT_EQ(zoom_after([] { send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0); }),
+              START_ZOOM);
+}
+
+TEST_F(ZoomPresets, CompactModeKeepsTheMeasuredHeight)
+{
+    double_click_caption(tool);
+    EXPECT_EQ(window_size(tool->window).cx, 64);
+    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
+    double_click_caption(tool);
+    EXPECT_EQ(window_size(tool->window).cx, measured.cx);
+    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
+}
+
+TEST(ZoomPresetsExit, SavesCompactAndKeepsWorkingUntilUnloaded)
+{
+    reset_host();
+    reset_timeline();
+    SIZE measured;
+    Plugin* p = load_timeline_tool("pellow", &measured);
+    ASSERT_NE(p, nullptr);
+    new_project(3);
+    double_click_caption(p);
+    p->table->on_exit(p->table);
+    EXPECT_EQ(host().settings["タイムライン拡大率/compact"], 1);
+    // on_exit clears no handle.
+    timeline().zoom = START_ZOOM;
+    press(p, BUTTON + 8);
+    pump(30);
+    EXPECT_EQ(timeline().zoom, 26);
+    p->started = false;
+    unload_plugin(p);
+}
+
+}  // namespace

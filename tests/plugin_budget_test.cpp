@@ -1,0 +1,167 @@
+// The size and import budget of the plug-in DLLs, and dll-budget, the tool
+// that makes `make bench` fail when a DLL breaks it: run on real copies of a
+// built DLL, grown, padded and patched.
+#include <gtest/gtest.h>
+
+#include "plugin_budget.h"
+#include "testhost.h"
+
+#include <windows.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+using namespace testhost;
+
+namespace {
+
+std::vector<char> read_file(const std::string& path)
+{
+    std::vector<char> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    fclose(f);
+    return bytes;
+}
+
+bool write_file(const std::string& path, const std::vector<char>& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::string directory_of_this_program()
+{
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string s(path, n);
+    return s.substr(0, s.find_last_of("\\/") + 1);
+}
+
+// Runs dll-budget (built beside this program) over a folder; its exit code,
+// or -1 when it could not be run.
+int run_budget_tool(const std::string& dir)
+{
+    std::string command = "\"" + directory_of_this_program() + "dll-budget.exe\" \"" + dir + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = INVALID_HANDLE_VALUE;  // the table is not ours to print
+    si.hStdError = INVALID_HANDLE_VALUE;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, &code))
+        code = (DWORD)-1;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return (int)code;
+}
+
+class PluginBudget : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        original = read_file(plugin_path("blacken"));
+        ASSERT_FALSE(original.empty()) << plugin_path("blacken");
+        char temp[MAX_PATH];
+        ASSERT_NE(0u, GetTempPathA(sizeof temp, temp));
+        dir = std::string(temp) + "plugin_budget_" + std::to_string(GetCurrentProcessId());
+        ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+    }
+    void TearDown() override
+    {
+        for (const std::string& f : written) DeleteFileA(f.c_str());
+        RemoveDirectoryA(dir.c_str());
+    }
+    std::string put(const char* name, const std::vector<char>& bytes)
+    {
+        std::string path = dir + "\\" + name;
+        EXPECT_TRUE(write_file(path, bytes)) << path;
+        written.push_back(path);
+        return path;
+    }
+    void remove(const std::string& path) { DeleteFileA(path.c_str()); }
+
+    std::vector<char> original;
+    std::string dir;
+    std::vector<std::string> written;
+};
+
+std::vector<char> sized(std::vector<char> bytes, size_t size)
+{
+    bytes.resize(size, 0);  // an overlay after the image: still a readable PE
+    return bytes;
+}
+
+// The built DLL with one imported library's name replaced by one of the same length.
+std::vector<char> importing(std::vector<char> bytes, const std::string& from, const std::string& to)
+{
+    std::string all(bytes.begin(), bytes.end());
+    size_t at = all.find(from + '\0');
+    if (at != std::string::npos) std::copy(to.begin(), to.end(), bytes.begin() + at);
+    return bytes;
+}
+
+struct BudgetCase {
+    const char* name;
+    std::vector<char> bytes;
+    bool readable;
+    bool within;
+    std::vector<std::string> foreign;
+};
+
+TEST_F(PluginBudget, SizeBelowTwentyKibAndSystemImportsOnly)
+{
+    ASSERT_LT(original.size(), (size_t)PLUGIN_SIZE_BUDGET - 1) << "the built DLL is the small case";
+    const BudgetCase cases[] = {
+        {"as built", original, true, true, {}},
+        {"one byte under the budget", sized(original, PLUGIN_SIZE_BUDGET - 1), true, true, {}},
+        {"exactly 20 KiB", sized(original, PLUGIN_SIZE_BUDGET), true, false, {}},
+        {"imports a C runtime of its own", importing(original, "msvcrt.dll", "msvcrx.dll"), true, false,
+         {"msvcrx.dll"}},
+        {"imports a system DLL in other letters", importing(original, "msvcrt.dll", "MSVCRT.DLL"), true,
+         true, {}},
+        {"not a PE file", std::vector<char>(100, 'x'), false, false, {}},
+    };
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = put("case.dll", c.bytes);
+        BudgetCheck check = check_budget(path);
+        EXPECT_EQ(c.readable, check.readable);
+        EXPECT_EQ((long long)c.bytes.size(), check.size);
+        EXPECT_EQ(c.foreign, check.foreign);
+        EXPECT_EQ(c.within, check.within());
+        if (c.readable) {
+            EXPECT_FALSE(check.imports.empty());
+        }
+        remove(path);
+    }
+}
+
+TEST_F(PluginBudget, ToolFailsOnAnyDllOutsideTheBudgetOrOnAnEmptyFolder)
+{
+    EXPECT_EQ(1, run_budget_tool(dir)) << "no DLL at all";
+    put("b.dll", original);
+    put("a.dll", original);
+    CreateDirectoryA((dir + "\\folder.dll").c_str(), nullptr);
+    EXPECT_EQ(std::vector<std::string>({"a.dll", "b.dll"}), dlls_in(dir));
+    EXPECT_EQ(0, run_budget_tool(dir));
+    std::string big = put("c.dll", sized(original, PLUGIN_SIZE_BUDGET + 1));
+    EXPECT_EQ(1, run_budget_tool(dir)) << "one DLL over the size budget";
+    remove(big);
+    put("c.dll", importing(original, "msvcrt.dll", "msvcrx.dll"));
+    EXPECT_EQ(1, run_budget_tool(dir)) << "one DLL importing a foreign library";
+    RemoveDirectoryA((dir + "\\folder.dll").c_str());
+}
+
+}  // namespace

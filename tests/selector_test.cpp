@@ -1,0 +1,433 @@
+// The selection range editor in our host: stored ranges, one-frame shifts,
+// marks, the cut and the label jumps, each checked on the project itself.
+#include <gtest/gtest.h>
+
+#include "host_settings_file.h"
+#include "import_hook.h"
+#include "project_view.h"
+#include "testhost.h"
+
+#include <string>
+#include <vector>
+
+using namespace testhost;
+
+namespace {
+
+const int LABEL = 4096;  // id of slider n's name label: LABEL + n
+const int RECALL_1 = 12004, RECALL_2 = 12005, RECALL_3 = 12006;
+const int SHIFT_BOTH_LATER = 12007, SHIFT_BOTH_EARLIER = 12008;
+const int START_LATER = 12009, START_EARLIER = 12010;
+const int END_LATER = 12011, END_EARLIER = 12012;
+const int MARK_ENDS = 12013, MARK_ALL = 12014, CUT = 12015;
+
+class Selector : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        remove_host_settings();
+        LoadOptions options;
+        options.start = false;
+        plugin = load_named("selector", options);
+        ASSERT_NE(nullptr, plugin);
+        // A Static child beyond the six slider labels.
+        extra_static = CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 4, 0, 40, 16,
+                                       plugin->window, (HMENU)(INT_PTR)-1,
+                                       GetModuleHandleA(nullptr), nullptr);
+        start_plugin(plugin);
+    }
+    static void TearDownTestSuite()
+    {
+        remove_host_settings();
+        unload_plugin(plugin);
+        plugin = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, plugin);
+        reset_host();
+        new_project(100);
+    }
+    void TearDown() override { EXPECT_EQ(0, host().outside_frame_calls); }
+
+    static void set_origin(const char* settings)
+    {
+        if (settings)
+            ASSERT_TRUE(write_host_settings(settings));
+        else
+            remove_host_settings();
+        ASSERT_EQ(plugin->table, get_filter_table(plugin->module));
+    }
+
+    static Plugin* plugin;
+    static HWND extra_static;
+};
+
+Plugin* Selector::plugin = nullptr;
+HWND Selector::extra_static = nullptr;
+
+TEST_F(Selector, NumbersEveryStaticChildFrom4096AndMakesItNotify)
+{
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(LABEL + n, GetDlgCtrlID(plugin->slider_labels[n]));
+        EXPECT_TRUE(GetWindowLongA(plugin->slider_labels[n], GWL_STYLE) & SS_NOTIFY);
+    }
+    EXPECT_EQ(LABEL + 6, GetDlgCtrlID(extra_static));
+    EXPECT_TRUE(GetWindowLongA(extra_static, GWL_STYLE) & SS_NOTIFY);
+
+    // Its clicks do nothing.
+    host().project.current = 5;
+    EXPECT_EQ(0, press(plugin, LABEL + 6));
+    EXPECT_EQ(5, host().project.current);
+    EXPECT_EQ(0u, calls_of(SVC_JUMP_TO_FRAME).size());
+}
+
+TEST_F(Selector, RegistersTheTwelveCommandsWithTheirKeys)
+{
+    EXPECT_EQ("", shortcut_mismatch(plugin, {
+                      {12004, 0x31, 1}, {12005, 0x32, 1}, {12006, 0x33, 1}, {12007, 0xDD, 2},
+                      {12008, 0xDB, 2}, {12009, 0xDB, 4}, {12010, 0xDB, 5}, {12011, 0xDD, 4},
+                      {12012, 0xDD, 5}, {12013, 0xC0, 2}, {12014, 0xC0, 3}, {12015, 0x2E, 2},
+                  }));
+}
+
+// The origin comes from the host's settings file each time the record is
+// asked for; minimums follow it.
+TEST_F(Selector, FrameOriginFromTheHostSettingsFile)
+{
+    struct Row {
+        const char* settings;  // null: no file
+        int origin;
+        int minimum;
+    };
+    const Row rows[] = {
+        {nullptr, 1, 1},
+        {"[system]\r\nstartframe=1\r\n", 1, 1},
+        {"[system]\r\nstartframe=0\r\n", 0, 0},
+        {"[system]\r\nother=0\r\n", 1, 1},
+        {"[other]\r\nstartframe=0\r\n", 1, 1},
+        {"[system]\r\nstartframe=5\r\n", 5, 1},
+        {"[system]\r\nstartframe=0\r\n", 0, 0},
+        {nullptr, 1, 1},  // lowered minimums come back up
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.settings ? row.settings : "no settings file");
+        set_origin(row.settings);
+        for (int n = 0; n < 6; ++n) EXPECT_EQ(row.minimum, plugin->table->slider_minimums[n]);
+        EXPECT_EQ(1, plugin->table->slider_defaults[0]);
+        EXPECT_EQ(99999, plugin->table->slider_maximums[5]);
+        // The origin shows in what a slider value names.
+        set_slider(plugin, 0, 10);
+        set_slider(plugin, 1, 20);
+        EXPECT_EQ(1, press(plugin, RECALL_1));
+        EXPECT_EQ(10 - row.origin, host().project.selection_start);
+        EXPECT_EQ(20 - row.origin, host().project.selection_end);
+        EXPECT_EQ(1, press(plugin, LABEL + 1));
+        EXPECT_EQ(20 - row.origin, host().project.current);
+    }
+    set_origin(nullptr);
+}
+
+DWORD WINAPI no_module_path(HMODULE, LPSTR buffer, DWORD size)
+{
+    if (buffer && size) buffer[0] = 0;
+    return 0;
+}
+
+TEST_F(Selector, WithoutTheHostPathTheOriginIsZero)
+{
+    void* original = hook_import(plugin->module, "kernel32.dll", "GetModuleFileNameA",
+                                 (void*)no_module_path);
+    ASSERT_NE(nullptr, original);
+    ASSERT_TRUE(write_host_settings("[system]\r\nstartframe=1\r\n"));
+    get_filter_table(plugin->module);
+    unhook_import(plugin->module, "kernel32.dll", "GetModuleFileNameA", original);
+    for (int n = 0; n < 6; ++n) EXPECT_EQ(0, plugin->table->slider_minimums[n]);
+    set_slider(plugin, 3, 40);
+    EXPECT_EQ(1, press(plugin, LABEL + 3));
+    EXPECT_EQ(40, host().project.current);
+    set_origin(nullptr);
+}
+
+TEST_F(Selector, RecallsTheStoredRanges)
+{
+    struct Row {
+        int id, first_slider, start_value, end_value;
+        int start, end;  // the selection afterwards
+    };
+    const Row rows[] = {
+        {RECALL_1, 0, 1, 30, 0, 29},
+        {RECALL_2, 2, 41, 50, 40, 49},
+        {RECALL_3, 4, 100, 100, 99, 99},
+        {RECALL_1, 0, 30, 10, 29, 9},     // the order is the user's
+        {RECALL_2, 2, 1, 101, 60, 70},    // past the last frame: left alone
+        {RECALL_3, 4, 0, 10, 60, 70},     // before frame 0: left alone
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << ": " << row.start_value << " to "
+                                        << row.end_value);
+        select_frames(60, 70);
+        set_slider(plugin, row.first_slider, row.start_value);
+        set_slider(plugin, row.first_slider + 1, row.end_value);
+        EXPECT_EQ(1, press(plugin, row.id));
+        EXPECT_EQ(row.start, host().project.selection_start);
+        EXPECT_EQ(row.end, host().project.selection_end);
+        EXPECT_EQ(runs({{0, 99}}), identities());
+    }
+}
+
+TEST_F(Selector, LabelClickMakesItsSliderFrameCurrent)
+{
+    struct Row {
+        int slider, value;
+        WORD code;
+        int current;
+    };
+    const Row rows[] = {
+        {3, 100, STN_CLICKED, 99},
+        {0, 1, STN_CLICKED, 0},
+        {5, 42, STN_DBLCLK, 41},    // a double click counts as well
+        {2, 101, STN_CLICKED, 7},   // past the last frame: stays
+        {4, 0, STN_CLICKED, 7},     // before frame 0: stays
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "slider " << row.slider << " at " << row.value);
+        host().project.current = 7;
+        set_slider(plugin, row.slider, row.value);
+        EXPECT_EQ(1, send_message(plugin, WM_COMMAND, MAKEWPARAM(LABEL + row.slider, row.code),
+                                  (LPARAM)plugin->slider_labels[row.slider]));
+        EXPECT_EQ(row.current, host().project.current);
+    }
+    // And a real click on the label.
+    host().project.current = 7;
+    set_slider(plugin, 3, 100);
+    EXPECT_EQ(1, press(plugin, LABEL + 3));
+    EXPECT_EQ(99, host().project.current);
+}
+
+TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
+{
+    struct Row {
+        int id, start, end;
+        int new_start, new_end, result;
+    };
+    const Row rows[] = {
+        {SHIFT_BOTH_LATER, 10, 20, 11, 21, 1},
+        {SHIFT_BOTH_EARLIER, 10, 20, 9, 19, 1},
+        {SHIFT_BOTH_EARLIER, 0, 5, 0, 4, 1},
+        {SHIFT_BOTH_LATER, 90, 99, 91, 99, 1},
+        {START_LATER, 10, 20, 11, 20, 1},
+        {START_EARLIER, 10, 20, 9, 20, 1},
+        {START_LATER, 20, 20, 20, 20, 1},
+        {START_EARLIER, 0, 20, 0, 20, 1},
+        {END_LATER, 10, 20, 10, 21, 1},
+        {END_EARLIER, 10, 20, 10, 19, 1},
+        {END_EARLIER, 20, 20, 20, 20, 1},
+        {END_LATER, 90, 99, 90, 99, 1},
+        {SHIFT_BOTH_LATER, 99, 99, 99, 99, 1},
+        {SHIFT_BOTH_EARLIER, 0, 0, 0, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
+        select_frames(row.start, row.end);
+        EXPECT_EQ(row.result, press(plugin, row.id));
+        EXPECT_EQ(row.new_start, host().project.selection_start);
+        EXPECT_EQ(row.new_end, host().project.selection_end);
+    }
+}
+
+TEST_F(Selector, ShiftRefusedByTheHostChangesNothing)
+{
+    for (Service refused : {SVC_READ_SELECTION, SVC_WRITE_SELECTION}) {
+        SCOPED_TRACE(service_name(refused));
+        set_failing(refused);
+        for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
+            select_frames(10, 20);
+            EXPECT_EQ(0, press(plugin, id)) << id;
+            EXPECT_EQ(10, host().project.selection_start);
+            EXPECT_EQ(20, host().project.selection_end);
+        }
+        set_failing(refused, false);
+    }
+}
+
+TEST_F(Selector, MarksFlipAtTheEndsOrOverTheWholeSelection)
+{
+    struct Row {
+        int id, start, end;
+        std::vector<int> marked_before, marked_after;
+    };
+    const Row rows[] = {
+        {MARK_ENDS, 10, 20, {}, {10, 20}},
+        {MARK_ENDS, 10, 20, {10, 15}, {15, 20}},
+        {MARK_ENDS, 30, 30, {}, {}},        // one frame flips twice
+        {MARK_ENDS, 30, 30, {30}, {30}},
+        {MARK_ALL, 10, 12, {11}, {10, 12}},
+        {MARK_ALL, 0, 3, {}, {0, 1, 2, 3}},
+        {MARK_ALL, 99, 99, {99}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
+        new_project(100);
+        select_frames(row.start, row.end);
+        for (int f : row.marked_before) set_frame_marked(f, true);
+        EXPECT_EQ(1, press(plugin, row.id));
+        EXPECT_EQ(row.marked_after, marked_frames());
+        EXPECT_EQ(row.start, host().project.selection_start);
+        EXPECT_EQ(row.end, host().project.selection_end);
+    }
+}
+
+TEST_F(Selector, MarkKeepsTheRestOfTheFrameStatus)
+{
+    FrameState& status = host().project.frames[10].state;
+    status.reserved_00[0] = 0x12345678;
+    status.frame_flags = 0xA5A5A5A5;  // the mark bit is clear
+    status.reserved_1c[8] = 0xCAFEF00D;
+    select_frames(10, 11);
+    EXPECT_EQ(1, press(plugin, MARK_ENDS));
+    EXPECT_EQ(0x12345678u, status.reserved_00[0]);
+    EXPECT_EQ(0xA5A5A5A7u, status.frame_flags);
+    EXPECT_EQ(0xCAFEF00Du, status.reserved_1c[8]);
+}
+
+TEST_F(Selector, MarkLeavesAFrameWhoseStatusCannotBeRead)
+{
+    for (int id : {MARK_ENDS, MARK_ALL}) {
+        SCOPED_TRACE(id);
+        new_project(100);
+        clear_log();
+        set_frame_marked(10, true);
+        host().project.frames[12].state.reserved_00[3] = 77;
+        select_frames(10, 12);
+        set_failing(SVC_READ_FRAME_STATE);
+        EXPECT_EQ(1, press(plugin, id));
+        set_failing(SVC_READ_FRAME_STATE, false);
+        EXPECT_EQ(0u, calls_of(SVC_WRITE_FRAME_STATE).size());
+        EXPECT_EQ(std::vector<int>{10}, marked_frames());
+        EXPECT_EQ(77u, host().project.frames[12].state.reserved_00[3]);
+    }
+}
+
+TEST_F(Selector, MarkWithoutASelectionChangesNothing)
+{
+    set_failing(SVC_READ_SELECTION);
+    for (int id : {MARK_ENDS, MARK_ALL}) {
+        EXPECT_EQ(1, press(plugin, id));
+        EXPECT_TRUE(marked_frames().empty());
+        EXPECT_EQ(0u, calls_of(SVC_WRITE_FRAME_STATE).size());
+    }
+}
+
+TEST_F(Selector, CutKeepsExactlyTheFormerSelection)
+{
+    struct Row {
+        int start, end;
+        int delete_commands;
+    };
+    const Row rows[] = {
+        {10, 19, 2},
+        {0, 49, 1},
+        {1, 99, 1},
+        {0, 99, 0},
+        {50, 50, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.start << " to " << row.end);
+        new_project(100);
+        host().delete_commands = 0;
+        select_frames(row.start, row.end);
+        EXPECT_EQ(1, press(plugin, CUT));
+        EXPECT_EQ(runs({{row.start, row.end}}), identities());
+        EXPECT_EQ(row.delete_commands, host().delete_commands);
+    }
+}
+
+TEST_F(Selector, CutRefusedByTheHostDeletesNothing)
+{
+    for (Service refused : {SVC_READ_SELECTION, SVC_WRITE_SELECTION}) {
+        SCOPED_TRACE(service_name(refused));
+        new_project(100);
+        host().delete_commands = 0;
+        select_frames(10, 19);
+        set_failing(refused);
+        // Without the new range, the host's delete would take the selection.
+        EXPECT_EQ(1, press(plugin, CUT));
+        set_failing(refused, false);
+        EXPECT_EQ(runs({{0, 99}}), identities());
+        EXPECT_EQ(0, host().delete_commands);
+    }
+}
+
+TEST_F(Selector, NothingHappensWithoutAProject)
+{
+    std::vector<int> ids = {LABEL, LABEL + 5};
+    for (int id = RECALL_1; id <= CUT; ++id) ids.push_back(id);
+    close_project();
+    clear_log();
+    for (int id : ids) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(id, 0), 0));
+        const Shortcut* s = find_shortcut(plugin->table, id);
+        if (s) {
+            EXPECT_EQ(0, invoke_shortcut(*s));
+        }
+    }
+    EXPECT_EQ(0u, calls_of(SVC_WRITE_SELECTION).size());
+    EXPECT_EQ(0u, calls_of(SVC_JUMP_TO_FRAME).size());
+    EXPECT_EQ(0u, calls_of(SVC_WRITE_FRAME_STATE).size());
+    EXPECT_EQ(0, host().delete_commands);
+}
+
+// A shortcut takes the same path as the button with its id.
+TEST_F(Selector, ShortcutDoesWhatItsButtonDoes)
+{
+    for (int id = RECALL_1; id <= CUT; ++id) {
+        SCOPED_TRACE(id);
+        const Shortcut* s = find_shortcut(plugin->table, id);
+        ASSERT_NE(nullptr, s);
+        ProjectView before, views[2];
+        LRESULT results[2];
+        for (int way = 0; way < 2; ++way) {
+            new_project(100);
+            set_frame_marked(15, true);
+            select_frames(12, 15);
+            for (int n = 0; n < 6; ++n) set_slider(plugin, n, 30 + n);
+            before = project_view();
+            results[way] = way == 0 ? press(plugin, id) : invoke_shortcut(*s);
+            views[way] = project_view();
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(views[0], views[1]);
+        EXPECT_FALSE(views[0] == before) << "the command had an effect to compare";
+    }
+}
+
+TEST_F(Selector, ForwardsKeysToTheHostMainWindow)
+{
+    EXPECT_EQ(0, send_message(plugin, WM_KEYDOWN, VK_F5, 0x003f0001));
+    EXPECT_EQ(0, send_message(plugin, WM_KEYUP, VK_F5, (LPARAM)0xc03f0001));
+    pump_until([] { return host().forwarded_keys.size() >= 2; }, 2000);
+    ASSERT_EQ(2u, host().forwarded_keys.size());
+    EXPECT_EQ((UINT)WM_KEYDOWN, host().forwarded_keys[0].message);
+    EXPECT_EQ((WPARAM)VK_F5, host().forwarded_keys[0].wParam);
+    EXPECT_EQ((LPARAM)0x003f0001, host().forwarded_keys[0].lParam);
+    EXPECT_EQ((UINT)WM_KEYUP, host().forwarded_keys[1].message);
+    EXPECT_EQ((LPARAM)0xc03f0001, host().forwarded_keys[1].lParam);
+}
+
+TEST_F(Selector, OtherMessagesAndIdsDoNothing)
+{
+    select_frames(10, 20);
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12016, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12003, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(LABEL + 7, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, MSG_SETTING_CHANGED, 0, 0));
+    EXPECT_EQ(0, send_message(plugin, MSG_EDIT_CHANGED, 0, 0));
+    EXPECT_EQ(10, host().project.selection_start);
+    EXPECT_EQ(20, host().project.selection_end);
+    EXPECT_EQ(runs({{0, 99}}), identities());
+}
+
+}  // namespace

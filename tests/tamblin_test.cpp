@@ -1,0 +1,300 @@
+// The scene switcher against the timeline stand-in: buttons, shortcuts and
+// the wheel switch the stand-in's scene through its popup; the window
+// follows the number of buttons shown and the compact mode.
+#include "active_window_spy.h"
+#include "timeline_tool_fixture.h"
+
+using namespace testhost;
+
+namespace {
+
+const int SHOWN = 0;          // slider "表示数"
+const int ROOT = 1;           // slider "Root"
+const int BUTTON = 12004;     // label of slider n: BUTTON + n
+const char COMPACT_KEY[] = "シーン切替/compact";
+
+struct SceneSwitcherTool {
+    static constexpr const char* name = "tamblin";
+    static constexpr int compact_width = 64;
+};
+class SceneSwitcher : public TimelineToolTest<SceneSwitcherTool> {
+protected:
+    // Waits for the scene to switch, then for the pick to end.
+    static bool switched()
+    {
+        bool ok = pump_until([] { return timeline().scene_switches > 0; }, 2000);
+        pump(30);
+        return ok;
+    }
+    // Gives a pick time to run out (ten 1 ms ticks, slower under Wine).
+    static void settle() { pump(150); }
+};
+
+TEST_F(SceneSwitcher, SceneButtonCaptionsFollowTheirSliders)
+{
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + ROOT)), "Root");
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + SHOWN)), "表示数");
+    for (int n = 2; n < 32; ++n)
+        EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + n)), "Scene " + std::to_string(n - 1))
+            << "label " << n;
+    set_slider(tool, 6, 40);   // "05"
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, 12010)), "Scene 40");
+}
+
+TEST_F(SceneSwitcher, ButtonOfSlider05At40SwitchesToScene40)
+{
+    set_slider(tool, 6, 40);
+    press(tool, 12010);
+    ASSERT_TRUE(switched());
+    EXPECT_EQ(timeline().scene, 40);
+    EXPECT_EQ(timeline().scene_switches, 1);
+    EXPECT_FALSE(timeline().popup_open);
+    EXPECT_EQ(timeline().popup_opens, 1);
+}
+
+TEST_F(SceneSwitcher, RootButtonAndItsShortcutSelectScene0)
+{
+    for (int via_shortcut = 0; via_shortcut < 2; ++via_shortcut) {
+        reset_timeline();
+        timeline().scene = 7;
+        if (via_shortcut) {
+            const Shortcut* s = find_shortcut(tool->table, 12005);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->key, '0');
+            invoke_shortcut(*s);
+        } else {
+            press(tool, 12005);
+        }
+        ASSERT_TRUE(switched()) << "shortcut " << via_shortcut;
+        EXPECT_EQ(timeline().scene, 0) << "shortcut " << via_shortcut;
+    }
+}
+
+TEST_F(SceneSwitcher, ShortcutTakesTheValueOfItsSliderNow)
+{
+    set_slider(tool, 4, 21);   // "03", shortcut key "3"
+    const Shortcut* s = find_shortcut(tool->table, 12008);
+    ASSERT_NE(s, nullptr);
+    invoke_shortcut(*s);
+    ASSERT_TRUE(switched());
+    EXPECT_EQ(timeline().scene, 21);
+}
+
+TEST_F(SceneSwitcher, RegistersTenShortcutsInOrder)
+{
+    // Registered once, at start; reset_host keeps the registry.
+    std::vector<const Shortcut*> mine = shortcuts_of(tool);
+    ASSERT_EQ(mine.size(), 10u);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(mine[k]->name, k == 0 ? std::string("Root") : "0" + std::to_string(k));
+        EXPECT_EQ(mine[k]->id, 12005 + k);
+        EXPECT_EQ(mine[k]->key, 0x30 + k);
+        EXPECT_EQ(mine[k]->modifiers, 4);
+        EXPECT_EQ(mine[k]->window, tool->window);
+    }
+}
+
+TEST_F(SceneSwitcher, NotificationCodesTwoAndThreeDoNothing)
+{
+    struct Case {
+        int code;
+        bool acts;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    for (const Case& c : cases) {
+        reset_timeline();
+        send_message(tool, WM_COMMAND, MAKEWPARAM(12007, c.code), 0);
+        if (c.acts) {
+            EXPECT_TRUE(switched()) << "code " << c.code;
+            EXPECT_EQ(timeline().scene, 2) << "code " << c.code;
+        } else {
+            settle();
+            EXPECT_EQ(timeline().popup_opens, 0) << "code " << c.code;
+            EXPECT_EQ(timeline().scene, 0) << "code " << c.code;
+        }
+    }
+}
+
+TEST_F(SceneSwitcher, ShownCountLabelAndIdsOutsideTheButtonsDoNothing)
+{
+    for (int id : {12004, 12036, 12003, 4000}) {
+        send_message(tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        settle();
+        EXPECT_EQ(timeline().popup_opens, 0) << "id " << id;
+    }
+    press(tool, 12004);
+    settle();
+    EXPECT_EQ(timeline().popup_opens, 0);
+}
+
+TEST_F(SceneSwitcher, WheelStepsToTheNeighbouringSceneWithoutEnter)
+{
+    struct Case {
+        short distance;
+        int from, to;
+    } cases[] = {
+        {120, 5, 4},     // away from the user: previous entry
+        {-120, 5, 6},    // towards the user: next entry
+        {360, 5, 4},     // one step whatever the distance
+        {-720, 48, 49},
+        {0, 5, 6},
+    };
+    for (const Case& c : cases) {
+        reset_timeline();
+        timeline().scene = c.from;
+        EXPECT_EQ(send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)c.distance), 0), 0);
+        ASSERT_TRUE(switched()) << "distance " << c.distance;
+        EXPECT_EQ(timeline().scene, c.to) << "distance " << c.distance;
+        EXPECT_EQ(timeline().scene_switches, 1);
+    }
+}
+
+TEST_F(SceneSwitcher, NothingReachesTheTimelineWithoutAProject)
+{
+    ActiveWindowSpy* spy = spy_active_window(tool->module);
+    ASSERT_NE(spy, nullptr);
+    close_project();
+    press(tool, 12006);
+    invoke_shortcut(*find_shortcut(tool->table, 12005));
+    send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    settle();
+    EXPECT_EQ(timeline().popup_opens, 0);
+    EXPECT_EQ(spy->looks, 0) << "no pick timer may run";
+    // A project again: the same press works.
+    new_project(3);
+    press(tool, 12006);
+    EXPECT_TRUE(switched());
+    EXPECT_EQ(timeline().scene, 1);
+    unspy_active_window(tool->module);
+}
+
+TEST_F(SceneSwitcher, KeysReachTheHostMainWindowUnchanged)
+{
+    EXPECT_EQ(send_message(tool, WM_KEYDOWN, 'K', 0x00250001), 0);
+    EXPECT_EQ(send_message(tool, WM_KEYUP, VK_F5, 0xC03F0001), 0);
+    send_message(tool, WM_CHAR, 'k', 0x00250001);
+    send_message(tool, WM_SYSKEYDOWN, 'K', 0x20250001);
+    pump(30);
+    ASSERT_EQ(host().forwarded_keys.size(), 2u);
+    EXPECT_EQ(host().forwarded_keys[0].message, (UINT)WM_KEYDOWN);
+    EXPECT_EQ(host().forwarded_keys[0].wParam, (WPARAM)'K');
+    EXPECT_EQ(host().forwarded_keys[0].lParam, (LPARAM)0x00250001);
+    EXPECT_EQ(host().forwarded_keys[1].message, (UINT)WM_KEYUP);
+    EXPECT_EQ(host().forwarded_keys[1].wParam, (WPARAM)VK_F5);
+    EXPECT_EQ(host().forwarded_keys[1].lParam, (LPARAM)0xC03F0001);
+}
+
+TEST_F(SceneSwitcher, HeightFollowsTheNumberOfButtonsShown)
+{
+    struct Case {
+        int shown;
+        int shorter;   // than the measured height
+    } cases[] = {{9, 510}, {30, 6}, {0, 726}, {12, 438}};
+    for (const Case& c : cases) {
+        set_slider(tool, SHOWN, c.shown);
+        EXPECT_EQ(size().cy, measured.cy - c.shorter) << "shown " << c.shown;
+        EXPECT_EQ(size().cx, measured.cx) << "shown " << c.shown;
+    }
+}
+
+TEST_F(SceneSwitcher, OtherSettingNoticesLeaveTheWindowAlone)
+{
+    set_slider(tool, SHOWN, 20);
+    SIZE before = size();
+    tool->slider_values[SHOWN] = 5;   // changed behind the tool's back
+    for (WPARAM which : {(WPARAM)0x10001, (WPARAM)0x20000, (WPARAM)0x10020, (WPARAM)0x10002})
+        send_message(tool, MSG_SETTING_CHANGED, which, 0);
+    EXPECT_EQ(size().cy, before.cy);
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+    EXPECT_EQ(size().cy, measured.cy - 25 * 24 - 6);
+}
+
+TEST_F(SceneSwitcher, CompactModeToggledByCaptionDoubleClicks)
+{
+    double_click_caption(tool);
+    EXPECT_EQ(size().cx, 64);
+    EXPECT_EQ(size().cy, measured.cy - 510);
+    double_click_caption(tool);
+    EXPECT_EQ(size().cx, measured.cx);
+    EXPECT_EQ(size().cy, measured.cy - 510);
+    // Compact mode and key passing work without a project too.
+    close_project();
+    double_click_caption(tool);
+    EXPECT_EQ(size().cx, 64);
+}
+
+// A fresh start of the tool, for what on_init and on_exit do.
+class SceneSwitcherStart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_host();
+        reset_timeline();
+        install_timeline();
+    }
+    Plugin* load_unstarted() { return testhost::load_unstarted("tamblin", &measured); }
+    SIZE measured = {};
+};
+
+TEST_F(SceneSwitcherStart, CompactIsSavedAtExitAndRestoredAtTheNextStart)
+{
+    Plugin* p = load_unstarted();
+    ASSERT_NE(p, nullptr);
+    start_plugin(p);
+    double_click_caption(p);
+    unload_plugin(p);
+    ASSERT_EQ(host().settings.count(COMPACT_KEY), 1u);
+    EXPECT_EQ(host().settings[COMPACT_KEY], 1);
+
+    p = load_unstarted();
+    ASSERT_NE(p, nullptr);
+    p->started = true;
+    ASSERT_TRUE(p->table->on_init(p->table));
+    EXPECT_EQ(window_size(p->window).cx, 64);
+    EXPECT_EQ(window_size(p->window).cy, measured.cy);
+    send_message(p, MSG_SETTING_CHANGED, 0, 0);
+    EXPECT_EQ(window_size(p->window).cy, measured.cy - 510);
+    // One double-click in compact mode gives back the measured width.
+    double_click_caption(p);
+    EXPECT_EQ(window_size(p->window).cx, measured.cx);
+    unload_plugin(p);
+    EXPECT_EQ(host().settings[COMPACT_KEY], 0);
+}
+
+TEST_F(SceneSwitcherStart, WithoutTheTimelineNothingIsSetUpButKeysPass)
+{
+    uninstall_timeline();
+    Plugin* p = load_unstarted();
+    ASSERT_NE(p, nullptr);
+    start_plugin(p);
+    EXPECT_FALSE(p->init_result);
+    EXPECT_TRUE(host().shortcuts.empty() || !find_shortcut(p->table, 12005));
+    EXPECT_EQ(GetDlgItem(p->window, 12005), nullptr) << "labels stay unnumbered";
+    EXPECT_EQ(window_size(p->window).cy, measured.cy) << "nothing measured, nothing resized";
+    new_project(3);
+    send_message(p, WM_COMMAND, MAKEWPARAM(12005, 0), 0);
+    send_message(p, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    send_message(p, WM_KEYDOWN, 'A', 1);
+    pump(100);
+    EXPECT_EQ(timeline().popup_opens, 0);
+    EXPECT_EQ(host().forwarded_keys.size(), 1u);
+    unload_plugin(p);
+}
+
+TEST_F(SceneSwitcherStart, WithoutAnOwnerOnInitFails)
+{
+    Plugin* p = load_unstarted();
+    ASSERT_NE(p, nullptr);
+    HWND owner = GetWindow(p->window, GW_OWNER);
+    SetWindowLongPtrA(p->window, GWLP_HWNDPARENT, 0);
+    ASSERT_EQ(GetWindow(p->window, GW_OWNER), nullptr);
+    start_plugin(p);
+    EXPECT_FALSE(p->init_result);
+    EXPECT_EQ(find_shortcut(p->table, 12005), nullptr);
+    send_message(p, WM_KEYDOWN, 'A', 1);
+    pump(30);
+    EXPECT_TRUE(host().forwarded_keys.empty());
+    SetWindowLongPtrA(p->window, GWLP_HWNDPARENT, (LONG_PTR)owner);
+    unload_plugin(p);
+}
+
+}  // namespace

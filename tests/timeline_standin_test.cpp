@@ -1,0 +1,156 @@
+// The timeline stand-in itself, row by row of the input the tools rely on:
+// if it reacted wrongly, every tool test built on it would prove nothing.
+#include <gtest/gtest.h>
+
+#include "testhost.h"
+#include "timeline_standin.h"
+
+#include <string.h>
+
+using namespace testhost;
+
+namespace {
+
+class TimelineStandIn : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_host();
+        reset_timeline();
+        install_timeline();
+    }
+    static HWND window() { return timeline().window; }
+    static void click(int x, int y)
+    {
+        PostMessageA(window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        PostMessageA(window(), WM_LBUTTONUP, MK_LBUTTON, MAKELPARAM(x, y));
+        pump(10);
+    }
+    static void open_popup()
+    {
+        PostMessageA(window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+        pump(10);
+    }
+    static void list_key(WPARAM key)
+    {
+        PostMessageA(timeline().list, WM_KEYDOWN, key, 0);
+        PostMessageA(timeline().list, WM_KEYUP, key, 0);
+        pump(10);
+    }
+};
+
+TEST_F(TimelineStandIn, IsAFilterOfTheHostWithItsOwnWindow)
+{
+    FilterTable* t = nullptr;
+    for (FilterTable* f : host().filters)
+        if (f->title && strcmp(f->title, "拡張編集") == 0) t = f;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->window, window());
+    EXPECT_EQ(t->host_functions, host_functions());
+    HWND first = FindWindowExA(window(), nullptr, "ScrollBar", nullptr);
+    HWND second = FindWindowExA(window(), first, "ScrollBar", nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, timeline().scroll_bars[1]);
+    EXPECT_TRUE(GetWindowLongA(second, GWL_STYLE) & SBS_VERT);
+}
+
+TEST_F(TimelineStandIn, PressAt8x8OpensTheActiveScenePopup)
+{
+    timeline().scene = 3;
+    open_popup();
+    HWND active = GetActiveWindow();
+    ASSERT_EQ(active, timeline().popup);
+    char cls[32] = "";
+    GetClassNameA(active, cls, sizeof cls);
+    EXPECT_STREQ(cls, "#32770");
+    HWND list = GetWindow(active, GW_CHILD);
+    GetClassNameA(list, cls, sizeof cls);
+    EXPECT_STREQ(cls, "ListBox");
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 50);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3);
+
+    PostMessageA(list, LB_SETCURSEL, 17, 0);
+    list_key(VK_RETURN);
+    EXPECT_EQ(timeline().scene, 17);
+    EXPECT_FALSE(timeline().popup_open);
+    EXPECT_NE(GetActiveWindow(), timeline().popup);
+}
+
+TEST_F(TimelineStandIn, ArrowKeysInThePopupStepTheScene)
+{
+    struct Case {
+        int from;
+        WPARAM key;
+        int to;
+    } cases[] = {{5, VK_UP, 4}, {5, VK_DOWN, 6}, {1, VK_UP, 0}, {48, VK_DOWN, 49}};
+    for (const Case& c : cases) {
+        reset_timeline();
+        timeline().scene = c.from;
+        open_popup();
+        list_key(c.key);
+        EXPECT_EQ(timeline().scene, c.to) << "from " << c.from;
+        EXPECT_FALSE(timeline().popup_open);
+    }
+}
+
+TEST_F(TimelineStandIn, ZoomGaugeTakesTheStepClicked)
+{
+    for (int s : {0, 1, 13, 26}) {
+        click(4 + 2 * s, 32);
+        EXPECT_EQ(timeline().zoom, s);
+    }
+    // A press without its release is no click.
+    PostMessageA(window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 32));
+    pump(10);
+    EXPECT_EQ(timeline().zoom, 26);
+}
+
+TEST_F(TimelineStandIn, CtrlWheelZoomsOneStepPerNotch)
+{
+    PostMessageA(window(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 240), MAKELPARAM(8, 8));
+    pump(10);
+    EXPECT_EQ(timeline().zoom, 15);
+    PostMessageA(window(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)-120), MAKELPARAM(8, 8));
+    pump(10);
+    EXPECT_EQ(timeline().zoom, 14);
+    PostMessageA(window(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(8, 8));
+    pump(10);
+    EXPECT_EQ(timeline().zoom, 14) << "without Ctrl the wheel does not zoom";
+}
+
+TEST_F(TimelineStandIn, LayerBarMessagesSetTheTopLayer)
+{
+    HWND bar = timeline().scroll_bars[1];
+    SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 29), (LPARAM)bar);
+    SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 29), (LPARAM)bar);
+    SendMessageA(window(), WM_VSCROLL, SB_ENDSCROLL, (LPARAM)bar);
+    EXPECT_EQ(timeline().top_layer, 30);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 29);
+    SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3),
+                 (LPARAM)timeline().scroll_bars[0]);
+    EXPECT_EQ(timeline().top_layer, 30) << "the other bar scrolls no layers";
+}
+
+TEST_F(TimelineStandIn, SwitchAtXZeroTogglesTheLayerOfThatRow)
+{
+    struct Case {
+        int small_layer, row, y;
+    } cases[] = {{0, 1, 58}, {0, 2, 89}, {1, 1, 55}, {2, 3, 97}, {-1, 2, 89}, {7, 1, 53}};
+    for (const Case& c : cases) {
+        reset_timeline();
+        set_small_layer(c.small_layer);
+        EXPECT_EQ(layer_switch_point(c.row).y, c.y) << "small_layer " << c.small_layer;
+        click(0, c.y);
+        EXPECT_TRUE(timeline().hidden[c.row]) << "small_layer " << c.small_layer;
+        click(0, c.y);
+        EXPECT_FALSE(timeline().hidden[c.row]);
+    }
+    // Rows follow the scroll position: row 1 is the top layer shown.
+    reset_timeline();
+    SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 9),
+                 (LPARAM)timeline().scroll_bars[1]);
+    click(0, 58);
+    EXPECT_TRUE(timeline().hidden[10]);
+}
+
+}  // namespace

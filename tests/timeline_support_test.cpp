@@ -1,0 +1,271 @@
+// The shared timeline routines as the scene switcher carries them: finding
+// the timeline among the host's filters, numbering the labels, and the
+// popup picker's life cycle, looked at through the stand-in's scene and the
+// picker's looks (its GetActiveWindow calls).
+#include <gtest/gtest.h>
+
+#include "active_window_spy.h"
+#include "testhost.h"
+#include "timeline_standin.h"
+
+using namespace testhost;
+
+namespace {
+
+// --- Finding the timeline ------------------------------------------------------
+
+// A second filter titled like the timeline, counting the presses it gets.
+int decoy_presses = 0;
+LRESULT CALLBACK decoy_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_LBUTTONDOWN) ++decoy_presses;
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+FilterTable* decoy()
+{
+    static FilterTable t = {};
+    if (!t.window) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = decoy_proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "DecoyTimeline";
+        RegisterClassA(&wc);
+        t.title = "拡張編集";
+        t.host_functions = host_functions();
+        t.window = CreateWindowExA(WS_EX_NOACTIVATE, "DecoyTimeline", "", WS_POPUP, 0, 0, 50, 50,
+                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    return &t;
+}
+
+class FindingTheTimeline : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_host();
+        reset_timeline();
+        uninstall_timeline();
+        remove_filter(decoy());
+        decoy_presses = 0;
+        new_project(5);
+    }
+    void TearDown() override { remove_filter(decoy()); }
+
+    // Starts the tool with the filter list as it stands and presses "Root".
+    void start_and_press()
+    {
+        Plugin* p = load_named("tamblin");
+        ASSERT_NE(p, nullptr);
+        press(p, 12005);
+        pump(100);
+        unload_plugin(p);
+    }
+};
+
+TEST_F(FindingTheTimeline, OfTwoWithTheTitleTheHigherIndexIsFound)
+{
+    install_timeline();
+    add_filter(decoy());
+    start_and_press();
+    EXPECT_EQ(decoy_presses, 1);
+    EXPECT_EQ(timeline().popup_opens, 0);
+
+    remove_filter(decoy());
+    uninstall_timeline();
+    add_filter(decoy());
+    install_timeline();
+    decoy_presses = 0;
+    start_and_press();
+    EXPECT_EQ(decoy_presses, 0);
+    EXPECT_EQ(timeline().popup_opens, 1);
+}
+
+TEST_F(FindingTheTimeline, TitlesCompareExactly)
+{
+    static FilterTable near_miss = {};
+    near_miss.title = "拡張編集 ";
+    near_miss.window = decoy()->window;
+    add_filter(&near_miss);
+    Plugin* p = load_named("tamblin");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->init_result);
+    unload_plugin(p);
+    remove_filter(&near_miss);
+}
+
+TEST_F(FindingTheTimeline, NoFilterCountMeansNoLookUp)
+{
+    install_timeline();
+    set_failing(SVC_READ_HOST_INFO);
+    Plugin* p = load_named("tamblin");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->init_result);
+    EXPECT_TRUE(calls_of(SVC_FILTER_BY_INDEX).empty());
+    press(p, 12005);
+    pump(50);
+    EXPECT_EQ(timeline().popup_opens, 0);
+    unload_plugin(p);
+}
+
+// --- Labels and the popup picker ------------------------------------------------
+
+class PopupPicker : public testing::Test {
+protected:
+    static Plugin* tool;
+    static ActiveWindowSpy* spy;
+
+    static void SetUpTestSuite()
+    {
+        reset_host();
+        install_timeline();
+        tool = load_named("tamblin");
+        ASSERT_NE(tool, nullptr);
+        spy = spy_active_window(tool->module);
+        ASSERT_NE(spy, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        unspy_active_window(tool->module);
+        unload_plugin(tool);
+    }
+    void SetUp() override
+    {
+        reset_host();
+        reset_timeline();
+        install_timeline();
+        new_project(5);
+        *spy = ActiveWindowSpy();
+    }
+
+    // Scene button k (1 = "01") is the label of slider k + 1.
+    static void press_scene_button(int k) { press(tool, 12005 + k); }
+    static bool looks_reach(int n)
+    {
+        return pump_until([n] { return spy->looks >= n; }, 3000);
+    }
+    // Pumps until the looks stop coming.
+    static void until_quiet()
+    {
+        int seen = -1;
+        while (seen != spy->looks) {
+            seen = spy->looks;
+            pump(80);
+        }
+    }
+};
+Plugin* PopupPicker::tool = nullptr;
+ActiveWindowSpy* PopupPicker::spy = nullptr;
+
+TEST_F(PopupPicker, LabelsAreNumberedInOrderAndNotify)
+{
+    ASSERT_EQ(tool->slider_labels.size(), 32u);
+    for (int n = 0; n < 32; ++n) {
+        HWND label = GetDlgItem(tool->window, 12004 + n);
+        EXPECT_EQ(label, tool->slider_labels[n]) << "label " << n;
+        EXPECT_TRUE(GetWindowLongA(label, GWL_STYLE) & SS_NOTIFY) << "label " << n;
+    }
+    for (HWND slider : tool->slider_controls)
+        EXPECT_EQ(GetWindowLongA(slider, GWL_ID), -1) << "only the Static children";
+}
+
+TEST_F(PopupPicker, FoundOnTheFirstLookAnsweredOnce)
+{
+    press_scene_button(3);
+    ASSERT_TRUE(pump_until([] { return timeline().scene_switches > 0; }, 2000));
+    until_quiet();
+    EXPECT_EQ(spy->looks, 1);
+    EXPECT_EQ(timeline().scene, 3);
+    EXPECT_EQ(timeline().scene_switches, 1);
+    EXPECT_EQ(timeline().popup_opens, 1);
+}
+
+TEST_F(PopupPicker, FoundOnTheThirdLookTheFourthTickEndsIt)
+{
+    spy->blind_looks = 2;
+    press_scene_button(4);
+    until_quiet();
+    EXPECT_EQ(spy->looks, 3);
+    EXPECT_EQ(timeline().scene, 4);
+    EXPECT_EQ(timeline().scene_switches, 1);
+}
+
+TEST_F(PopupPicker, NoPopupTenLooksThenTheCounterStartsAfresh)
+{
+    timeline().popup_kind = POPUP_NONE;
+    press_scene_button(2);
+    until_quiet();
+    EXPECT_EQ(spy->looks, 10);
+    EXPECT_EQ(timeline().scene_switches, 0);
+
+    // The counter went back to 0: the next pick gets its looks.
+    timeline().popup_kind = POPUP_LIST;
+    press_scene_button(2);
+    until_quiet();
+    EXPECT_EQ(spy->looks, 11);
+    EXPECT_EQ(timeline().scene, 2);
+}
+
+TEST_F(PopupPicker, PopupWithoutAListGetsNoAnswer)
+{
+    timeline().popup_kind = POPUP_NO_LIST;
+    press_scene_button(6);
+    until_quiet();
+    EXPECT_EQ(spy->looks, 10);
+    EXPECT_EQ(timeline().popup_opens, 1);
+    EXPECT_TRUE(timeline().popup_open);
+    EXPECT_EQ(GetActiveWindow(), timeline().popup);
+    EXPECT_EQ(timeline().scene_switches, 0);
+    EXPECT_EQ(timeline().scene, 0);
+}
+
+TEST_F(PopupPicker, NewPickWhileWaitingGetsOnlyTheLooksLeft)
+{
+    spy->blind = true;
+    press_scene_button(2);
+    ASSERT_TRUE(looks_reach(4));
+    press_scene_button(7);
+    until_quiet();
+    EXPECT_EQ(spy->looks, 10);
+    EXPECT_EQ(timeline().scene_switches, 0);
+}
+
+TEST_F(PopupPicker, NewPickWhileWaitingReplacesTheOrder)
+{
+    spy->blind = true;
+    press_scene_button(2);
+    ASSERT_TRUE(looks_reach(2));
+    press_scene_button(7);
+    spy->blind = false;
+    until_quiet();
+    EXPECT_EQ(timeline().scene, 7);
+    EXPECT_EQ(timeline().scene_switches, 1);
+    EXPECT_EQ(spy->looks, 3);
+}
+
+TEST_F(PopupPicker, NewPickRightAfterAnAnswerEndsWithoutALook)
+{
+    press_scene_button(5);
+    // The answer hides the list at once; its keys are still queued.
+    ASSERT_TRUE(pump_until([] { return spy->looks == 1 && !IsWindowVisible(timeline().list); },
+                           2000));
+    press_scene_button(9);
+    until_quiet();
+    EXPECT_EQ(spy->looks, 1);
+    EXPECT_EQ(timeline().scene, 5);
+    EXPECT_EQ(timeline().scene_switches, 1);
+    EXPECT_TRUE(timeline().popup_open) << "the second press still opened the popup";
+}
+
+TEST_F(PopupPicker, SceneBeyondTheListLeavesTheSceneAsItWas)
+{
+    tool->slider_values[2] = 60;   // no such list entry
+    timeline().scene = 12;
+    press_scene_button(1);
+    until_quiet();
+    EXPECT_EQ(timeline().scene, 12);
+    EXPECT_FALSE(timeline().popup_open) << "the Enter still closed the popup";
+    tool->slider_values[2] = 1;
+}
+
+}  // namespace

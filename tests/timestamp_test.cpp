@@ -1,0 +1,230 @@
+// timestamp: after an output, the output file carries the edited file's
+// times; nothing is ever created, truncated or left open.
+#include <gtest/gtest.h>
+
+#include "import_hook.h"
+#include "testhost.h"
+
+#include <functional>
+#include <string>
+
+using namespace testhost;
+
+namespace {
+
+FILETIME make_time(WORD year, WORD month, WORD day)
+{
+    SYSTEMTIME st = {};
+    st.wYear = year;
+    st.wMonth = month;
+    st.wDay = day;
+    st.wHour = 12;
+    FILETIME ft = {};
+    SystemTimeToFileTime(&st, &ft);
+    return ft;
+}
+
+struct Times {
+    FILETIME created, accessed, written;
+};
+
+bool read_times(const std::string& path, Times& t)
+{
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileTime(h, &t.created, &t.accessed, &t.written) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+bool write_times(const std::string& path, const Times& t)
+{
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = SetFileTime(h, &t.created, &t.accessed, &t.written) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+bool write_file(const std::string& path, const std::string& content)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    bool ok = WriteFile(h, content.data(), (DWORD)content.size(), &n, nullptr) && n == content.size();
+    CloseHandle(h);
+    return ok;
+}
+
+std::string read_file(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    char buf[256];
+    DWORD n = 0;
+    std::string out;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+    CloseHandle(h);
+    return out;
+}
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool same(const FILETIME& a, const FILETIME& b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// Handles the plug-in opens and closes, counted at its own imports.
+int files_opened = 0;
+int files_closed = 0;
+decltype(&CreateFileA) real_create_file = nullptr;
+decltype(&CloseHandle) real_close_handle = nullptr;
+
+HANDLE WINAPI counting_create_file(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                                   DWORD disposition, DWORD flags, HANDLE templ)
+{
+    HANDLE h = real_create_file(path, access, share, sa, disposition, flags, templ);
+    if (h != INVALID_HANDLE_VALUE) ++files_opened;
+    return h;
+}
+
+BOOL WINAPI counting_close_handle(HANDLE h)
+{
+    BOOL ok = real_close_handle(h);
+    if (ok) ++files_closed;
+    return ok;
+}
+
+class Timestamp : public testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        plugin = load_named("timestamp");
+        if (!plugin) return;
+        real_create_file = (decltype(&CreateFileA))hook_import(plugin->module, "kernel32.dll",
+                                                               "CreateFileA", (void*)counting_create_file);
+        real_close_handle = (decltype(&CloseHandle))hook_import(plugin->module, "kernel32.dll",
+                                                                "CloseHandle", (void*)counting_close_handle);
+    }
+    static void TearDownTestSuite() { unload_plugin(plugin); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, plugin);
+        ASSERT_NE(nullptr, real_create_file);
+        ASSERT_NE(nullptr, real_close_handle);
+        reset_host();
+        new_project(10);
+        char tmp[MAX_PATH];
+        ASSERT_NE(0u, GetTempPathA(sizeof tmp, tmp));
+        dir = std::string(tmp) + "timestamp_test_" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(dir.c_str(), nullptr);
+        source = dir + "source.avi";
+        output = dir + "output.mp4";
+        ASSERT_TRUE(write_file(source, "the edited file"));
+        ASSERT_TRUE(write_file(output, "the output file"));
+        source_times = {make_time(2001, 2, 3), make_time(2002, 3, 4), make_time(2003, 4, 5)};
+        output_times = {make_time(2011, 5, 6), make_time(2012, 6, 7), make_time(2013, 7, 8)};
+        ASSERT_TRUE(write_times(source, source_times));
+        ASSERT_TRUE(write_times(output, output_times));
+        // This file system may not keep a creation time that is set.
+        Times probe;
+        ASSERT_TRUE(read_times(source, probe));
+        creation_kept = same(probe.created, source_times.created);
+        host().project.source_path = source;
+        host().project.output_path = output;
+        files_opened = files_closed = 0;
+    }
+    void TearDown() override
+    {
+        DeleteFileA(source.c_str());
+        DeleteFileA(output.c_str());
+        RemoveDirectoryA(dir.c_str());
+    }
+
+    BOOL save_end() { return plugin->table->on_save_end(plugin->table, edit_handle()); }
+
+    void expect_output_times(const Times& want)
+    {
+        Times got;
+        ASSERT_TRUE(read_times(output, got));
+        EXPECT_TRUE(same(want.written, got.written)) << "last-write time";
+        EXPECT_TRUE(same(want.accessed, got.accessed)) << "last-access time";
+        if (creation_kept) {
+            EXPECT_TRUE(same(want.created, got.created)) << "creation time";
+        }
+    }
+
+    static Plugin* plugin;
+    std::string dir, source, output;
+    Times source_times, output_times;
+    bool creation_kept = false;
+    HANDLE locked = INVALID_HANDLE_VALUE;
+};
+Plugin* Timestamp::plugin = nullptr;
+
+TEST_F(Timestamp, OutputTakesTheEditedFilesTimesAndKeepsItsContent)
+{
+    EXPECT_EQ(TRUE, save_end());
+    expect_output_times(source_times);
+    EXPECT_EQ("the output file", read_file(output));
+    EXPECT_EQ("the edited file", read_file(source));
+    EXPECT_EQ(2, files_opened);
+    EXPECT_EQ(files_opened, files_closed);
+}
+
+TEST_F(Timestamp, OutputHeldOpenWithTheSameSharingIsStillMatched)
+{
+    HANDLE other = CreateFileA(output.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, other);
+    EXPECT_EQ(TRUE, save_end());
+    CloseHandle(other);
+    expect_output_times(source_times);
+}
+
+TEST_F(Timestamp, NothingChangesWhenAStepCannotBeDone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Timestamp&)> arrange;
+    };
+    const Case cases[] = {
+        {"plug-in switched off", [](Timestamp&) { host().disabled[plugin->table] = true; }},
+        {"host info refused", [](Timestamp&) { set_failing(SVC_READ_HOST_INFO); }},
+        {"edited file deleted", [](Timestamp& t) { DeleteFileA(t.source.c_str()); }},
+        {"empty source path", [](Timestamp&) { host().project.source_path = ""; }},
+        {"null paths", [](Timestamp&) { host().project.null_paths = true; }},
+        {"output held without sharing",
+         [](Timestamp& t) {
+             t.locked = CreateFileA(t.output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.arrange(*this);
+        EXPECT_EQ(TRUE, save_end()) << "the host's output is never failed";
+        if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
+        locked = INVALID_HANDLE_VALUE;
+        expect_output_times(output_times);
+        EXPECT_EQ("the output file", read_file(output));
+        EXPECT_EQ(files_opened, files_closed) << "every handle opened is closed";
+    }
+}
+
+TEST_F(Timestamp, AnOutputThatNoLongerExistsIsNotCreated)
+{
+    ASSERT_TRUE(DeleteFileA(output.c_str()));
+    EXPECT_EQ(TRUE, save_end());
+    EXPECT_FALSE(exists(output));
+    host().project.output_path = "";
+    EXPECT_EQ(TRUE, save_end());
+    EXPECT_EQ(files_opened, files_closed);
+}
+
+}  // namespace

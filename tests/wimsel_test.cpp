@@ -1,0 +1,740 @@
+// Audio preview through the real wave device. Under Wine the sound system
+// plays into a capture file (SOUND_CAPTURE_FILE), so a test reads back what
+// was played, byte for byte. The plug-in's allocations and device calls go
+// through counting import hooks, which can also make one call fail.
+#include <gtest/gtest.h>
+
+#include "import_hook.h"
+#include "testhost.h"
+
+#include <mmsystem.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace testhost;
+
+namespace {
+
+const char* const TITLE = "音声プレビュー";
+const int PLAY = CHECKBOX_ID_BASE;
+
+// --- What the plug-in creates and releases, through its own imports ----------
+
+enum Hooked { H_WAVE_OPEN, H_WAVE_PREPARE, H_WAVE_WRITE, H_VIRTUAL_ALLOC, H_GLOBAL_ALLOC, H_COUNT };
+
+struct Resources {
+    int calls[H_COUNT] = {};
+    int devices_opened = 0, devices_closed = 0, resets = 0;
+    int headers_prepared = 0, headers_unprepared = 0;
+    int blocks_allocated = 0, blocks_freed = 0;
+    int globals_allocated = 0, globals_freed = 0;
+    int writes = 0;
+    std::map<const void*, SIZE_T> live_blocks;   // VirtualAlloc block -> size
+    std::vector<DWORD> written_lengths;
+    int overlong_writes = 0;                     // more bytes queued than the buffer holds
+    std::vector<HWAVEOUT> devices;
+    std::vector<const void*> block_addresses;
+    LARGE_INTEGER first_write = {};
+    Hooked failing = H_COUNT;                    // which call fails, and which of them
+    int failing_call = 0;
+};
+Resources res;
+
+bool should_fail(Hooked h)
+{
+    int n = ++res.calls[h];
+    return res.failing == h && res.failing_call == n;
+}
+
+typedef MMRESULT(WINAPI* WaveOpenFn)(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD);
+typedef MMRESULT(WINAPI* WaveHeaderFn)(HWAVEOUT, LPWAVEHDR, UINT);
+typedef MMRESULT(WINAPI* WaveDeviceFn)(HWAVEOUT);
+typedef LPVOID(WINAPI* VirtualAllocFn)(LPVOID, SIZE_T, DWORD, DWORD);
+typedef BOOL(WINAPI* VirtualFreeFn)(LPVOID, SIZE_T, DWORD);
+typedef HGLOBAL(WINAPI* GlobalAllocFn)(UINT, SIZE_T);
+typedef HGLOBAL(WINAPI* GlobalFreeFn)(HGLOBAL);
+
+WaveOpenFn real_wave_open;
+WaveHeaderFn real_wave_prepare, real_wave_unprepare, real_wave_write;
+WaveDeviceFn real_wave_reset, real_wave_close;
+VirtualAllocFn real_virtual_alloc;
+VirtualFreeFn real_virtual_free;
+GlobalAllocFn real_global_alloc;
+GlobalFreeFn real_global_free;
+
+MMRESULT WINAPI hooked_wave_open(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR cb,
+                                 DWORD_PTR instance, DWORD flags)
+{
+    if (should_fail(H_WAVE_OPEN)) return WAVERR_BADFORMAT;
+    MMRESULT r = real_wave_open(device, id, format, cb, instance, flags);
+    if (r == MMSYSERR_NOERROR) {
+        ++res.devices_opened;
+        res.devices.push_back(*device);
+    }
+    return r;
+}
+
+MMRESULT WINAPI hooked_wave_prepare(HWAVEOUT device, LPWAVEHDR header, UINT size)
+{
+    if (should_fail(H_WAVE_PREPARE)) return MMSYSERR_NOMEM;
+    MMRESULT r = real_wave_prepare(device, header, size);
+    if (r == MMSYSERR_NOERROR) ++res.headers_prepared;
+    return r;
+}
+
+MMRESULT WINAPI hooked_wave_unprepare(HWAVEOUT device, LPWAVEHDR header, UINT size)
+{
+    MMRESULT r = real_wave_unprepare(device, header, size);
+    if (r == MMSYSERR_NOERROR) ++res.headers_unprepared;
+    return r;
+}
+
+MMRESULT WINAPI hooked_wave_write(HWAVEOUT device, LPWAVEHDR header, UINT size)
+{
+    if (should_fail(H_WAVE_WRITE)) return MMSYSERR_NOMEM;
+    if (res.writes == 0) QueryPerformanceCounter(&res.first_write);
+    // The buffer is the block the header heads; the sound must lie inside it.
+    auto block = res.live_blocks.find(header);
+    SIZE_T room = block == res.live_blocks.end() ? 0 : block->second - sizeof(WAVEHDR);
+    if ((BYTE*)header->lpData != (BYTE*)header + sizeof(WAVEHDR) || header->dwBufferLength > room)
+        ++res.overlong_writes;
+    res.written_lengths.push_back(header->dwBufferLength);
+    MMRESULT r = real_wave_write(device, header, size);
+    if (r == MMSYSERR_NOERROR) ++res.writes;
+    return r;
+}
+
+MMRESULT WINAPI hooked_wave_reset(HWAVEOUT device)
+{
+    ++res.resets;
+    return real_wave_reset(device);
+}
+
+MMRESULT WINAPI hooked_wave_close(HWAVEOUT device)
+{
+    MMRESULT r = real_wave_close(device);
+    if (r == MMSYSERR_NOERROR) ++res.devices_closed;
+    return r;
+}
+
+LPVOID WINAPI hooked_virtual_alloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect)
+{
+    if (should_fail(H_VIRTUAL_ALLOC)) return nullptr;
+    LPVOID block = real_virtual_alloc(address, size, type, protect);
+    if (block) {
+        ++res.blocks_allocated;
+        res.live_blocks[block] = size;
+        res.block_addresses.push_back(block);
+    }
+    return block;
+}
+
+BOOL WINAPI hooked_virtual_free(LPVOID address, SIZE_T size, DWORD type)
+{
+    BOOL ok = real_virtual_free(address, size, type);
+    if (ok && type == MEM_RELEASE && res.live_blocks.erase(address)) ++res.blocks_freed;
+    return ok;
+}
+
+HGLOBAL WINAPI hooked_global_alloc(UINT flags, SIZE_T size)
+{
+    if (should_fail(H_GLOBAL_ALLOC)) return nullptr;
+    HGLOBAL g = real_global_alloc(flags, size);
+    if (g) ++res.globals_allocated;
+    return g;
+}
+
+HGLOBAL WINAPI hooked_global_free(HGLOBAL g)
+{
+    HGLOBAL r = real_global_free(g);
+    if (!r) ++res.globals_freed;
+    return r;
+}
+
+struct HookEntry {
+    const char* dll;
+    const char* function;
+    void* replacement;
+    void** original;
+};
+
+const HookEntry HOOKS[] = {
+    {"winmm.dll", "waveOutOpen", (void*)hooked_wave_open, (void**)&real_wave_open},
+    {"winmm.dll", "waveOutPrepareHeader", (void*)hooked_wave_prepare, (void**)&real_wave_prepare},
+    {"winmm.dll", "waveOutUnprepareHeader", (void*)hooked_wave_unprepare, (void**)&real_wave_unprepare},
+    {"winmm.dll", "waveOutWrite", (void*)hooked_wave_write, (void**)&real_wave_write},
+    {"winmm.dll", "waveOutReset", (void*)hooked_wave_reset, (void**)&real_wave_reset},
+    {"winmm.dll", "waveOutClose", (void*)hooked_wave_close, (void**)&real_wave_close},
+    {"kernel32.dll", "VirtualAlloc", (void*)hooked_virtual_alloc, (void**)&real_virtual_alloc},
+    {"kernel32.dll", "VirtualFree", (void*)hooked_virtual_free, (void**)&real_virtual_free},
+    {"kernel32.dll", "GlobalAlloc", (void*)hooked_global_alloc, (void**)&real_global_alloc},
+    {"kernel32.dll", "GlobalFree", (void*)hooked_global_free, (void**)&real_global_free},
+};
+
+// --- Captions, as the settings window receives them -------------------------
+
+HWND watched_window;
+std::vector<std::string> captions;
+HHOOK caption_hook;
+
+LRESULT CALLBACK record_caption(int code, WPARAM wparam, LPARAM lparam)
+{
+    const CWPSTRUCT* m = (const CWPSTRUCT*)lparam;
+    if (code == HC_ACTION && m->hwnd == watched_window && m->message == WM_SETTEXT && m->lParam)
+        captions.push_back((const char*)m->lParam);
+    return CallNextHookEx(caption_hook, code, wparam, lparam);
+}
+
+// --- The capture file ----------------------------------------------------------
+
+std::string capture_path()
+{
+    char buf[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("SOUND_CAPTURE_FILE", buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+std::vector<char> read_capture()
+{
+    std::vector<char> out;
+    HANDLE f = CreateFileA(capture_path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return out;
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) out.insert(out.end(), chunk, chunk + got);
+    CloseHandle(f);
+    return out;
+}
+
+long long capture_size()
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(capture_path().c_str(), GetFileExInfoStandard, &data)) return -1;
+    return ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+}
+
+// The sound of these frames, as the host delivers it, one after the other.
+std::vector<char> sound_of(const std::vector<int>& frames)
+{
+    std::vector<char> out;
+    for (int f : frames) {
+        std::vector<int16_t> s = frame_audio(f);
+        out.insert(out.end(), (const char*)s.data(), (const char*)(s.data() + s.size()));
+    }
+    return out;
+}
+
+std::vector<int> range(int first, int last)
+{
+    std::vector<int> out;
+    for (int f = first; f <= last; ++f) out.push_back(f);
+    return out;
+}
+
+std::vector<std::string> captions_for(const std::vector<int>& frames, int count)
+{
+    std::vector<std::string> out;
+    for (int f : frames) out.push_back("[" + std::to_string(f) + "/" + std::to_string(count) + "]");
+    return out;
+}
+
+// The captions of a playback of these frames, then the title after its stop.
+std::vector<std::string> captions_then_title(const std::vector<int>& frames, int count)
+{
+    std::vector<std::string> out = captions_for(frames, count);
+    out.push_back(TITLE);
+    return out;
+}
+
+// Which frames, in order, a capture holds. The device fills the gaps of an
+// underrun with silence, which is skipped; no frame's sound starts with a
+// silent sample. A piece that is neither shows as -1.
+std::vector<int> frames_in(const std::vector<char>& capture)
+{
+    std::vector<std::vector<char>> sounds;
+    for (int f = 0; f < frame_count(); ++f) sounds.push_back(sound_of({f}));
+    const size_t block = (size_t)std::max(1, host().project.channel_count) * sizeof(int16_t);
+    static const char silence[64] = {};
+    std::vector<int> out;
+    int previous = -1;
+    for (size_t at = 0; !sounds.empty() && at < capture.size();) {
+        size_t left = capture.size() - at;
+        if (left >= block && memcmp(capture.data() + at, silence, block) == 0) {
+            at += block;
+            continue;
+        }
+        // The frame after the last one found first: the pattern repeats
+        // every 256 frames.
+        int found = -1;
+        for (int k = -1; k < frame_count() && found < 0; ++k) {
+            int f = k < 0 ? previous + 1 : k;
+            if (f >= 0 && f < frame_count() && left >= sounds[f].size() &&
+                memcmp(capture.data() + at, sounds[f].data(), sounds[f].size()) == 0)
+                found = f;
+        }
+        if (found >= 0) {
+            out.push_back(found);
+            previous = found;
+            at += sounds[found].size();
+        } else {
+            if (out.empty() || out.back() != -1) out.push_back(-1);
+            at += block;
+        }
+    }
+    return out;
+}
+
+class AudioPreview : public testing::Test {
+protected:
+    static Plugin* plugin;
+
+    static void SetUpTestSuite()
+    {
+        reset_host();
+        plugin = load_named("wimsel");
+        if (!plugin) return;
+        for (const HookEntry& h : HOOKS)
+            *h.original = hook_import(plugin->module, h.dll, h.function, h.replacement);
+        watched_window = plugin->window;
+        caption_hook = SetWindowsHookExA(WH_CALLWNDPROC, record_caption, nullptr, GetCurrentThreadId());
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (caption_hook) UnhookWindowsHookEx(caption_hook);
+        caption_hook = nullptr;
+        if (!plugin) return;
+        for (const HookEntry& h : HOOKS)
+            if (*h.original) unhook_import(plugin->module, h.dll, h.function, *h.original);
+        unload_plugin(plugin);
+        plugin = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(plugin) << "wimsel.dll did not load from " << plugin_dir();
+        for (const HookEntry& h : HOOKS) ASSERT_TRUE(*h.original) << "no import of " << h.function;
+        ASSERT_TRUE(caption_hook);
+        reset_host();
+        new_project(12);
+        res = Resources();
+        captions.clear();
+    }
+
+    void TearDown() override
+    {
+        // Stop whatever still plays, and let its notices drain.
+        send_message(plugin, MSG_PROJECT_CLOSED, 0, 0);
+        pump(20);
+    }
+
+    bool capture_configured() { return !capture_path().empty(); }
+
+    // Pumps until the capture holds frame `last`, then a little longer so
+    // that anything played beyond it shows too.
+    void play_until_captured(int last)
+    {
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < 10000) {
+            pump(20);
+            std::vector<int> frames = frames_in(read_capture());
+            if (std::find(frames.begin(), frames.end(), last) != frames.end()) break;
+        }
+        pump(50);
+    }
+
+    // Presses "再生" with `current` as the current frame and plays to the end.
+    std::vector<int> play_to_end(int current)
+    {
+        host().project.current = current;
+        press(plugin, PLAY);
+        play_until_captured(frame_count() - 1);
+        press(plugin, PLAY);
+        return frames_in(read_capture());
+    }
+
+    // Presses "再生" and reports how long it took until the first frame was
+    // queued on the device.
+    void press_timed(const char* what)
+    {
+        LARGE_INTEGER frequency, pressed;
+        QueryPerformanceFrequency(&frequency);
+        res.writes = 0;
+        QueryPerformanceCounter(&pressed);
+        press(plugin, PLAY);
+        ASSERT_GT(res.writes, 0);
+        printf("%s: press to first queued frame %.3f ms\n", what,
+               (res.first_write.QuadPart - pressed.QuadPart) * 1000.0 / frequency.QuadPart);
+    }
+
+    void expect_nothing_left()
+    {
+        EXPECT_EQ(res.devices_opened, res.devices_closed) << "devices";
+        EXPECT_EQ(res.headers_prepared, res.headers_unprepared) << "prepared headers";
+        EXPECT_EQ(res.blocks_allocated, res.blocks_freed) << "buffer blocks";
+        EXPECT_TRUE(res.live_blocks.empty());
+        EXPECT_EQ(res.globals_allocated, res.globals_freed) << "player records";
+    }
+};
+
+Plugin* AudioPreview::plugin = nullptr;
+
+#define REQUIRE_CAPTURE()                                                           \
+    do {                                                                            \
+        if (!capture_configured()) GTEST_SKIP() << "no sound capture configured"; \
+    } while (0)
+
+TEST_F(AudioPreview, PlaysEveryFrameAfterTheCurrentOneInOrder)
+{
+    REQUIRE_CAPTURE();
+    host().project.current = 5;
+    press_timed("first press in the process");
+    EXPECT_EQ(window_text(plugin->window), "[7/12]") << "two frames are queued at once";
+    EXPECT_EQ(res.writes, 2);
+
+    play_until_captured(11);
+    EXPECT_EQ(window_text(plugin->window), "[11/12]") << "the caption keeps its last text";
+    press(plugin, PLAY);
+    EXPECT_EQ(window_text(plugin->window), TITLE);
+
+    EXPECT_EQ(frames_in(read_capture()), range(6, 11));
+    EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
+    EXPECT_EQ(host().outside_frame_calls, 0);
+    EXPECT_EQ(host().project.current, 5) << "the host's current frame does not follow";
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, LongProjectAtAHighFrameRate)
+{
+    // Short frames keep 200 of them quick to play.
+    REQUIRE_CAPTURE();
+    host().project.frame_rate = 1000;
+    new_project(300);
+    EXPECT_EQ(play_to_end(100), range(101, 299));
+    EXPECT_EQ(captions, captions_then_title(range(101, 299), 300));
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, PressWhilePlayingStopsAtOnce)
+{
+    REQUIRE_CAPTURE();
+    host().project.frame_rate = 2;  // half-second frames: still playing at the second press
+    host().project.current = 2;
+    press(plugin, PLAY);
+    ASSERT_EQ(window_text(plugin->window), "[4/12]");
+    press(plugin, PLAY);
+    EXPECT_EQ(window_text(plugin->window), TITLE);
+    expect_nothing_left();
+    size_t shown = captions.size();
+    pump(300);
+    EXPECT_EQ(captions.size(), shown) << "nothing is queued after the stop";
+    EXPECT_EQ(window_text(plugin->window), TITLE);
+    EXPECT_EQ(res.writes, 2);
+}
+
+TEST_F(AudioPreview, RestartWithTheLastPlaybacksNoticesStillQueued)
+{
+    // Without pumping in between, the notices of each stopped playback wait
+    // in the queue while the next one plays; they name its buffers' addresses.
+    REQUIRE_CAPTURE();
+    host().project.current = 5;
+    for (int n = 0; n < 3; ++n) {
+        press(plugin, PLAY);
+        press(plugin, PLAY);
+    }
+    captions.clear();
+    press_timed("press after earlier playbacks");
+    printf("devices %p %p, first blocks %p %p, last blocks %p %p\n", (void*)res.devices.front(),
+           (void*)res.devices.back(), res.block_addresses[0], res.block_addresses[1],
+           res.block_addresses[res.block_addresses.size() - 2], res.block_addresses.back());
+    play_until_captured(11);
+    press(plugin, PLAY);
+    EXPECT_EQ(frames_in(read_capture()), range(6, 11));
+    EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
+    EXPECT_EQ(res.writes, 6) << "writes of the last playback";
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, OnTheLastFrameOpensTheDeviceAndQueuesNothing)
+{
+    REQUIRE_CAPTURE();
+    host().project.current = 11;
+    press(plugin, PLAY);
+    pump(100);
+    EXPECT_EQ(res.devices_opened, 1);
+    EXPECT_EQ(res.devices_closed, 0);
+    EXPECT_EQ(res.writes, 0);
+    EXPECT_TRUE(captions.empty());
+    EXPECT_EQ(window_text(plugin->window), TITLE);
+    EXPECT_EQ(capture_size(), 0);
+
+    press(plugin, PLAY);
+    EXPECT_EQ(captions, std::vector<std::string>{TITLE}) << "the second press only stops";
+    EXPECT_EQ(res.devices_opened, 1);
+    expect_nothing_left();
+    EXPECT_EQ(host().outside_frame_calls, 0);
+}
+
+TEST_F(AudioPreview, MovingTheCurrentFrameContinuesFromThere)
+{
+    REQUIRE_CAPTURE();
+    new_project(30);
+    host().project.current = 5;
+    press(plugin, PLAY);
+    host().project.current = 20;
+    send_message(plugin, MSG_VIEW_CHANGED, 0, 0);
+    std::vector<int> frames = {6, 7};
+    for (int f = 21; f <= 29; ++f) frames.push_back(f);
+    play_until_captured(29);
+    EXPECT_EQ(window_text(plugin->window), "[29/30]");
+    press(plugin, PLAY);
+    EXPECT_EQ(frames_in(read_capture()), frames);
+    EXPECT_EQ(captions, captions_then_title(frames, 30));
+}
+
+TEST_F(AudioPreview, ProjectCutShortWhilePlayingEndsAtItsNewLastFrame)
+{
+    REQUIRE_CAPTURE();
+    host().project.current = 5;
+    press(plugin, PLAY);
+    host().project.frames.resize(9);
+    play_until_captured(8);
+    EXPECT_EQ(window_text(plugin->window), "[8/12]") << "the count shown is that of the start";
+    press(plugin, PLAY);
+    EXPECT_EQ(frames_in(read_capture()), range(6, 8));
+    EXPECT_EQ(host().outside_frame_calls, 0);
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, ViewChangeWithoutPlaybackDoesNothing)
+{
+    send_message(plugin, MSG_VIEW_CHANGED, 0, 0);
+    EXPECT_EQ(res.devices_opened, 0);
+    EXPECT_TRUE(captions.empty());
+}
+
+TEST_F(AudioPreview, HostMessagesThatStopThePlayback)
+{
+    REQUIRE_CAPTURE();
+    struct Case {
+        const char* name;
+        UINT message;
+        bool close_first;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"project closed", MSG_PROJECT_CLOSED, false, true},
+        {"project closed, after the host closed it", MSG_PROJECT_CLOSED, true, true},
+        {"edit changed, project still open", MSG_EDIT_CHANGED, false, false},
+        {"edit changed, no project left", MSG_EDIT_CHANGED, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_project(12);
+        host().project.frame_rate = 2;
+        host().project.current = 2;
+        res = Resources();
+        press(plugin, PLAY);
+        ASSERT_EQ(window_text(plugin->window), "[4/12]");
+        if (c.close_first) close_project();
+        send_message(plugin, c.message, 0, 0);
+        if (c.stops) {
+            EXPECT_EQ(window_text(plugin->window), TITLE);
+            expect_nothing_left();
+        } else {
+            EXPECT_EQ(window_text(plugin->window), "[4/12]");
+            EXPECT_EQ(res.devices_closed, 0);
+        }
+        send_message(plugin, MSG_PROJECT_CLOSED, 0, 0);
+        expect_nothing_left();
+        pump(20);
+    }
+}
+
+TEST_F(AudioPreview, ShortcutActsAsTheButton)
+{
+    REQUIRE_CAPTURE();
+    const Shortcut* s = find_shortcut(plugin->table, PLAY);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->name, "再生");
+    EXPECT_EQ(s->key, VK_SPACE);
+    EXPECT_EQ(s->modifiers, 2);
+    EXPECT_EQ(s->window, plugin->window);
+
+    host().project.current = 5;
+    EXPECT_EQ(invoke_shortcut(*s), 0);
+    EXPECT_EQ(window_text(plugin->window), "[7/12]");
+    play_until_captured(11);
+    EXPECT_EQ(invoke_shortcut(*s), 0);
+    EXPECT_EQ(window_text(plugin->window), TITLE);
+    EXPECT_EQ(frames_in(read_capture()), range(6, 11));
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, NoProjectOrAnotherCommandDoesNothing)
+{
+    close_project();
+    EXPECT_EQ(press(plugin, PLAY), 0);
+    new_project(12);
+    send_message(plugin, WM_COMMAND, PLAY + 1, 0);
+    send_message(plugin, MSG_SHORTCUT_COMMAND, SETTINGS_EXTRA_CONTROL_ID, 0);
+    pump(20);
+    EXPECT_EQ(res.calls[H_WAVE_OPEN], 0);
+    EXPECT_EQ(res.calls[H_GLOBAL_ALLOC], 0);
+    EXPECT_TRUE(captions.empty());
+    EXPECT_EQ(window_text(plugin->window), TITLE);
+}
+
+TEST_F(AudioPreview, KeysGoToTheHostMainWindow)
+{
+    send_message(plugin, WM_KEYDOWN, 'A', 0x001e0001);
+    send_message(plugin, WM_KEYUP, 'A', (LPARAM)0xc01e0001);
+    pump(20);
+    ASSERT_EQ(host().forwarded_keys.size(), 2u);
+    EXPECT_EQ(host().forwarded_keys[0].message, (UINT)WM_KEYDOWN);
+    EXPECT_EQ(host().forwarded_keys[0].lParam, 0x001e0001);
+    EXPECT_EQ(host().forwarded_keys[1].message, (UINT)WM_KEYUP);
+    EXPECT_EQ(host().forwarded_keys[1].wParam, (WPARAM)'A');
+}
+
+TEST_F(AudioPreview, WithoutTheSourceFormatNothingOpens)
+{
+    REQUIRE_CAPTURE();
+    set_failing(SVC_READ_SOURCE_INFO);
+    host().project.current = 5;
+    press(plugin, PLAY);
+    EXPECT_EQ(res.calls[H_WAVE_OPEN], 0);
+    EXPECT_EQ(res.calls[H_GLOBAL_ALLOC], 0);
+    EXPECT_TRUE(captions.empty());
+
+    set_failing(SVC_READ_SOURCE_INFO, false);
+    EXPECT_EQ(play_to_end(5), range(6, 11));
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, FailureToSetUpReleasesEverythingAndTheNextPressStartsCleanly)
+{
+    REQUIRE_CAPTURE();
+    struct Case {
+        const char* name;
+        Hooked function;
+        int call;
+    };
+    const Case cases[] = {
+        {"player record", H_GLOBAL_ALLOC, 1},
+        {"device refuses the format", H_WAVE_OPEN, 1},
+        {"first buffer block", H_VIRTUAL_ALLOC, 1},
+        {"second buffer block", H_VIRTUAL_ALLOC, 2},
+        {"first header", H_WAVE_PREPARE, 1},
+        {"second header", H_WAVE_PREPARE, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_project(12);
+        res = Resources();
+        captions.clear();
+        res.failing = c.function;
+        res.failing_call = c.call;
+        host().project.current = 5;
+        press(plugin, PLAY);
+        pump(20);
+        EXPECT_EQ(res.calls[c.function], c.call) << "the failing call was made";
+        EXPECT_EQ(res.calls[H_WAVE_WRITE], 0);
+        EXPECT_TRUE(captions.empty());
+        EXPECT_EQ(window_text(plugin->window), TITLE);
+        expect_nothing_left();
+
+        res.failing = H_COUNT;
+        EXPECT_EQ(play_to_end(5), range(6, 11));
+        EXPECT_EQ(res.devices_opened, c.function == H_GLOBAL_ALLOC || c.function == H_WAVE_OPEN ? 1 : 2);
+        expect_nothing_left();
+        pump(20);
+    }
+}
+
+TEST_F(AudioPreview, RefusedBufferStaysIdleWhileTheOtherCarriesOn)
+{
+    REQUIRE_CAPTURE();
+    res.failing = H_WAVE_WRITE;
+    res.failing_call = 1;
+    EXPECT_EQ(play_to_end(5), range(7, 11)) << "frame 6 was refused";
+    EXPECT_EQ(captions, captions_then_title(range(7, 11), 12));
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, FramesWithoutSamplesPlayNothing)
+{
+    REQUIRE_CAPTURE();
+    host().audio_samples_reported = 0;
+    host().project.current = 5;
+    press(plugin, PLAY);
+    pump(100);
+    EXPECT_EQ(res.calls[H_WAVE_WRITE], 0);
+    EXPECT_TRUE(captions.empty());
+    EXPECT_EQ(capture_size(), 0);
+    press(plugin, PLAY);
+    EXPECT_EQ(window_text(plugin->window), TITLE);
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, FramesLongerThanASecondPlayWhole)
+{
+    // Four seconds a frame: the host writes four seconds into each buffer.
+    REQUIRE_CAPTURE();
+    host().project.sample_rate = 8000;
+    host().project.channel_count = 1;
+    host().project.frame_rate = 1;
+    host().project.frame_rate_scale = 4;
+    new_project(3);
+    ASSERT_EQ(samples_per_frame(), 32000);
+    host().project.current = 0;
+    press(plugin, PLAY);
+    EXPECT_EQ(res.writes, 2);
+    EXPECT_EQ(res.overlong_writes, 0);
+    ASSERT_EQ(res.written_lengths.size(), 2u);
+    EXPECT_EQ(res.written_lengths[0], 64000u);
+    // Enough of the capture to see that the first frame plays whole.
+    std::vector<char> first = sound_of({1});
+    pump_until([&] { return capture_size() >= (long long)first.size() + 16; }, 10000);
+    std::vector<char> capture = read_capture();
+    ASSERT_GT(capture.size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()));
+    EXPECT_TRUE(std::equal(capture.begin() + first.size(), capture.end(), sound_of({2}).begin()))
+        << "frame 2 follows";
+    press(plugin, PLAY);
+    expect_nothing_left();
+}
+
+TEST_F(AudioPreview, CountBeyondTheBufferQueuesNoMoreThanItHolds)
+{
+    REQUIRE_CAPTURE();
+    const int counts[] = {48000 * 20, 0x40000000, 0x7fffffff};
+    for (int count : counts) {
+        SCOPED_TRACE(count);
+        new_project(12);
+        res = Resources();
+        host().audio_samples_reported = count;
+        host().project.current = 5;
+        press(plugin, PLAY);
+        EXPECT_EQ(res.writes, 2);
+        pump(50);
+        EXPECT_GT(res.writes, 0);
+        EXPECT_EQ(res.overlong_writes, 0);
+        std::vector<char> capture = read_capture();
+        std::vector<char> first = sound_of({6});
+        if (capture.size() >= first.size()) {
+            EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()));
+        }
+        press(plugin, PLAY);
+        EXPECT_EQ(window_text(plugin->window), TITLE);
+        expect_nothing_left();
+        pump(20);
+    }
+}
+
+}  // namespace
