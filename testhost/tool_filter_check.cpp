@@ -662,8 +662,7 @@ std::vector<int> command_ids(Plugin* p)
     std::vector<int> ids = {0, SETTINGS_EXTRA_CONTROL_ID, 0xFFFF};
     for (int n = 0; n <= p->table->checkbox_count; ++n) ids.push_back(CHECKBOX_ID_BASE + n);
     for (HWND child : child_windows(p->window)) ids.push_back(GetDlgCtrlID(child) & 0xFFFF);
-    for (const Shortcut& s : host().shortcuts)
-        if (s.table == p->table) ids.push_back(s.id & 0xFFFF);
+    for (const Shortcut& s : shortcuts_of(p->table)) ids.push_back(s.id & 0xFFFF);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
@@ -875,8 +874,8 @@ std::vector<Command> commands_of(Plugin* p)
         if (id != 0 && (id & 0xFFFF) != 0xFFFF)
             out.push_back({format("label %d \"%s\"", id, to_utf8(window_text(label).c_str()).c_str()), false, id});
     }
-    for (const Shortcut& s : host().shortcuts)
-        if (s.table == t) out.push_back({format("shortcut %d \"%s\"", s.id, to_utf8(s.name.c_str()).c_str()), true, s.id});
+    for (const Shortcut& s : shortcuts_of(t))
+        out.push_back({format("shortcut %d \"%s\"", s.id, to_utf8(s.name.c_str()).c_str()), true, s.id});
     return out;
 }
 
