@@ -138,9 +138,15 @@ static int insert_selection_frames(FilterTable* table, EditHandle edit)
     // Open the gap from the top down, each frame copied before its old place
     // is overwritten.
     for (int f = total - 1; f >= cur; --f) host->duplicate_frame(edit, f + d, f);
-    // Fill it with the selection's first d frames. Read each from where it
-    // stands now: frames from cur on sit d higher, above the gap, so no
-    // source is overwritten before it is read.
+    if (d == n) {
+        // Fill the gap from the top down with the range's frames, last
+        // first: a frame the gap overlaps is read before it is overwritten.
+        for (int g = cur + d - 1; g >= cur; --g) host->duplicate_frame(edit, g, end--);
+        return new_total;
+    }
+    // A shortened insert takes the selection's first d frames. Read each
+    // from where it stands now: frames from cur on sit d higher, above the
+    // gap, so no source is overwritten before it is read.
     int first = cur < start ? start - d : start;  // back in the old numbering
     for (int g = cur + d - 1; g >= cur; --g) {
         int source = first + (g - cur);

@@ -119,7 +119,10 @@ static BOOL on_project_save(FilterTable*, EditHandle, void* data, int32_t* size)
             GETTEXTLENGTHEX query = {GTL_NUMBYTES, CP_ACP};
             count = SendMessageA(edit_control, EM_GETTEXTLENGTHEX, (WPARAM)&query, 0);
         }
-        if (count == (LRESULT)E_INVALIDARG || count < 0) return FALSE;
+        if (count == (LRESULT)E_INVALIDARG || count < 0) {
+            saved_length = 0;  // a fill after a failed query stores nothing
+            return FALSE;
+        }
         // The control's count leaves out the terminating NUL, which the block
         // must carry: without room for it the fill drops the last byte.
         saved_length = count > 0 ? (int)count + 1 : 0;
@@ -127,11 +130,14 @@ static BOOL on_project_save(FilterTable*, EditHandle, void* data, int32_t* size)
         return TRUE;
     }
     if (saved_length <= 0 || !edit_control) return FALSE;
+    GETTEXTEX fill = {(DWORD)saved_length, GT_RAWTEXT, CP_ACP, nullptr, nullptr};
+    LRESULT copied = SendMessageA(edit_control, EM_GETTEXTEX, (WPARAM)&fill, (LPARAM)data);
+    if (copied <= 0) return FALSE;
     // The count can exceed the text (two bytes a character in a double-byte
     // code page); zero the rest so the block holds nothing but the text.
-    ZeroMemory(data, saved_length);
-    GETTEXTEX fill = {(DWORD)saved_length, GT_RAWTEXT, CP_ACP, nullptr, nullptr};
-    return SendMessageA(edit_control, EM_GETTEXTEX, (WPARAM)&fill, (LPARAM)data) != 0;
+    if (copied < saved_length)
+        ZeroMemory((char*)data + copied, (size_t)(saved_length - copied));
+    return TRUE;
 }
 
 static BOOL on_project_load(FilterTable* table, EditHandle, void* data, int32_t size)

@@ -13,11 +13,19 @@ const int LAYER_HEIGHTS[3] = {31, 26, 22};
 // the next tick ends the timer.
 int pick_ticks = 0;
 
+// Byte for byte: lstrcmpA compares by locale, and in code page 932 some
+// different byte codes stand for one character.
+bool same_text(const char* a, const char* b)
+{
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
 bool class_is(HWND window, const char* name)
 {
     char cls[32];
     if (!GetClassNameA(window, cls, sizeof cls)) return false;
-    return lstrcmpA(cls, name) == 0;
+    return same_text(cls, name);
 }
 
 }  // namespace
@@ -45,7 +53,7 @@ FilterTable* find_filter_by_title(FilterTable* table, const char* title)
     for (int i = count_filters(table) - 1; i >= 0; --i) {
         FilterTable* f = table->host_functions->filter_by_index(i);
         if (!f) return nullptr;
-        if (f->title && lstrcmpA(f->title, title) == 0) return f;
+        if (f->title && title && same_text(f->title, title)) return f;
     }
     return nullptr;
 }
