@@ -35,8 +35,9 @@ static BOOL on_process(FilterTable* table, FrameBuffers* frame)
     if (!current_frame_marked(table, frame->edit)) return TRUE;
     const int samples = frame->sample_count;
     const int channels = frame->channel_count;
-    // Counts of 0 or below carry no sound; a product that does not fit in
-    // 32 bits names no buffer the host could have made either.
+    // Counts of 0 or below carry no sound (two negative counts must not
+    // multiply into a positive one); a sound larger than the address space
+    // names no buffer the host could have made either.
     if (samples <= 0 || channels <= 0) return TRUE;
     const uint64_t total = (uint64_t)samples * (uint64_t)channels;
     if (total > (uint64_t)(SIZE_MAX / sizeof(int16_t))) return TRUE;

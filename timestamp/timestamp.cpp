@@ -33,7 +33,8 @@ static BOOL on_save_end(FilterTable* table, EditHandle edit)
 
 static HANDLE open_existing(const char* path, DWORD access)
 {
-    // A null or empty path is no file; never create or truncate one.
+    // A null or empty path is no file. OPEN_EXISTING: never create or
+    // truncate one.
     if (path == nullptr || path[0] == '\0') return INVALID_HANDLE_VALUE;
     return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
