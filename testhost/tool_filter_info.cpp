@@ -2,6 +2,7 @@
 // the record it handed over, as the host sees it.
 #include "pe_image.h"
 #include "testhost.h"
+#include "timeline_standin.h"
 
 #include <stdio.h>
 
@@ -51,6 +52,7 @@ static void print_record(const std::string& path, const Plugin* p)
 int main(int argc, char** argv)
 {
     int failures = 0;
+    install_timeline();  // the timeline tools start only beside the timeline
     for (int i = 1; i < argc; ++i) {
         std::string path = argv[i];
         PeImage image = read_pe_image(path);
