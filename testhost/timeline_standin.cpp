@@ -136,6 +136,8 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         return DefWindowProcA(window, message, wparam, lparam);
     Timeline& t = *the_timeline;
     POINT p = {(short)LOWORD(lparam), (short)HIWORD(lparam)};
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_MOUSEWHEEL)
+        t.mouse.push_back({message, wparam, p});
     switch (message) {
     case WM_LBUTTONDOWN:
         t.press = {-1, -1};
@@ -246,6 +248,7 @@ void reset_timeline()
     t.scroll_codes.clear();
     t.toggled.clear();
     t.clicks.clear();
+    t.mouse.clear();
     t.press = {-1, -1};
 }
 

@@ -26,6 +26,13 @@ enum PopupKind {
     POPUP_NONE,      // the click opens nothing
 };
 
+// One mouse message as the timeline window received it.
+struct MouseInput {
+    UINT message;
+    WPARAM wparam;
+    POINT point;
+};
+
 struct Timeline {
     FilterTable table = {};
     HWND window = nullptr;
@@ -44,6 +51,7 @@ struct Timeline {
     std::vector<int> toggled;        // layers in the order their switch was clicked
     std::vector<POINT> clicks;       // where each press and release landed
     POINT press = {-1, -1};          // where the left button went down
+    std::vector<MouseInput> mouse;   // every button and wheel message, in order
 };
 
 // Creates the stand-in on first use and puts it into the host's filter list.

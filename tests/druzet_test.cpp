@@ -89,6 +89,15 @@ TEST_F(LayerToggles, DefaultsToggleTheFirstFifteenLayersInOrder)
     EXPECT_EQ(timeline().clicks[0].y, 58);
     EXPECT_EQ(timeline().clicks[1].y, 89);
     EXPECT_EQ(timeline().clicks[14].y, 492);
+    // Each layer: a press then a release at x 0, both with the left button's flag.
+    const std::vector<MouseInput>& mouse = timeline().mouse;
+    ASSERT_EQ(mouse.size(), 30u);
+    for (size_t i = 0; i < mouse.size(); ++i) {
+        EXPECT_EQ(mouse[i].message, (UINT)(i % 2 ? WM_LBUTTONUP : WM_LBUTTONDOWN)) << i;
+        EXPECT_EQ(mouse[i].wparam, (WPARAM)MK_LBUTTON) << i;
+        EXPECT_EQ(mouse[i].point.x, 0) << i;
+        EXPECT_EQ(mouse[i].point.y, 58 + 31 * (int)(i / 2)) << i;
+    }
     ASSERT_EQ(debug_lines.size(), 1u);
     EXPECT_EQ(debug_lines[0], "0 31");
 }

@@ -41,6 +41,16 @@ TEST_F(ZoomPresets, Button5SetsZoomStep13)
     ASSERT_EQ(timeline().clicks.size(), 1u);
     EXPECT_EQ(timeline().clicks[0].x, 30);
     EXPECT_EQ(timeline().clicks[0].y, 32);
+    // A press and a release, both with the left button's flag.
+    const std::vector<MouseInput>& mouse = timeline().mouse;
+    ASSERT_EQ(mouse.size(), 2u);
+    const UINT order[2] = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(mouse[i].message, order[i]);
+        EXPECT_EQ(mouse[i].wparam, (WPARAM)MK_LBUTTON);
+        EXPECT_EQ(mouse[i].point.x, 30);
+        EXPECT_EQ(mouse[i].point.y, 32);
+    }
 }
 
 TEST_F(ZoomPresets, EveryButtonAndItsShortcutSetTheirLevel)
@@ -81,7 +91,8 @@ TEST_F(ZoomPresets, WheelReachesTheTimelineAsCtrlWheel)
         short distance;
         int zoom;
     } cases[] = {{0, 120, START_ZOOM + 1}, {0, -240, START_ZOOM - 2}, {MK_SHIFT, 360, START_ZOOM + 3}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        timeline().mouse.clear();
         EXPECT_EQ(zoom_after([&c] {
                       EXPECT_EQ(send_message(tool, WM_MOUSEWHEEL,
                                              MAKEWPARAM(c.keys, (WORD)c.distance), 0),
@@ -89,6 +100,14 @@ TEST_F(ZoomPresets, WheelReachesTheTimelineAsCtrlWheel)
                   }),
                   c.zoom)
             << "distance " << c.distance;
+        // The same distance and keys, Ctrl added, at the point (8, 8).
+        ASSERT_EQ(timeline().mouse.size(), 1u);
+        const MouseInput& m = timeline().mouse[0];
+        EXPECT_EQ(m.message, (UINT)WM_MOUSEWHEEL);
+        EXPECT_EQ(m.wparam, MAKEWPARAM(c.keys | MK_CONTROL, (WORD)c.distance));
+        EXPECT_EQ(m.point.x, 8);
+        EXPECT_EQ(m.point.y, 8);
+    }
 }
 
 TEST_F(ZoomPresets, NothingReachesTheTimelineWithoutAProjectOrAClick)

@@ -50,6 +50,12 @@ TEST_F(SceneSwitcher, ButtonOfSlider05At40SwitchesToScene40)
     EXPECT_EQ(timeline().scene_switches, 1);
     EXPECT_FALSE(timeline().popup_open);
     EXPECT_EQ(timeline().popup_opens, 1);
+    // Only the button-down opens the popup: no release follows it.
+    ASSERT_EQ(timeline().mouse.size(), 1u);
+    EXPECT_EQ(timeline().mouse[0].message, (UINT)WM_LBUTTONDOWN);
+    EXPECT_EQ(timeline().mouse[0].wparam, (WPARAM)MK_LBUTTON);
+    EXPECT_EQ(timeline().mouse[0].point.x, 8);
+    EXPECT_EQ(timeline().mouse[0].point.y, 8);
 }
 
 TEST_F(SceneSwitcher, RootButtonAndItsShortcutSelectScene0)
