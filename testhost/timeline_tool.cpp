@@ -33,12 +33,4 @@ void restore_defaults(Plugin* p)
 
 void double_click_caption(Plugin* p) { send_message(p, WM_NCLBUTTONDBLCLK, HTCAPTION, 0); }
 
-std::vector<const Shortcut*> shortcuts_of(Plugin* p)
-{
-    std::vector<const Shortcut*> out;
-    for (const Shortcut& s : host().shortcuts)
-        if (s.table == p->table) out.push_back(&s);
-    return out;
-}
-
 }  // namespace testhost

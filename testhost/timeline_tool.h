@@ -17,7 +17,5 @@ Plugin* load_unstarted(const char* name, SIZE* measured);
 void restore_defaults(Plugin* plugin);
 // A double-click on the caption (the compact mode toggle).
 void double_click_caption(Plugin* plugin);
-// Buttons of the given tool in registration order.
-std::vector<const Shortcut*> shortcuts_of(Plugin* plugin);
 
 }  // namespace testhost

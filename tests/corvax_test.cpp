@@ -27,10 +27,10 @@ TEST_F(LayerJump, ButtonOfSlider3MakesLayer30TheTopLayerBeforeThePressReturns)
 
 TEST_F(LayerJump, EveryButtonAndItsShortcutJumpToItsLayer)
 {
-    std::vector<const Shortcut*> shortcuts = shortcuts_of(tool);
+    std::vector<Shortcut> shortcuts = shortcuts_of(tool->table);
     ASSERT_EQ(shortcuts.size(), 10u);
     for (int n = 0; n < 10; ++n) {
-        const Shortcut& s = *shortcuts[n];
+        const Shortcut& s = shortcuts[n];
         EXPECT_EQ(s.name, std::to_string(n));
         EXPECT_EQ(s.id, BUTTON + n);
         EXPECT_EQ(s.key, 0x30 + n);

@@ -152,14 +152,14 @@ TEST_F(LayerToggles, CountBeyondTheCheckboxesStopsAtLayer30)
 
 TEST_F(LayerToggles, ShortcutDoesWhatTheButtonDoes)
 {
-    std::vector<const Shortcut*> shortcuts = shortcuts_of(tool);
+    std::vector<Shortcut> shortcuts = shortcuts_of(tool->table);
     ASSERT_EQ(shortcuts.size(), 1u);
-    EXPECT_EQ(shortcuts[0]->name, "表示切替");
-    EXPECT_EQ(shortcuts[0]->id, TOGGLE);
-    EXPECT_EQ(shortcuts[0]->key, 0xDE);
-    EXPECT_EQ(shortcuts[0]->modifiers, 2);
+    EXPECT_EQ(shortcuts[0].name, "表示切替");
+    EXPECT_EQ(shortcuts[0].id, TOGGLE);
+    EXPECT_EQ(shortcuts[0].key, 0xDE);
+    EXPECT_EQ(shortcuts[0].modifiers, 2);
     set_slider(tool, COUNT, 4);
-    invoke_shortcut(*shortcuts[0]);
+    invoke_shortcut(shortcuts[0]);
     pump(30);
     EXPECT_EQ(hidden_layers(), (std::vector<int>{1, 2, 3, 4}));
 }

@@ -56,10 +56,10 @@ TEST_F(ZoomPresets, Button5SetsZoomStep13)
 TEST_F(ZoomPresets, EveryButtonAndItsShortcutSetTheirLevel)
 {
     const int levels[9] = {0, 3, 6, 9, 13, 17, 20, 23, 26};
-    std::vector<const Shortcut*> shortcuts = shortcuts_of(tool);
+    std::vector<Shortcut> shortcuts = shortcuts_of(tool->table);
     ASSERT_EQ(shortcuts.size(), 9u);
     for (int n = 0; n < 9; ++n) {
-        const Shortcut& s = *shortcuts[n];
+        const Shortcut& s = shortcuts[n];
         EXPECT_EQ(s.name, std::to_string(n + 1));
         EXPECT_EQ(s.id, BUTTON + n);
         EXPECT_EQ(s.key, 0x31 + n);

@@ -89,14 +89,14 @@ TEST_F(SceneSwitcher, ShortcutTakesTheValueOfItsSliderNow)
 TEST_F(SceneSwitcher, RegistersTenShortcutsInOrder)
 {
     // Registered once, at start; reset_host keeps the registry.
-    std::vector<const Shortcut*> mine = shortcuts_of(tool);
+    std::vector<Shortcut> mine = shortcuts_of(tool->table);
     ASSERT_EQ(mine.size(), 10u);
     for (int k = 0; k < 10; ++k) {
-        EXPECT_EQ(mine[k]->name, k == 0 ? std::string("Root") : "0" + std::to_string(k));
-        EXPECT_EQ(mine[k]->id, 12005 + k);
-        EXPECT_EQ(mine[k]->key, 0x30 + k);
-        EXPECT_EQ(mine[k]->modifiers, 4);
-        EXPECT_EQ(mine[k]->window, tool->window);
+        EXPECT_EQ(mine[k].name, k == 0 ? std::string("Root") : "0" + std::to_string(k));
+        EXPECT_EQ(mine[k].id, 12005 + k);
+        EXPECT_EQ(mine[k].key, 0x30 + k);
+        EXPECT_EQ(mine[k].modifiers, 4);
+        EXPECT_EQ(mine[k].window, tool->window);
     }
 }
 
