@@ -3,6 +3,7 @@
 // DLL is over the size budget, imports a library that is not the system's,
 // cannot be read, or when DIR holds no DLL at all.
 #include "plugin_budget.h"
+#include "testhost.h"
 
 #include <stdio.h>
 
@@ -33,21 +34,22 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    const std::vector<std::string> names = dlls_in(dir);
+    const std::vector<std::string> paths = plugin_files(dir);
     printf("DLL budget: under %lld bytes each, importing system DLLs only\n\n", PLUGIN_SIZE_BUDGET);
     printf("%-16s %8s %8s  %-7s %s\n", "DLL", "bytes", "budget", "verdict", "imports");
     int failures = 0;
-    for (const std::string& name : names) {
-        BudgetCheck c = check_budget(dir + "\\" + name);
+    for (const std::string& path : paths) {
+        const std::string name = path.substr(path.find_last_of("\\/") + 1);
+        BudgetCheck c = check_budget(path);
         if (!c.within()) ++failures;
         printf("%-16s %8lld %8lld  %-7s %s\n", name.c_str(), c.size, PLUGIN_SIZE_BUDGET, verdict_of(c),
                joined(c.imports).c_str());
         if (!c.foreign.empty()) printf("%-16s not system DLLs: %s\n", "", joined(c.foreign).c_str());
     }
-    if (names.empty()) {
+    if (paths.empty()) {
         printf("no DLL in %s\n", dir.c_str());
         return 1;
     }
-    printf("\n%d DLL(s), %d outside the budget\n", (int)names.size(), failures);
+    printf("\n%d DLL(s), %d outside the budget\n", (int)paths.size(), failures);
     return failures ? 1 : 0;
 }

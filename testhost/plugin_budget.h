@@ -22,7 +22,4 @@ struct BudgetCheck {
 
 BudgetCheck check_budget(const std::string& dll_path);
 
-// File names of the *.dll in a folder, sorted.
-std::vector<std::string> dlls_in(const std::string& dir);
-
 }  // namespace testhost

@@ -632,6 +632,22 @@ std::string plugin_dir()
 
 std::string plugin_path(const char* name) { return plugin_dir() + name + ".dll"; }
 
+std::vector<std::string> plugin_files(const std::string& dir)
+{
+    std::string folder = dir;
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*.dll").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return out;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(folder + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 Plugin* load_plugin(const std::string& path, const LoadOptions& options)
 {
     HMODULE module = LoadLibraryA(path.c_str());

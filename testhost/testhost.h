@@ -168,6 +168,8 @@ std::vector<int16_t> frame_audio(int frame);
 // Loading.
 std::string plugin_dir();                 // where the built DLLs are
 std::string plugin_path(const char* name);  // plugin_dir() + name + ".dll"
+// Paths of the *.dll files of a folder (not folders named so), sorted.
+std::vector<std::string> plugin_files(const std::string& dir);
 Plugin* load_plugin(const std::string& path, const LoadOptions& options = LoadOptions());
 Plugin* load_named(const char* name, const LoadOptions& options = LoadOptions());
 void start_plugin(Plugin* plugin);        // when loaded with start = false

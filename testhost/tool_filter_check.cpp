@@ -1202,15 +1202,7 @@ std::vector<std::string> expand(const std::vector<std::string>& args)
             out.push_back(p);
             continue;
         }
-        if (p.back() != '\\' && p.back() != '/') p += '\\';
-        std::vector<std::string> found;
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((p + "*.dll").c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) continue;
-        do found.push_back(p + fd.cFileName);
-        while (FindNextFileA(h, &fd));
-        FindClose(h);
-        std::sort(found.begin(), found.end());
+        std::vector<std::string> found = plugin_files(p);
         out.insert(out.end(), found.begin(), found.end());
     }
     return out;

@@ -13,20 +13,6 @@ namespace testhost {
 
 // --- Plug-ins of a folder -------------------------------------------------------
 
-std::vector<std::string> plugin_files(const std::string& dir)
-{
-    std::vector<std::string> out;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + "*.dll").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return out;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(dir + found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::string plugin_stem(const std::string& path)
 {
     size_t slash = path.find_last_of("\\/");

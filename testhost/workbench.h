@@ -13,8 +13,6 @@
 
 namespace testhost {
 
-// The plug-in DLLs of a folder (with its trailing separator), sorted by name.
-std::vector<std::string> plugin_files(const std::string& dir);
 // "C:\x\memo.dll" -> "memo".
 std::string plugin_stem(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pe_image.h"
+#include "plugin_budget.h"
 #include "testhost.h"
 
 #include <string.h>
@@ -160,16 +161,10 @@ TEST_P(Contract, ExportsOnlyGetFilterTableAtOrdinalOne)
 
 TEST_P(Contract, ImportsOnlySystemLibrariesAndStaysSmall)
 {
-    static const char* const allowed[] = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
-                                          "shlwapi.dll",  "winmm.dll",  "msvcrt.dll"};
-    PeImage image = read_pe_image(path);
-    ASSERT_TRUE(image.ok);
-    for (const std::string& dll : image.imports) {
-        bool ok = false;
-        for (const char* a : allowed) ok = ok || lstrcmpiA(dll.c_str(), a) == 0;
-        EXPECT_TRUE(ok) << "imports " << dll;
-    }
-    EXPECT_LT(image.file_size, 20 * 1024) << "bytes";
+    BudgetCheck check = check_budget(path);
+    ASSERT_TRUE(check.readable);
+    for (const std::string& dll : check.foreign) ADD_FAILURE() << "imports " << dll;
+    EXPECT_LT(check.size, PLUGIN_SIZE_BUDGET) << "bytes";
 }
 
 TEST_P(Contract, RecordMatchesItsTableRow)

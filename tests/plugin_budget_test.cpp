@@ -154,7 +154,7 @@ TEST_F(PluginBudget, ToolFailsOnAnyDllOutsideTheBudgetOrOnAnEmptyFolder)
     put("b.dll", original);
     put("a.dll", original);
     CreateDirectoryA((dir + "\\folder.dll").c_str(), nullptr);
-    EXPECT_EQ(std::vector<std::string>({"a.dll", "b.dll"}), dlls_in(dir));
+    EXPECT_EQ(std::vector<std::string>({dir + "\\a.dll", dir + "\\b.dll"}), plugin_files(dir));
     EXPECT_EQ(0, run_budget_tool(dir));
     std::string big = put("c.dll", sized(original, PLUGIN_SIZE_BUDGET + 1));
     EXPECT_EQ(1, run_budget_tool(dir)) << "one DLL over the size budget";
