@@ -3,6 +3,7 @@
 #include "timeline_standin.h"
 
 #include "import_hook.h"
+#include "project_data.h"
 
 #include <mmsystem.h>
 #include <stdio.h>
@@ -253,12 +254,9 @@ bool save_project_data(const std::vector<Plugin*>& plugins, std::vector<char>& d
     data.clear();
     bool kept = false;
     for (Plugin* p : plugins) {
-        if (!p->table->on_project_save) continue;
-        int32_t size = 0;
-        if (!p->table->on_project_save(p->table, edit_handle(), nullptr, &size) || size <= 0) continue;
-        std::vector<char> bytes((size_t)size);
-        if (p->table->on_project_save(p->table, edit_handle(), bytes.data(), &size)) {
-            data = bytes;
+        SavedProjectData saved = save_project_data(p);
+        if (saved.stored && !saved.block.empty()) {
+            data = saved.block;
             kept = true;
         }
     }
@@ -267,12 +265,8 @@ bool save_project_data(const std::vector<Plugin*>& plugins, std::vector<char>& d
 
 void load_project_data(const std::vector<Plugin*>& plugins, const std::vector<char>* data)
 {
-    for (Plugin* p : plugins) {
-        if (!p->table->on_project_load) continue;
-        void* bytes = data ? (void*)data->data() : nullptr;
-        int32_t size = data ? (int32_t)data->size() : 0;
-        p->table->on_project_load(p->table, edit_handle(), bytes, size);
-    }
+    for (Plugin* p : plugins)
+        if (p->table->on_project_load) load_project_data(p, data ? *data : std::vector<char>());
 }
 
 // --- Generated blocks -------------------------------------------------------------
