@@ -50,6 +50,8 @@ void switch_scene(Timeline& t, int scene)
 LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam)
 {
     Timeline& t = timeline();
+    if (list == t.list && ((message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == LB_SETCURSEL))
+        t.list_input.push_back({message, wparam, IsWindowVisible(list) != FALSE});
     if (message == WM_KEYDOWN && list == t.list && t.popup_open) {
         if (wparam == VK_RETURN) {
             int sel = (int)SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -124,11 +126,7 @@ void open_popup(Timeline& t)
     ++t.popup_opens;
 }
 
-void set_top_layer(Timeline& t, int position)
-{
-    t.top_layer = clamp(position + 1, 1, TIMELINE_LAYERS);
-    SetScrollPos(t.scroll_bars[1], SB_CTL, t.top_layer - 1, TRUE);
-}
+void set_top_layer(Timeline& t, int position) { t.top_layer = clamp(position + 1, 1, TIMELINE_LAYERS); }
 
 LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -172,7 +170,10 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         return 0;
     case WM_VSCROLL:
         if ((HWND)lparam != t.scroll_bars[1]) return 0;
-        t.scroll_codes.push_back(LOWORD(wparam));
+        // The layer list follows the position the message carries; the bar
+        // stays where the sender left it.
+        t.scrolls.push_back({LOWORD(wparam), HIWORD(wparam),
+                             GetScrollPos(t.scroll_bars[1], SB_CTL)});
         if (LOWORD(wparam) == SB_THUMBTRACK || LOWORD(wparam) == SB_THUMBPOSITION)
             set_top_layer(t, HIWORD(wparam));
         return 0;
@@ -242,10 +243,12 @@ void reset_timeline()
     t.scene = 0;
     t.zoom = 13;
     set_top_layer(t, 0);
+    SetScrollPos(t.scroll_bars[1], SB_CTL, 0, FALSE);
     std::fill(t.hidden, t.hidden + TIMELINE_LAYERS + 1, false);
     t.popup_opens = 0;
     t.scene_switches = 0;
-    t.scroll_codes.clear();
+    t.scrolls.clear();
+    t.list_input.clear();
     t.toggled.clear();
     t.clicks.clear();
     t.mouse.clear();

@@ -525,12 +525,10 @@ CheckResult check_life_cycle(const std::string& path, const Options& o, int* fig
         watch_module(p->module);
         start_plugin(p);
         settle();
-        std::set<HWND> host_made(p->slider_labels.begin(), p->slider_labels.end());
-        host_made.insert(p->slider_controls.begin(), p->slider_controls.end());
-        host_made.insert(p->checkbox_controls.begin(), p->checkbox_controls.end());
-        host_made.insert(p->extra_control);
-        if (p->table->on_exit) p->table->on_exit(p->table);
-        p->started = false;   // on_exit came; nothing reaches the plug-in any more
+        std::vector<HWND> made = host_made_controls(p);
+        std::set<HWND> host_made(made.begin(), made.end());
+        call_on_exit(p);
+        p->started = false;   // on_exit came
         for (HWND child : child_windows(p->window))
             if (!host_made.count(child)) {
                 if (!extra_children_cycles) {

@@ -248,7 +248,7 @@ TEST_F(LayerTogglesStart, CompactAppliesOnTheFirstNoticeAndBothSettingsAreSaved)
     Plugin* p = load_unstarted("druzet", &measured);
     ASSERT_NE(p, nullptr);
     p->started = true;
-    ASSERT_TRUE(p->table->on_init(p->table));
+    ASSERT_TRUE(call_on_init(p));
     EXPECT_EQ(window_size(p->window).cx, measured.cx) << "only the flag is loaded at start";
     EXPECT_EQ(window_size(p->window).cy, measured.cy);
     send_message(p, MSG_SETTING_CHANGED, 0, 0);

@@ -78,7 +78,7 @@ protected:
         new_project(10);
         host().project.current = 3;
     }
-    static BOOL run(Plugin* p, FrameBuffers& f) { return p->table->on_process(p->table, &f); }
+    static BOOL run(Plugin* p, FrameBuffers& f) { return call_on_process(p, &f); }
 
     static Plugin* blacken;
     static Plugin* nuvrin;

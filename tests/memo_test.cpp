@@ -611,7 +611,7 @@ TEST_F(MemoLifecycle, FillWithoutSizeQueryWritesNothing)
     set_memo_text(plugin, "text that was never sized");
     std::vector<unsigned char> buffer(64, 0xA5);
     int32_t size = 64;
-    EXPECT_FALSE(plugin->table->on_project_save(plugin->table, edit_handle(), buffer.data(), &size));
+    EXPECT_FALSE(call_on_project_save(plugin, buffer.data(), &size));
     EXPECT_EQ(std::vector<unsigned char>(64, 0xA5), buffer);
 }
 
@@ -622,7 +622,7 @@ TEST_F(MemoLifecycle, ExitReleasesControlAndLibrary)
     HWND control = memo_control(plugin);
     ASSERT_NE(nullptr, control);
     EXPECT_TRUE(rich_edit_loaded());
-    EXPECT_TRUE(plugin->table->on_exit(plugin->table));
+    EXPECT_TRUE(call_on_exit(plugin));
     EXPECT_FALSE(IsWindow(control));
     EXPECT_FALSE(rich_edit_loaded());
     // Messages after the stop touch nothing.
@@ -642,11 +642,11 @@ TEST_F(MemoLifecycle, FailedStartIsReleasedOnExit)
     EXPECT_TRUE(rich_edit_loaded()) << "the library stays until on_exit";
     // Save and load find no control and change nothing.
     int32_t size = -1;
-    plugin->table->on_project_save(plugin->table, edit_handle(), nullptr, &size);
+    call_on_project_save(plugin, nullptr, &size);
     EXPECT_EQ(0, size);
     std::vector<char> block = {'a', '\0'};
     EXPECT_FALSE(load_project_data(plugin, block));
-    EXPECT_TRUE(plugin->table->on_exit(plugin->table));
+    EXPECT_TRUE(call_on_exit(plugin));
     EXPECT_FALSE(rich_edit_loaded());
 }
 

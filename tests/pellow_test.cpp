@@ -142,7 +142,7 @@ TEST(ZoomPresetsExit, SavesCompactAndKeepsWorkingUntilUnloaded)
     ASSERT_NE(p, nullptr);
     new_project(3);
     double_click_caption(p);
-    p->table->on_exit(p->table);
+    call_on_exit(p);
     EXPECT_EQ(host().settings["タイムライン拡大率/compact"], 1);
     // on_exit clears no handle.
     timeline().zoom = START_ZOOM;

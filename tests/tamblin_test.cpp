@@ -254,7 +254,7 @@ TEST_F(SceneSwitcherStart, CompactIsSavedAtExitAndRestoredAtTheNextStart)
     p = load_unstarted();
     ASSERT_NE(p, nullptr);
     p->started = true;
-    ASSERT_TRUE(p->table->on_init(p->table));
+    ASSERT_TRUE(call_on_init(p));
     EXPECT_EQ(window_size(p->window).cx, 64);
     EXPECT_EQ(window_size(p->window).cy, measured.cy);
     send_message(p, MSG_SETTING_CHANGED, 0, 0);

@@ -146,7 +146,7 @@ public:
         RemoveDirectoryA(dir.c_str());
     }
 
-    BOOL save_end() { return plugin->table->on_save_end(plugin->table, edit_handle()); }
+    BOOL save_end() { return call_on_save_end(plugin); }
 
     void expect_output_times(const Times& want)
     {
