@@ -219,7 +219,15 @@ TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
 {
     HWND button = GetDlgItem(tool->window, TOGGLE);
     HWND extra = GetDlgItem(tool->window, 12000);
+    auto button_place = [&] {
+        RECT r = {};
+        GetWindowRect(button, &r);
+        MapWindowPoints(nullptr, tool->window, (POINT*)&r, 2);
+        return std::make_pair(r.left, r.top);
+    };
+    auto placed_button = button_place();
     double_click_caption(tool);
+    EXPECT_EQ(placed_button, button_place()) << "the button keeps its place";
     EXPECT_EQ(window_size(tool->window).cx, 80);
     EXPECT_EQ(window_size(tool->window).cy, measured.cy - 304);
     EXPECT_EQ(window_size(button).cx, 56);
@@ -228,6 +236,7 @@ TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
     double_click_caption(tool);
     EXPECT_EQ(window_size(tool->window).cx, measured.cx);
     EXPECT_EQ(window_size(button).cx, 294);
+    EXPECT_EQ(placed_button, button_place());
     EXPECT_TRUE(IsWindowVisible(extra));
 }
 
@@ -255,9 +264,20 @@ TEST_F(LayerTogglesStart, CompactAppliesOnTheFirstNoticeAndBothSettingsAreSaved)
     EXPECT_EQ(window_size(p->window).cx, 80);
     set_slider(p, COUNT, 12);
     double_click_caption(p);
-    unload_plugin(p);
+    EXPECT_TRUE(call_on_exit(p));
+    p->started = false;
     EXPECT_EQ(host().settings[COMPACT_KEY], 0);
     EXPECT_EQ(host().settings[COUNT_KEY], 12);
+
+    // After on_exit the tool holds no timeline and no host window: a press
+    // reaches nothing and a key goes nowhere.
+    new_project(3);
+    press(p, TOGGLE);
+    send_message(p, WM_KEYDOWN, 'A', 1);
+    pump(30);
+    EXPECT_TRUE(timeline().toggled.empty());
+    EXPECT_TRUE(host().forwarded_keys.empty());
+    unload_plugin(p);
 }
 
 TEST_F(LayerTogglesStart, WithoutTheTimelinePressesDoNothing)

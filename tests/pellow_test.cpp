@@ -149,6 +149,10 @@ TEST(ZoomPresetsExit, SavesCompactAndKeepsWorkingUntilUnloaded)
     press(p, BUTTON + 8);
     pump(30);
     EXPECT_EQ(timeline().zoom, 26);
+    host().forwarded_keys.clear();
+    send_message(p, WM_KEYDOWN, 'A', 1);
+    pump(30);
+    EXPECT_EQ(host().forwarded_keys.size(), 1u) << "keys still reach the host";
     p->started = false;
     unload_plugin(p);
 }

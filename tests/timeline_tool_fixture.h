@@ -16,6 +16,7 @@ class TimelineToolTest : public testing::Test {
 protected:
     static testhost::Plugin* tool;
     static SIZE measured;   // the window as the host made it
+    static POINT placed;    // where the host put it
 
     static void SetUpTestSuite()
     {
@@ -23,6 +24,7 @@ protected:
         tool = testhost::load_timeline_tool(Tool::name, &measured);
         ASSERT_NE(tool, nullptr);
         ASSERT_TRUE(tool->init_result);
+        placed = origin();
     }
     static void TearDownTestSuite()
     {
@@ -38,6 +40,19 @@ protected:
         if (compact()) testhost::double_click_caption(tool);
         testhost::new_project(10);
     }
+    // Whatever a case did to the window's size, it stays where the host put it.
+    void TearDown() override
+    {
+        POINT now = origin();
+        EXPECT_EQ(placed.x, now.x) << "the window moved";
+        EXPECT_EQ(placed.y, now.y) << "the window moved";
+    }
+    static POINT origin()
+    {
+        RECT r = {};
+        GetWindowRect(tool->window, &r);
+        return POINT{r.left, r.top};
+    }
     static bool compact() { return testhost::window_size(tool->window).cx == Tool::compact_width; }
     static SIZE size() { return testhost::window_size(tool->window); }
 };
@@ -45,3 +60,5 @@ template <class Tool>
 testhost::Plugin* TimelineToolTest<Tool>::tool = nullptr;
 template <class Tool>
 SIZE TimelineToolTest<Tool>::measured = {};
+template <class Tool>
+POINT TimelineToolTest<Tool>::placed = {};
