@@ -537,6 +537,7 @@ bool build_settings_window(Plugin* p, const LoadOptions& options)
     static int cascade = 0;
     int x = 220 + (cascade % 8) * 40, y = (cascade % 8) * 20;
     ++cascade;
+    p->placed = POINT{x, y};
     if (!CreateWindowExA(WS_EX_NOACTIVATE, SETTINGS_CLASS, t->title ? t->title : "", style, x, y,
                          w, h, owner, nullptr, GetModuleHandleA(nullptr), p))
         return false;

@@ -99,6 +99,7 @@ struct Plugin {
     std::vector<HWND> slider_value_boxes;  // the "Edit" beside each slider
     std::vector<HWND> checkbox_controls;
     HWND extra_control = nullptr;        // control id 12000
+    POINT placed = {};                   // where the host put the window
     bool started = false;                // on_init came; on_exit is due
     BOOL init_result = TRUE;             // on_init's answer (TRUE when absent)
     int redraw_requests = 0;             // nonzero results of on_window_message

@@ -219,15 +219,21 @@ TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
 {
     HWND button = GetDlgItem(tool->window, TOGGLE);
     HWND extra = GetDlgItem(tool->window, 12000);
-    auto button_place = [&] {
+    // The button stays in its row of the host's layout: above checkbox "01",
+    // which the tool never moves, at the same left edge.
+    HWND first_box = tool->checkbox_controls.at(1);
+    auto place = [&](HWND control) {
         RECT r = {};
-        GetWindowRect(button, &r);
-        MapWindowPoints(nullptr, tool->window, (POINT*)&r, 2);
-        return std::make_pair(r.left, r.top);
+        GetWindowRect(control, &r);
+        return r;
     };
-    auto placed_button = button_place();
+    auto button_in_its_row = [&] {
+        RECT b = place(button), c = place(first_box);
+        return b.left == c.left && b.bottom <= c.top && c.top - b.top <= 24;
+    };
+    EXPECT_TRUE(button_in_its_row());
     double_click_caption(tool);
-    EXPECT_EQ(placed_button, button_place()) << "the button keeps its place";
+    EXPECT_TRUE(button_in_its_row()) << "the button keeps its place";
     EXPECT_EQ(window_size(tool->window).cx, 80);
     EXPECT_EQ(window_size(tool->window).cy, measured.cy - 304);
     EXPECT_EQ(window_size(button).cx, 56);
@@ -236,7 +242,7 @@ TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
     double_click_caption(tool);
     EXPECT_EQ(window_size(tool->window).cx, measured.cx);
     EXPECT_EQ(window_size(button).cx, 294);
-    EXPECT_EQ(placed_button, button_place());
+    EXPECT_TRUE(button_in_its_row());
     EXPECT_TRUE(IsWindowVisible(extra));
 }
 

@@ -16,7 +16,6 @@ class TimelineToolTest : public testing::Test {
 protected:
     static testhost::Plugin* tool;
     static SIZE measured;   // the window as the host made it
-    static POINT placed;    // where the host put it
 
     static void SetUpTestSuite()
     {
@@ -24,7 +23,6 @@ protected:
         tool = testhost::load_timeline_tool(Tool::name, &measured);
         ASSERT_NE(tool, nullptr);
         ASSERT_TRUE(tool->init_result);
-        placed = origin();
     }
     static void TearDownTestSuite()
     {
@@ -44,8 +42,8 @@ protected:
     void TearDown() override
     {
         POINT now = origin();
-        EXPECT_EQ(placed.x, now.x) << "the window moved";
-        EXPECT_EQ(placed.y, now.y) << "the window moved";
+        EXPECT_EQ(tool->placed.x, now.x) << "the window moved";
+        EXPECT_EQ(tool->placed.y, now.y) << "the window moved";
     }
     static POINT origin()
     {
@@ -60,5 +58,3 @@ template <class Tool>
 testhost::Plugin* TimelineToolTest<Tool>::tool = nullptr;
 template <class Tool>
 SIZE TimelineToolTest<Tool>::measured = {};
-template <class Tool>
-POINT TimelineToolTest<Tool>::placed = {};
