@@ -16,6 +16,7 @@ const char SMALL_LAYER_KEY[] = "small_layer";
 const int ROW_HEIGHTS[3] = {31, 26, 22};
 
 Timeline* the_timeline = nullptr;
+bool opening = false;   // the stand-in's own set-up of the list is not logged
 WNDPROC list_default_proc = nullptr;
 HWND made_popups[2] = {};   // by PopupKind
 HWND made_firsts[2] = {};
@@ -50,7 +51,11 @@ void switch_scene(Timeline& t, int scene)
 LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam)
 {
     Timeline& t = timeline();
-    if (list == t.list && ((message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == LB_SETCURSEL))
+    // Key presses and selections as posted; the characters the message loop
+    // makes of them are not the sender's.
+    bool logged = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+                  message == WM_SYSKEYUP || message == LB_SETCURSEL;
+    if (list == t.list && !opening && logged)
         t.list_input.push_back({message, wparam, IsWindowVisible(list) != FALSE});
     if (message == WM_KEYDOWN && list == t.list && t.popup_open) {
         if (wparam == VK_RETURN) {
@@ -118,7 +123,9 @@ void open_popup(Timeline& t)
     if (!made_popups[t.popup_kind] && !make_popup(t, t.popup_kind)) return;
     t.popup = made_popups[t.popup_kind];
     t.list = made_firsts[t.popup_kind];
+    opening = true;
     if (t.popup_kind == POPUP_LIST) SendMessageA(t.list, LB_SETCURSEL, t.scene, 0);
+    opening = false;
     ShowWindow(t.list, SW_SHOW);
     ShowWindow(t.popup, SW_SHOW);
     SetActiveWindow(t.popup);

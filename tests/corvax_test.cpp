@@ -11,6 +11,7 @@ const int BUTTON = 12004;   // slider n's label: BUTTON + n
 struct LayerJumpTool {
     static constexpr const char* name = "corvax";
     static constexpr int compact_width = 64;
+    static constexpr bool reads_layer_height = false;
 };
 using LayerJump = TimelineToolTest<LayerJumpTool>;
 

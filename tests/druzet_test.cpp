@@ -17,36 +17,15 @@ const int COUNT = 0;        // slider "切替数"
 const char COMPACT_KEY[] = "レイヤー表示切替/compact";
 const char COUNT_KEY[] = "レイヤー表示切替/count";
 
-// The one debug line, caught at the plug-in's import.
-std::vector<std::string> debug_lines;
-void WINAPI catch_debug_line(const char* text) { debug_lines.push_back(text ? text : "(null)"); }
+std::vector<std::string>& debug_lines = tool_debug_lines;
 
 struct LayerTogglesTool {
     static constexpr const char* name = "druzet";
     static constexpr int compact_width = 80;
+    static constexpr bool reads_layer_height = true;
 };
 class LayerToggles : public TimelineToolTest<LayerTogglesTool> {
 protected:
-    static void* real_debug_output;
-
-    static void SetUpTestSuite()
-    {
-        TimelineToolTest::SetUpTestSuite();
-        real_debug_output = hook_import(tool->module, "kernel32.dll", "OutputDebugStringA",
-                                        (void*)catch_debug_line);
-        ASSERT_NE(real_debug_output, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        unhook_import(tool->module, "kernel32.dll", "OutputDebugStringA", real_debug_output);
-        TimelineToolTest::TearDownTestSuite();
-    }
-    void SetUp() override
-    {
-        TimelineToolTest::SetUp();
-        debug_lines.clear();
-    }
-
     static void press_toggle()
     {
         press(tool, TOGGLE);
@@ -76,7 +55,6 @@ protected:
         return n;
     }
 };
-void* LayerToggles::real_debug_output = nullptr;
 
 TEST_F(LayerToggles, DefaultsToggleTheFirstFifteenLayersInOrder)
 {

@@ -14,6 +14,7 @@ const int START_ZOOM = 7;   // none of the default levels
 struct ZoomPresetsTool {
     static constexpr const char* name = "pellow";
     static constexpr int compact_width = 64;
+    static constexpr bool reads_layer_height = false;
 };
 class ZoomPresets : public TimelineToolTest<ZoomPresetsTool> {
 protected:
