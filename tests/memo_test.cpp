@@ -336,6 +336,9 @@ TEST_F(Memo, LoadWithoutBlockKeepsTheText)
     char byte = 'z';
     EXPECT_TRUE(load_project_data(plugin, &byte, 0)) << "size 0 is no block";
     EXPECT_EQ("kept", memo_text(plugin));
+    // A negative size is no block either; nothing behind the pointer is read.
+    load_project_data(plugin, &byte, -5);
+    EXPECT_EQ("kept", memo_text(plugin));
 }
 
 TEST_F(Memo, CloseEmptiesSoTheNextProjectWithoutBlockShowsNothing)
@@ -413,7 +416,7 @@ TEST_F(Memo, DroppedFileThatCannotBeOpenedChangesNothing)
 
     // Skipped, and the readable file after it is still taken.
     std::string real = write_temp_file("after_missing.txt", "readable");
-    drop = make_hdrop({real, missing});
+    drop = make_hdrop({missing, real});
     notify_drop(plugin, (HDROP)drop);
     EXPECT_EQ("readable", memo_text(plugin));
     DeleteFileA(real.c_str());
@@ -528,7 +531,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"Mail", "mailto:someone@example.com", false},
                     LinkCase{"Ftp", "ftp://example.com/file", false},
                     LinkCase{"NoScheme", "www.example.com", false},
-                    LinkCase{"HttpLookalike", "httpx://example.com/", false}),
+                    LinkCase{"HttpLookalike", "httpx://example.com/", false},
+                    LinkCase{"Blank", "http://example.com/a b", false},
+                    LinkCase{"Tab", "http://example.com/a\tb", false},
+                    LinkCase{"Quote", "http://example.com/\"calc", false}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Memo, LinkLongerThanTheBufferIsNotOpened)
