@@ -63,13 +63,14 @@ static int handle_command(FilterTable* table, EditHandle edit, int id, int code,
 static int handle_update(FilterTable* table, EditHandle edit, WPARAM which);
 static void apply_window_size(FilterTable* table);
 static void handle_wheel(FilterTable* table, EditHandle edit, WPARAM wparam);
+static void forget_pick(FilterTable* table);
 
 const ToolTraits tool_traits = {
     &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
     &tool_state.timeline_filter, nullptr,
     true, true, 0x30, "Scene ",
     register_shortcuts, handle_command, handle_update, apply_window_size,
-    handle_wheel, nullptr, nullptr,
+    handle_wheel, nullptr, forget_pick,
 };
 
 // --- Handlers ---------------------------------------------------------------
@@ -129,6 +130,12 @@ static int handle_update(FilterTable* table, EditHandle, WPARAM which)
         update_changed_label(table, which, 2, 32);   // not "Root"
     }
     return 0;
+}
+
+// A pick left running would tick into this library after the host freed it.
+static void forget_pick(FilterTable* table)
+{
+    stop_popup_pick(table, &tool_state.pick_request);
 }
 
 // Shows the first c scene rows: each row not shown takes its height off.
