@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "testhost.h"
-#include "workbench.h"
+#include "guide_writer.h"
+#include "workbench_core.h"
 
 #include <stdio.h>
 

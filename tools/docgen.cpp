@@ -5,7 +5,8 @@
 // "<!-- generated: NAME -->" to "<!-- end generated -->"; NAME is
 // "overview" or a plug-in's file name. Everything else stays as written.
 #include "testhost.h"
-#include "workbench.h"
+#include "guide_writer.h"
+#include "workbench_core.h"
 
 #include <stdio.h>
 

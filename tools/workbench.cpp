@@ -10,7 +10,7 @@
 // line) once all are up, and ends when FILE.done appears: the pictures of
 // the guide are cut from a screenshot by these rectangles.
 #include "testhost.h"
-#include "workbench.h"
+#include "workbench_core.h"
 
 #include <stdio.h>
 #include <stdlib.h>

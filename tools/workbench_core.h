@@ -52,18 +52,6 @@ SoundWatch& sound_watch();
 bool watch_sound(Plugin* plugin);
 std::string sound_summary();
 
-// Replaces the body of every block "<!-- generated: NAME -->" ...
-// "<!-- end generated -->" whose NAME has an entry in bodies, and counts
-// them in filled; other blocks and the text around them stay as they are.
-std::string fill_generated_blocks(const std::string& text,
-                                  const std::map<std::string, std::string>& bodies, int& filled);
-
-// The guide's generated parts: a table of every plug-in (file, name in the
-// host, version), and per plug-in its picture, sliders, buttons and the
-// shortcut commands it registered, in markdown.
-std::string guide_overview(const std::vector<Plugin*>& plugins);
-std::string guide_section(const Plugin* plugin);
-
 // Moves the windows into rows from (left, top), each row at most `width`
 // wide, `gap` pixels apart; sizes stay as they are.
 void place_in_rows(const std::vector<HWND>& windows, int left, int top, int width, int gap);
