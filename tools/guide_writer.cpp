@@ -76,7 +76,7 @@ std::string guide_overview(const std::vector<Plugin*>& plugins)
 {
     std::string out = "| File | Name in the host | Version |\n|---|---|---|\n";
     for (Plugin* p : plugins)
-        out += "| `" + plugin_stem(p->path) + ".dll` | " + cell(p->table->title) + " | " +
+        out += "| `" + file_stem(p->path) + ".dll` | " + cell(p->table->title) + " | " +
                version_of(p->table) + " |\n";
     return out;
 }
@@ -84,7 +84,7 @@ std::string guide_overview(const std::vector<Plugin*>& plugins)
 std::string guide_section(const Plugin* p)
 {
     const FilterTable* t = p->table;
-    std::string stem = plugin_stem(p->path);
+    std::string stem = file_stem(p->path);
     std::string out = "![" + cell(t->title) + ": the settings window](images/" + stem + ".png)\n\n";
     out += "Shown in the host as **" + cell(t->title) + "** (`" + stem + ".dll`, version " +
            version_of(t) + ").\n\n";
