@@ -128,9 +128,9 @@ TEST(WorkbenchShortcuts, KeysReadAsTheHostNamesThem)
         int key, modifiers;
         const char* text;
     } cases[] = {
-        {0x30, 4, "Alt+0"},           {0x39, 1, "Shift+9"},
-        {0x31, 2, "Ctrl+1"},          {0xDE, 2, "Ctrl+^"},
-        {0xDB, 5, "Shift+Alt+["},     {0xDD, 4, "Alt+]"},
+        {'0', 4, "Alt+0"},           {'9', 1, "Shift+9"},
+        {'1', 2, "Ctrl+1"},          {VK_OEM_7, 2, "Ctrl+^"},
+        {VK_OEM_4, 5, "Shift+Alt+["},     {VK_OEM_6, 4, "Alt+]"},
         {0xC0, 3, "Shift+Ctrl+@"},    {VK_DELETE, 2, "Ctrl+Delete"},
         {VK_RIGHT, 6, "Ctrl+Alt+Right"}, {VK_NEXT, 6, "Ctrl+Alt+PageDown"},
         {VK_SPACE, 2, "Ctrl+Space"},  {'A', 0, "A"},
@@ -334,7 +334,7 @@ TEST_F(Workbench, GuideSectionReadsTheRecordAndItsRegistrations)
 
     size_t before = host().shortcuts.size();
     std::string bare = guide_section(&sample);
-    host_functions()->add_shortcut_command(&record, "再生", nullptr, 12004, VK_SPACE, 2);
+    host_functions()->add_shortcut_command(&record, "再生", nullptr, CHECKBOX_ID_BASE, VK_SPACE, 2);
     std::string text = guide_section(&sample);
     host().shortcuts.resize(before);
 
