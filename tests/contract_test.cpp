@@ -234,6 +234,27 @@ TEST_P(Contract, StartsAndStopsInTheHost)
     EXPECT_EQ(0, host().outside_frame_calls);
 }
 
+// A plug-in is added with its row: every DLL in the plug-in folder, and
+// every deliverable the build lists, has one.
+TEST(ContractTable, HasARowForEveryBuiltPlugin)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : plugin_files(plugin_dir())) names.push_back(file_stem(path));
+    char list[512] = "";
+    GetEnvironmentVariableA("BUILT_PLUGINS", list, sizeof list);
+    std::string rest = list;
+    for (size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
+        comma = rest.find(',');
+        names.push_back(rest.substr(0, comma));
+    }
+    ASSERT_FALSE(names.empty()) << "no plug-in in " << plugin_dir();
+    for (const std::string& name : names) {
+        bool found = false;
+        for (const RecordRow& row : record_rows()) found = found || name == row.deliverable;
+        EXPECT_TRUE(found) << name << " is built but has no row in record_rows()";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Deliverables, Contract, testing::ValuesIn(record_rows()),
                          [](const testing::TestParamInfo<RecordRow>& info) {
                              return std::string(info.param.deliverable);

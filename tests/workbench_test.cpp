@@ -387,6 +387,23 @@ TEST(WorkbenchGuide, FillsOnlyTheNamedBlocks)
     EXPECT_EQ(filled, 0);
 }
 
+// docgen stops on a plug-in the guide has no block for; the guide's own
+// blocks must then cover every built plug-in and the overview.
+TEST(WorkbenchGuide, NamesEveryPluginWithoutABlock)
+{
+    std::string text = "<!-- generated: a -->\n<!-- end generated -->\n<!-- generated: ab-->\n";
+    std::map<std::string, std::string> bodies = {{"a", ""}, {"ab", ""}, {"c", ""}};
+    EXPECT_EQ(blocks_missing(text, bodies), (std::vector<std::string>{"ab", "c"}));
+
+    std::string guide;
+    ASSERT_TRUE(read_file(exe_folder() + "..\\..\\docs\\guide.md", guide));
+    std::map<std::string, std::string> built = {{"overview", ""}};
+    for (const std::string& path : plugin_files(plugin_dir())) built[file_stem(path)] = "";
+    for (const std::string& name : built_plugins()) built[name] = "";
+    ASSERT_GT(built.size(), 1u) << "no plug-in in " << plugin_dir();
+    EXPECT_EQ(blocks_missing(guide, built), std::vector<std::string>());
+}
+
 // The workbench program itself, as `make docs` runs it: every built plug-in
 // and the main window up side by side, and an end when asked.
 TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)

@@ -41,6 +41,13 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> bodies;
     bodies["overview"] = guide_overview(plugins);
     for (Plugin* p : plugins) bodies[file_stem(p->path)] = guide_section(p);
+    // A plug-in added without its place in the guide stops the run, so the
+    // guide cannot fall behind the plug-ins.
+    std::vector<std::string> missing = blocks_missing(guide, bodies);
+    for (const std::string& name : missing)
+        fprintf(stderr, "%s has no block for %s: add \"<!-- generated: %s -->\" and \"<!-- end generated -->\"\n",
+                argv[1], name.c_str(), name.c_str());
+    if (!missing.empty()) return 1;
     int filled = 0;
     std::string out = fill_generated_blocks(guide, bodies, filled);
     if (out != guide && !write_file(argv[1], out)) {

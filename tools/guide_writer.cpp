@@ -39,6 +39,14 @@ std::string fill_generated_blocks(const std::string& text, const std::map<std::s
     return out + text.substr(at);
 }
 
+std::vector<std::string> blocks_missing(const std::string& text, const std::map<std::string, std::string>& bodies)
+{
+    std::vector<std::string> missing;
+    for (const auto& body : bodies)
+        if (text.find(BLOCK_START + body.first + " -->") == std::string::npos) missing.push_back(body.first);
+    return missing;
+}
+
 // --- The guide's tables -------------------------------------------------------------
 
 namespace {
