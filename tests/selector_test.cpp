@@ -137,12 +137,12 @@ DWORD WINAPI no_module_path(HMODULE, LPSTR buffer, DWORD size)
 
 TEST_F(Selector, WithoutTheHostPathTheOriginIsZero)
 {
-    void* original = hook_import(plugin->module, "kernel32.dll", "GetModuleFileNameA",
-                                 (void*)no_module_path);
-    ASSERT_NE(nullptr, original);
-    ASSERT_TRUE(write_host_settings("[system]\r\nstartframe=1\r\n"));
-    get_filter_table(plugin->module);
-    unhook_import(plugin->module, "kernel32.dll", "GetModuleFileNameA", original);
+    {
+        ScopedImportHook hook(plugin->module, "kernel32.dll", "GetModuleFileNameA", (void*)no_module_path);
+        ASSERT_NE(nullptr, hook.original());
+        ASSERT_TRUE(write_host_settings("[system]\r\nstartframe=1\r\n"));
+        get_filter_table(plugin->module);
+    }
     for (int n = 0; n < 6; ++n) EXPECT_EQ(0, plugin->table->slider_minimums[n]);
     set_slider(plugin, 3, 40);
     EXPECT_EQ(1, press(plugin, LABEL + 3));
