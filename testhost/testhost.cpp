@@ -453,16 +453,6 @@ bool build_settings_window(Plugin* p, const LoadOptions& options)
     return true;
 }
 
-std::string directory_of_module()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return ".\\";
-    std::string s(path, n);
-    size_t cut = s.find_last_of("\\/");
-    return cut == std::string::npos ? ".\\" : s.substr(0, cut + 1);
-}
-
 }  // namespace
 
 // --- Host state -------------------------------------------------------------------
@@ -627,7 +617,7 @@ std::string plugin_dir()
         return s;
     }
     // Default: build/bin/prog.exe beside dist/ of the source tree.
-    return directory_of_module() + "..\\..\\dist\\";
+    return exe_folder() + "..\\..\\dist\\";
 }
 
 std::string plugin_path(const char* name) { return plugin_dir() + name + ".dll"; }
@@ -652,9 +642,7 @@ Plugin* load_plugin(const std::string& path, const LoadOptions& options)
 {
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) return nullptr;
-    typedef FilterTable* (*GetTable)(void);
-    GetTable get = (GetTable)(void*)GetProcAddress(module, "GetFilterTable");
-    FilterTable* table = get ? get() : nullptr;
+    FilterTable* table = get_filter_table(module);
     if (!table) {
         FreeLibrary(module);
         return nullptr;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "../host/filter.h"
+#include "files.h"
+#include "record_fields.h"
 
 #include <functional>
 #include <map>
