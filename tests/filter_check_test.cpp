@@ -3,6 +3,7 @@
 // is reported and the run goes on, and the exit code and summary tell.
 #include <gtest/gtest.h>
 
+#include "check.h"
 #include "testhost.h"
 
 #include <stdio.h>
@@ -16,8 +17,8 @@ using namespace testhost;
 
 namespace {
 
-const char* const CHECKS[] = {"export", "record", "life cycle", "message storm",
-                              "frame extremes", "host faults"};
+using filter_check::CHECKS;
+using filter_check::CHECK_COUNT;
 
 struct Row {
     std::string verdict;   // "pass", "FAIL", "n/a"
@@ -72,15 +73,17 @@ void parse(CheckRun& run)
                 run.closing[plugin] = rest;
                 continue;
             }
-            for (const char* check : CHECKS) {
-                std::string c = check;
-                if (rest.compare(0, c.size(), c) != 0 || rest.size() < 16 || rest[c.size()] != ' ')
+            for (int k = 0; k < CHECK_COUNT; ++k) {
+                std::string c = CHECKS[k].name;
+                if (rest.compare(0, c.size(), c) != 0 || rest.size() <= c.size() ||
+                    rest[c.size()] != ' ')
                     continue;
-                std::istringstream fields(rest.substr(16));
+                std::istringstream fields(rest.substr(c.size()));
                 Row row;
                 fields >> row.verdict;
                 std::getline(fields, row.detail);
-                row.detail.erase(0, row.detail.find_first_not_of(' ') == std::string::npos ? row.detail.size() : row.detail.find_first_not_of(' '));
+                size_t text = row.detail.find_first_not_of(' ');
+                row.detail.erase(0, text == std::string::npos ? row.detail.size() : text);
                 run.rows[plugin][c] = row;
             }
         }
@@ -174,7 +177,8 @@ TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
         const Row& target = row(f.plugin, f.check);
         EXPECT_EQ("FAIL", target.verdict) << f.check << ": " << target.detail;
         EXPECT_NE(std::string::npos, target.detail.find(f.evidence)) << target.detail;
-        for (const char* check : CHECKS) {
+        for (int k = 0; k < CHECK_COUNT; ++k) {
+            const char* check = CHECKS[k].name;
             if (std::string(check) == f.check) continue;
             const Row& other = row(f.plugin, check);
             EXPECT_TRUE(other.verdict == "pass" || other.verdict == "n/a")
@@ -228,7 +232,8 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
     EXPECT_EQ("pass", faults.verdict) << faults.detail;
     EXPECT_NE(std::string::npos, faults.detail.find("1 commands, 1 runs")) << faults.detail;
     // And the next plug-in was checked as if nothing had happened.
-    for (const char* check : CHECKS) {
+    for (int k = 0; k < CHECK_COUNT; ++k) {
+        const char* check = CHECKS[k].name;
         const Row& r = row("blacken", check);
         EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << check << ": " << r.detail;
     }

@@ -1,0 +1,115 @@
+// filter-check [--cycles N] [--timeout SECONDS] [--jobs N] PLUGIN.dll|FOLDER...
+//
+// Tries each plug-in the way a hostile day of editing would, in a child
+// process of its own so that a crash or a hang is reported and the run goes
+// on, and prints per plug-in a table of checks with what each saw. Exits 1
+// when a check failed, 2 on a usage error.
+#include "runner.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace filter_check;
+
+namespace {
+
+std::string full_path(const std::string& path)
+{
+    char buf[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, nullptr);
+    return n > 0 && n < sizeof buf ? std::string(buf, n) : path;
+}
+
+// The DLLs named, a folder standing for every DLL in it.
+std::vector<std::string> expand(const std::vector<std::string>& args)
+{
+    std::vector<std::string> out;
+    for (const std::string& a : args) {
+        std::string p = full_path(a);
+        DWORD attributes = GetFileAttributesA(p.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            out.push_back(p);
+            continue;
+        }
+        std::vector<std::string> found = plugin_files(p);
+        out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+}
+
+void print_report(const PluginReport& rep)
+{
+    printf("%s\n", rep.path.substr(rep.path.find_last_of("\\/") + 1).c_str());
+    int width = 15;
+    for (int c = 0; c < CHECK_COUNT; ++c) width = std::max(width, (int)strlen(CHECKS[c].name));
+    for (int c = 0; c < CHECK_COUNT; ++c) {
+        const CheckResult& r = rep.results[c];
+        printf("  %-*s %-4s %s\n", width, CHECKS[c].name, VERDICT_NAMES[r.verdict],
+               r.detail.c_str());
+    }
+    printf("  %s\n\n", verdict_line(rep).c_str());
+    fflush(stdout);
+}
+
+int usage()
+{
+    fprintf(stderr,
+            "usage: filter-check [--cycles N] [--timeout SECONDS] [--jobs N] PLUGIN.dll|FOLDER...\n"
+            "  --cycles N         start and stop cycles of the life cycle check (default 50)\n"
+            "  --timeout SECONDS  time one plug-in's checks may take before it counts as hung "
+            "(default 120)\n"
+            "  --jobs N           plug-ins checked at the same time (default 4)\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    std::vector<std::string> args;
+    std::string child_from;
+    std::string child_report;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--cycles" && i + 1 < argc) o.cycles = atoi(argv[++i]);
+        else if (a == "--jobs" && i + 1 < argc) o.jobs = atoi(argv[++i]);
+        else if (a == "--timeout" && i + 1 < argc) o.timeout_seconds = atoi(argv[++i]);
+        else if (a == "--child" && i + 2 < argc) {
+            child_from = argv[++i];
+            child_report = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-') return usage();
+        else args.push_back(a);
+    }
+    if (o.cycles < 2 || o.timeout_seconds < 1 || o.jobs < 1) return usage();
+    if (!child_from.empty()) {
+        int first = find_check(child_from);
+        if (args.size() != 1 || first < 0) return 2;
+        return run_child(args[0], first, child_report, o);
+    }
+    std::vector<std::string> plugins = expand(args);
+    if (plugins.empty()) return usage();
+
+    std::vector<PluginReport> reps(plugins.size());
+    for (size_t i = 0; i < plugins.size(); ++i) reps[i].path = plugins[i];
+    check_all(reps, o, print_report);
+    int checks_run = 0, failed = 0, failed_plugins = 0;
+    long long figures[FIG_COUNT] = {};
+    for (const PluginReport& rep : reps) {
+        Tally t = tally(rep);
+        checks_run += t.run;
+        failed += t.failed;
+        failed_plugins += t.failed != 0;
+        for (int f = 0; f < FIG_COUNT; ++f) figures[f] += rep.figures[f];
+    }
+    printf("filter-check: %d plug-in(s), %d failed; %d checks run, %d failed; %lld messages sent, "
+           "%lld fault-injected runs, %lld start and stop cycles, %lld frames processed\n",
+           (int)plugins.size(), failed_plugins, checks_run, failed, figures[FIG_MESSAGES],
+           figures[FIG_FAULT_RUNS], figures[FIG_CYCLES], figures[FIG_FRAMES]);
+    return failed ? 1 : 0;
+}
