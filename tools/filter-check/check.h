@@ -28,6 +28,7 @@ struct Options {
     int cycles = 50;
     int timeout_seconds = 120;
     int jobs = 4;   // plug-ins checked at the same time
+    long long max_size = 0;   // bytes a DLL must stay under; 0 for no budget
 };
 
 // What a check is given: the plug-in, the options, the figures to add to.
@@ -51,10 +52,15 @@ int find_check(const std::string& name);   // -1 when there is none so named
 
 CheckResult check_export(CheckContext& c);
 CheckResult check_record(CheckContext& c);
+CheckResult check_imports(CheckContext& c);
 CheckResult check_life_cycle(CheckContext& c);
 CheckResult check_storm(CheckContext& c);
 CheckResult check_frames(CheckContext& c);
 CheckResult check_faults(CheckContext& c);
+
+// Names what the check does next ("button 0 \"Go\" with slider 1 at 0"), for
+// a crash or a plug-in stuck calling the host to be reported with it.
+void step(const std::string& what);
 
 // --- Findings ---------------------------------------------------------------
 

@@ -63,6 +63,7 @@ CheckResult check_frames(CheckContext& c)
     std::vector<std::string> findings;
     int frames = 0;
     Guarded image, audio;
+    int scratch_frames = 0;   // allocated and freed again within on_process: legal
     for (int i = 0; i < std::max(P, S); ++i) {
         const PictureCase& pc = pictures[i % P];
         const SoundCase& sc = sounds[i % S];
@@ -88,7 +89,7 @@ CheckResult check_frames(CheckContext& c)
             fb.channel_count = sc.channels;
             fb.edit = edit_handle();
             FrameBuffers before = fb;
-            int allocations = watch_tally().allocation_calls;
+            WatchTally held = watch_tally();
             BOOL result = p->table->on_process(p->table, &fb);
             ++frames;
             std::string frame = format("%d x %d pitch %d, %d samples x %d channels, %s", pc.width,
@@ -110,7 +111,16 @@ CheckResult check_frames(CheckContext& c)
             }
             if (!audio.guards_intact()) add_finding(wrong, "wrote outside the sound");
             if (memcmp(&before, &fb, sizeof fb) != 0) add_finding(wrong, "changed the FrameBuffers record");
-            if (watch_tally().allocation_calls != allocations) add_finding(wrong, "allocated memory");
+            WatchTally now = watch_tally();
+            if (now.live_blocks > held.live_blocks)
+                add_finding(wrong, format("kept %d memory blocks (%lld bytes) after returning",
+                                          now.live_blocks - held.live_blocks,
+                                          now.live_bytes - held.live_bytes));
+            else if (now.allocation_calls != held.allocation_calls)
+                ++scratch_frames;
+            if (now.live_gdi_objects > held.live_gdi_objects)
+                add_finding(wrong, format("kept %d GDI objects after returning",
+                                          now.live_gdi_objects - held.live_gdi_objects));
             if (result != TRUE) add_finding(wrong, format("returned %d", (int)result));
             if (!wrong.empty()) findings.push_back(frame + ": " + wrong);
         }
@@ -122,8 +132,11 @@ CheckResult check_frames(CheckContext& c)
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d frames, up to 4096 x 2304 and %d samples x 8 channels; guards "
-                            "intact, no allocation, result 1", frames, 200000)
+                            "intact, nothing kept, result 1", frames, 200000)
                    : join_capped(findings);
+    if (findings.empty() && scratch_frames)
+        r.detail += format(" (note: %d frames allocated scratch memory, freed before returning)",
+                           scratch_frames);
     return r;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 namespace filter_check {
 
 namespace {
@@ -46,6 +48,15 @@ int text_length(const char* text, int max)
     return -1;
 }
 
+// Non-ASCII bytes that read as UTF-8 were almost certainly saved in the
+// wrong encoding: the host shows them as CP932.
+bool looks_utf8(const char* text)
+{
+    bool wide = false;
+    for (const char* c = text; *c; ++c) wide |= (unsigned char)*c >= 0x80;
+    return wide && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0) > 0;
+}
+
 bool valid_cp932(const char* text)
 {
     if (!*text) return true;
@@ -78,8 +89,15 @@ const int INFO_TEXT_MAX = 512;
 const int COUNT_MAX = 1024;
 
 // Checks one text field; returns false when it cannot be used at all.
+// A text of the record: where it starts and how long it reads.
+struct TextSpan {
+    std::string what;
+    const char* text;
+    int length;
+};
+
 bool check_text(const char* what, const char* text, int max, bool may_be_empty,
-                std::string& findings)
+                std::string& findings, std::vector<TextSpan>& spans)
 {
     if (!text) {
         add_finding(findings, format("%s is null", what));
@@ -91,8 +109,11 @@ bool check_text(const char* what, const char* text, int max, bool may_be_empty,
                                      what, max));
         return false;
     }
+    spans.push_back({what, text, n});
     if (n == 0 && !may_be_empty) add_finding(findings, format("%s is empty", what));
     if (!valid_cp932(text)) add_finding(findings, format("%s is not valid CP932", what));
+    else if (looks_utf8(text))
+        add_finding(findings, format("%s \"%s\" is UTF-8, not CP932", what, text));
     return true;
 }
 
@@ -154,14 +175,15 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
     checks_ok &= check_array("checkbox_defaults", t->checkbox_defaults, checkboxes, f);
     v.usable = sliders_ok && checks_ok;
 
-    bool title_ok = check_text("title", t->title, TEXT_MAX, false, f);
-    bool info_ok = check_text("info_text", t->info_text, INFO_TEXT_MAX, false, f);
+    std::vector<TextSpan> spans;
+    bool title_ok = check_text("title", t->title, TEXT_MAX, false, f, spans);
+    bool info_ok = check_text("info_text", t->info_text, INFO_TEXT_MAX, false, f, spans);
     v.usable &= title_ok;
     v.texts += title_ok + info_ok;
     if (sliders_ok) {
         for (int n = 0; n < sliders; ++n) {
             v.usable &= check_text(format("slider %d name", n).c_str(), t->slider_names[n],
-                                   TEXT_MAX, true, f);
+                                   TEXT_MAX, true, f, spans);
             ++v.texts;
             int lo = t->slider_minimums[n], hi = t->slider_maximums[n];
             int def = t->slider_defaults[n];
@@ -174,13 +196,22 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
     if (checks_ok) {
         for (int n = 0; n < checkboxes; ++n) {
             v.usable &= check_text(format("checkbox %d name", n).c_str(), t->checkbox_names[n],
-                                   TEXT_MAX, true, f);
+                                   TEXT_MAX, true, f, spans);
             ++v.texts;
             int def = t->checkbox_defaults[n];
             if (def != -1 && def != 0 && def != 1)
                 add_finding(f, format("checkbox %d default is %d, not -1, 0 or 1", n, def));
         }
     }
+    // A text whose bytes run on into the next text lacks its NUL: the host
+    // would show the two as one.
+    for (const TextSpan& a : spans)
+        for (const TextSpan& b : spans)
+            if (b.text > a.text && b.text < a.text + a.length) {
+                add_finding(f, format("%s runs into %s (a missing NUL)", a.what.c_str(),
+                                      b.what.c_str()));
+                break;
+            }
     // The information text: title, "ver", version, "by", author, single blanks.
     if (title_ok && info_ok) {
         std::string info = t->info_text, title = t->title;

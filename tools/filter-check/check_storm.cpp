@@ -110,10 +110,17 @@ CheckResult check_storm(CheckContext& c)
     std::vector<int> ids = command_ids(p);
     Storm s;
     s.plugin = p;
+    watch_module(p->module);
+    // What the plug-in holds after the first round may be made once and
+    // kept; the second round, the same messages again, must add nothing.
+    WatchTally held;
+    int windows = 0;
     for (int phase = 0; phase < 2; ++phase) {
         s.with_project = phase == 0;
         s.reset_project();
+        const char* where = s.with_project ? "with a project" : "without a project";
         for (UINT m = 0; m <= 0x1000; ++m) {
+            if (m % 16 == 0) step(format("message 0x%x to 0x%x %s", m, m + 15, where));
             if (lparam_is_pointer(m)) {
                 for (WPARAM wp : pointer_wparams) {
                     memset(zero_block, 0, sizeof zero_block);
@@ -126,6 +133,7 @@ CheckResult check_storm(CheckContext& c)
             for (const auto& pr : pairs) s.send(m, pr.w, pr.l);
         }
         // The host's messages with the parameters they really carry.
+        step(format("the host's messages %s", where));
         const UINT commands[] = {WM_COMMAND, MSG_SHORTCUT_COMMAND};
         const WORD codes[] = {0, 1, 0xFFFF};
         for (UINT m : commands)
@@ -141,7 +149,14 @@ CheckResult check_storm(CheckContext& c)
         const UINT host_messages[] = {MSG_VIEW_CHANGED, MSG_PROJECT_CLOSED, MSG_WINDOW_READY,
                                       MSG_SETTING_CHANGED, MSG_EDIT_CHANGED};
         for (UINT m : host_messages) s.send(m, 0, 0);
+        settle();
+        if (phase == 0) {
+            held = watch_tally();
+            windows = count_windows();
+        }
     }
+    WatchTally now = watch_tally();
+    int windows_now = count_windows();
     // The day ends the way the host ends it: the project closes, then exit.
     s.send(MSG_PROJECT_CLOSED, 0, 0);
     settle();
@@ -154,6 +169,15 @@ CheckResult check_storm(CheckContext& c)
                                      "%s)", s.wrong_results, s.first_wrong.c_str()));
     if (s.outside)
         add_finding(findings, format("%d host calls named a frame outside the project", s.outside));
+    if (now.live_gdi_objects > held.live_gdi_objects)
+        add_finding(findings, format("GDI objects held grew from %d to %d over the second round "
+                                     "of messages", held.live_gdi_objects, now.live_gdi_objects));
+    if (now.live_blocks > held.live_blocks)
+        add_finding(findings, format("memory blocks held grew from %d to %d over the second "
+                                     "round of messages", held.live_blocks, now.live_blocks));
+    if (windows_now > windows)
+        add_finding(findings, format("windows grew from %d to %d over the second round of "
+                                     "messages", windows, windows_now));
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d messages with and without a project, %d command ids; results 0 "

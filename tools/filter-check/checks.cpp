@@ -7,6 +7,7 @@ namespace filter_check {
 const Check CHECKS[] = {
     {"export", check_export},
     {"record", check_record},
+    {"size and imports", check_imports},
     {"life cycle", check_life_cycle},
     {"message storm", check_storm},
     {"frame extremes", check_frames},

@@ -1,4 +1,5 @@
-// filter-check [--cycles N] [--timeout SECONDS] [--jobs N] PLUGIN.dll|FOLDER...
+// filter-check [--cycles N] [--timeout SECONDS] [--jobs N] [--max-size BYTES] [--junit FILE]
+//              PLUGIN.dll|FOLDER...
 //
 // Tries each plug-in the way a hostile day of editing would, in a child
 // process of its own so that a crash or a hang is reported and the run goes
@@ -59,11 +60,13 @@ void print_report(const PluginReport& rep)
 int usage()
 {
     fprintf(stderr,
-            "usage: filter-check [--cycles N] [--timeout SECONDS] [--jobs N] PLUGIN.dll|FOLDER...\n"
+            "usage: filter-check [--cycles N] [--timeout SECONDS] [--jobs N] [--max-size BYTES]\n"
+            "                    [--junit FILE] PLUGIN.dll|FOLDER...\n"
             "  --cycles N         start and stop cycles of the life cycle check (default 50)\n"
             "  --timeout SECONDS  time one plug-in's checks may take before it counts as hung "
             "(default 120)\n"
-            "  --jobs N           plug-ins checked at the same time (default 4)\n");
+            "  --jobs N           plug-ins checked at the same time (default 4)\n"
+            "  --max-size BYTES   size each DLL must stay under (default: no budget)\n");
     return 2;
 }
 
@@ -80,13 +83,14 @@ int main(int argc, char** argv)
         if (a == "--cycles" && i + 1 < argc) o.cycles = atoi(argv[++i]);
         else if (a == "--jobs" && i + 1 < argc) o.jobs = atoi(argv[++i]);
         else if (a == "--timeout" && i + 1 < argc) o.timeout_seconds = atoi(argv[++i]);
+        else if (a == "--max-size" && i + 1 < argc) o.max_size = atoll(argv[++i]);
         else if (a == "--child" && i + 2 < argc) {
             child_from = argv[++i];
             child_report = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') return usage();
         else args.push_back(a);
     }
-    if (o.cycles < 2 || o.timeout_seconds < 1 || o.jobs < 1) return usage();
+    if (o.cycles < 2 || o.timeout_seconds < 1 || o.jobs < 1 || o.max_size < 0) return usage();
     if (!child_from.empty()) {
         int first = find_check(child_from);
         if (args.size() != 1 || first < 0) return 2;

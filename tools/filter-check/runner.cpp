@@ -42,15 +42,39 @@ std::string module_offset(const void* address)
     return format("%s+0x%x", name ? name + 1 : path, (unsigned)((BYTE*)address - (BYTE*)module));
 }
 
+// What the check is doing now, for a crash or a stuck plug-in to name.
+std::string current_step;
+int calls_in_step = 0;
+
+// More host calls than any one command of a sound plug-in makes: it is
+// looping, and the bounded log would hide it.
+const int STUCK_CALLS = 1000000;
+
 LONG WINAPI report_crash(EXCEPTION_POINTERS* e)
 {
-    report(format("crash\t%08X\t%s", (unsigned)e->ExceptionRecord->ExceptionCode,
-                  module_offset(e->ExceptionRecord->ExceptionAddress).c_str()));
+    report(format("crash\t%08X\t%s\t", (unsigned)e->ExceptionRecord->ExceptionCode,
+                  module_offset(e->ExceptionRecord->ExceptionAddress).c_str()) +
+           current_step);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+void watch_call(const LoggedCall& call)
+{
+    if (++calls_in_step < STUCK_CALLS) return;
+    report(format("stuck\t%d\t%s\t", calls_in_step, service_name(call.service)) + current_step);
+    TerminateProcess(GetCurrentProcess(), 5);
+}
+
 }  // namespace
+
+void step(const std::string& what)
+{
+    current_step = what;
+    std::replace(current_step.begin(), current_step.end(), '\n', ' ');
+    std::replace(current_step.begin(), current_step.end(), '\t', ' ');
+    calls_in_step = 0;
+}
 
 // --- The child: one plug-in, from one check on --------------------------------------------
 
@@ -62,7 +86,7 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
     if (report_file == INVALID_HANDLE_VALUE) return 2;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
-    host();
+    host().call_watch = watch_call;
     // The host's own timeline component is always loaded; the timeline
     // tools find it by its title.
     install_timeline();
@@ -71,6 +95,7 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
         context.path = plugin;
         context.options = o;
         report(format("begin\t%s", CHECKS[c].name));
+        step("");
         CheckResult r = CHECKS[c].run(context);
         for (int f = 0; f < FIG_COUNT; ++f)
             if (context.figures[f])
@@ -148,9 +173,9 @@ bool start_child(PluginReport& rep, const Options& o, Child& child)
         return false;
     }
     child.report_path = file;
-    std::string cmd = format("\"%s\" --cycles %d --child \"%s\" \"%s\" \"%s\"",
-                             self_path().c_str(), o.cycles, CHECKS[rep.next_check].name, file,
-                             rep.path.c_str());
+    std::string cmd = format("\"%s\" --cycles %d --max-size %lld --child \"%s\" \"%s\" \"%s\"",
+                             self_path().c_str(), o.cycles, o.max_size,
+                             CHECKS[rep.next_check].name, file, rep.path.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -184,7 +209,7 @@ void finish_child(Child& child, bool hung, const Options& o)
     GetExitCodeProcess(child.process, &code);
     CloseHandle(child.process);
     int current = child.first_check;
-    std::string crash;
+    std::string crash, stuck;
     for (const std::string& l : split(read_file(child.report_path), '\n')) {
         std::vector<std::string> f = split(l, '\t');
         if (f[0] == "begin" && f.size() >= 2) {
@@ -200,6 +225,11 @@ void finish_child(Child& child, bool hung, const Options& o)
             current = c + 1;
         } else if (f[0] == "crash" && f.size() >= 3) {
             crash = format("crashed: exception 0x%s at %s", f[1].c_str(), f[2].c_str());
+            if (f.size() >= 4 && !f[3].empty()) crash += ", " + f[3];
+        } else if (f[0] == "stuck" && f.size() >= 4) {
+            stuck = format("hung: %s host calls, the last to %s, without returning", f[1].c_str(),
+                           f[2].c_str());
+            if (!f[3].empty()) stuck += ", " + f[3];
         }
     }
     DeleteFileA(child.report_path.c_str());
@@ -212,6 +242,7 @@ void finish_child(Child& child, bool hung, const Options& o)
     r.verdict = VERDICT_FAIL;
     if (hung) r.detail = format("hung: no answer within %d s", o.timeout_seconds);
     else if (!crash.empty()) r.detail = crash;
+    else if (!stuck.empty()) r.detail = stuck;
     else r.detail = format("the process ended with code 0x%lx", (unsigned long)code);
     rep.next_check = current + 1;
 }
