@@ -57,6 +57,8 @@ CheckResult check_life_cycle(CheckContext& c);
 CheckResult check_storm(CheckContext& c);
 CheckResult check_frames(CheckContext& c);
 CheckResult check_faults(CheckContext& c);
+CheckResult check_project_data(CheckContext& c);
+CheckResult check_inputs(CheckContext& c);
 
 // Names what the check does next ("button 0 \"Go\" with slider 1 at 0"), for
 // a crash or a plug-in stuck calling the host to be reported with it.

@@ -12,6 +12,7 @@ const Check CHECKS[] = {
     {"message storm", check_storm},
     {"frame extremes", check_frames},
     {"host faults", check_faults},
+    {"project data", check_project_data},
 };
 const int CHECK_COUNT = sizeof CHECKS / sizeof CHECKS[0];
 
