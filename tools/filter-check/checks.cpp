@@ -11,6 +11,7 @@ const Check CHECKS[] = {
     {"life cycle", check_life_cycle},
     {"message storm", check_storm},
     {"frame extremes", check_frames},
+    {"inputs", check_inputs},
     {"host faults", check_faults},
     {"project data", check_project_data},
 };
