@@ -43,8 +43,15 @@ std::vector<std::string> expand(const std::vector<std::string>& args)
     return out;
 }
 
+// Progress goes to a console only, so that logs of a CI run stay clean.
+bool progress = false;
+size_t plugins_done = 0, plugins_total = 0;
+
 void print_report(const PluginReport& rep)
 {
+    if (progress)
+        fprintf(stderr, "filter-check: %d of %d checked\r", (int)++plugins_done,
+                (int)plugins_total);
     printf("%s\n", rep.path.substr(rep.path.find_last_of("\\/") + 1).c_str());
     int width = 15;
     for (int c = 0; c < CHECK_COUNT; ++c) width = std::max(width, (int)strlen(CHECKS[c].name));
@@ -57,6 +64,49 @@ void print_report(const PluginReport& rep)
     fflush(stdout);
 }
 
+std::string xml_escaped(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else if ((unsigned char)c < 0x20 && c != '\t') out += ' ';
+        else out += c;
+    }
+    return out;
+}
+
+// A JUnit report: one test suite per plug-in, one test case per check, the
+// findings as the failure's message. Texts are the plug-in's CP932 bytes.
+bool write_junit(const std::string& path, const std::vector<PluginReport>& reps)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    fprintf(f, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<testsuites name=\"filter-check\">\n");
+    for (const PluginReport& rep : reps) {
+        std::string name = xml_escaped(rep.path.substr(rep.path.find_last_of("\\/") + 1));
+        Tally t = tally(rep);
+        fprintf(f, "  <testsuite name=\"%s\" tests=\"%d\" failures=\"%d\" skipped=\"%d\">\n",
+                name.c_str(), CHECK_COUNT, t.failed, CHECK_COUNT - t.run);
+        for (int c = 0; c < CHECK_COUNT; ++c) {
+            const CheckResult& r = rep.results[c];
+            std::string detail = xml_escaped(r.detail);
+            fprintf(f, "    <testcase classname=\"%s\" name=\"%s\"", name.c_str(), CHECKS[c].name);
+            if (r.verdict == VERDICT_FAIL)
+                fprintf(f, ">\n      <failure message=\"%s\"/>\n    </testcase>\n", detail.c_str());
+            else if (r.verdict == VERDICT_NOT_APPLICABLE)
+                fprintf(f, ">\n      <skipped message=\"%s\"/>\n    </testcase>\n", detail.c_str());
+            else
+                fprintf(f, ">\n      <system-out>%s</system-out>\n    </testcase>\n", detail.c_str());
+        }
+        fprintf(f, "  </testsuite>\n");
+    }
+    fprintf(f, "</testsuites>\n");
+    return fclose(f) == 0;
+}
+
 int usage()
 {
     fprintf(stderr,
@@ -66,7 +116,8 @@ int usage()
             "  --timeout SECONDS  time one plug-in's checks may take before it counts as hung "
             "(default 120)\n"
             "  --jobs N           plug-ins checked at the same time (default 4)\n"
-            "  --max-size BYTES   size each DLL must stay under (default: no budget)\n");
+            "  --max-size BYTES   size each DLL must stay under (default: no budget)\n"
+            "  --junit FILE       also write the results as a JUnit XML report\n");
     return 2;
 }
 
@@ -77,13 +128,14 @@ int main(int argc, char** argv)
     Options o;
     std::vector<std::string> args;
     std::string child_from;
-    std::string child_report;
+    std::string child_report, junit;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--cycles" && i + 1 < argc) o.cycles = atoi(argv[++i]);
         else if (a == "--jobs" && i + 1 < argc) o.jobs = atoi(argv[++i]);
         else if (a == "--timeout" && i + 1 < argc) o.timeout_seconds = atoi(argv[++i]);
         else if (a == "--max-size" && i + 1 < argc) o.max_size = atoll(argv[++i]);
+        else if (a == "--junit" && i + 1 < argc) junit = argv[++i];
         else if (a == "--child" && i + 2 < argc) {
             child_from = argv[++i];
             child_report = argv[++i];
@@ -101,7 +153,10 @@ int main(int argc, char** argv)
 
     std::vector<PluginReport> reps(plugins.size());
     for (size_t i = 0; i < plugins.size(); ++i) reps[i].path = plugins[i];
+    plugins_total = plugins.size();
+    progress = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR;
     check_all(reps, o, print_report);
+    if (progress) fprintf(stderr, "\n");
     int checks_run = 0, failed = 0, failed_plugins = 0;
     long long figures[FIG_COUNT] = {};
     for (const PluginReport& rep : reps) {
@@ -115,5 +170,9 @@ int main(int argc, char** argv)
            "%lld fault-injected runs, %lld start and stop cycles, %lld frames processed\n",
            (int)plugins.size(), failed_plugins, checks_run, failed, figures[FIG_MESSAGES],
            figures[FIG_FAULT_RUNS], figures[FIG_CYCLES], figures[FIG_FRAMES]);
+    if (!junit.empty() && !write_junit(junit, reps)) {
+        fprintf(stderr, "filter-check: cannot write %s\n", junit.c_str());
+        return 2;
+    }
     return failed ? 1 : 0;
 }
