@@ -47,8 +47,10 @@ bool enter(Service service, std::initializer_list<int> args, std::initializer_li
     for (int f : frames)
         if (!inside(f)) call.frame_outside = true;
     if (call.frame_outside) ++h.outside_frame_calls;
-    h.log.push_back(call);
+    if (h.log.size() < LOG_LIMIT) h.log.push_back(call);
+    else ++h.unlogged_calls;
     ++h.calls[service];
+    if (h.call_watch) h.call_watch(call);
     if ((int)h.log.size() - 1 == h.fail_call_index) return false;
     return !h.failing[service];
 }
@@ -542,6 +544,7 @@ void clear_log()
 {
     Host& h = host();
     h.log.clear();
+    h.unlogged_calls = 0;
     std::fill(h.calls, h.calls + SVC_COUNT, 0);
     h.outside_frame_calls = 0;
 }
