@@ -36,9 +36,9 @@ static BOOL on_process(FilterTable* table, FrameBuffers* frame)
     const int samples = frame->sample_count;
     const int channels = frame->channel_count;
     // Counts of 0 or below carry no sound (two negative counts must not
-    // multiply into a positive one); a sound larger than the address space
-    // names no buffer the host could have made either.
-    if (samples <= 0 || channels <= 0) return TRUE;
+    // multiply into a positive one); a sound larger than the address space,
+    // or with no buffer, names no buffer the host could have made either.
+    if (samples <= 0 || channels <= 0 || !frame->audio) return TRUE;
     const uint64_t total = (uint64_t)samples * (uint64_t)channels;
     if (total > (uint64_t)(SIZE_MAX / sizeof(int16_t))) return TRUE;
     // 4-byte string stores, two samples at a time, then the odd last one:
