@@ -2,6 +2,7 @@
 // marked comes out black / silent over exactly the area it owns.
 #include <gtest/gtest.h>
 
+#include "import_hook.h"
 #include "testhost.h"
 #include "../blacken/streaming.h"
 
@@ -369,17 +370,19 @@ TEST_F(FrameFilter, BlackenLeavesRowsNarrowerThanThePictureAlone)
 // the streamed lines, the head and tail of each row and the gaps after them
 // are all in play, at every start a pixel can have within a line. Each
 // width is the smallest above the threshold, or one more for an odd width.
-TEST_F(FrameFilter, BlackenStreamsLargePicturesExactly)
+// With every_gap false each start takes one gap in turn (a quarter of the
+// cases, for the stores of processors this one stands in for).
+void check_large_fills(Plugin* blacken, bool every_gap)
 {
-    set_frame_marked(3, true);
     for (int height = 1; height <= 3; ++height) {
         const int least = (int)((STREAMING_AREA_BYTES + sizeof(Pixel) * height - 1) / (sizeof(Pixel) * height));
-        for (int gap : GAPS)
+        for (int g = 0; g < 4; ++g)
             for (size_t offset = 0; offset < LINE; offset += 2) {
-                // Offsets take turns through odd and even widths, up and down.
                 const int turn = (int)(offset / 2) % 4;
+                if (!every_gap && turn != g) continue;
+                // Offsets take turns through odd and even widths, up and down.
                 int width = least + ((least & 1) != (turn & 1));
-                FillCase c = {width, height, gap, turn >= 2, offset};
+                FillCase c = {width, height, GAPS[g], turn >= 2, offset};
                 ASSERT_GE((uint64_t)width * height * sizeof(Pixel), (uint64_t)STREAMING_AREA_BYTES);
                 std::string wrong = check_fill(blacken, c);
                 ASSERT_EQ("", wrong) << describe(c);
@@ -391,7 +394,69 @@ TEST_F(FrameFilter, BlackenStreamsLargePicturesExactly)
         std::string wrong = check_fill(blacken, c);
         ASSERT_EQ("", wrong) << describe(c);
     }
+}
+
+TEST_F(FrameFilter, BlackenStreamsLargePicturesExactly)
+{
+    set_frame_marked(3, true);
+    check_large_fills(blacken, true);
     std::vector<uint8_t>().swap(fill_memory());
+}
+
+// What this processor cannot show: a large picture on one without AVX2,
+// and on one without SSE2 either. The processor's answer is the one effect
+// here that cannot be had for real.
+DWORD missing_features[2];
+BOOL WINAPI feature_present_without(DWORD feature)
+{
+    for (DWORD missing : missing_features)
+        if (feature == missing) return FALSE;
+    return IsProcessorFeaturePresent(feature);
+}
+
+TEST_F(FrameFilter, BlackenStreamsLargePicturesExactlyWithoutAVX2OrSSE2)
+{
+    set_frame_marked(3, true);
+    void* real = hook_import(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent",
+                             (void*)feature_present_without);
+    ASSERT_NE(nullptr, real);
+    const DWORD without[][2] = {{PF_AVX2_INSTRUCTIONS_AVAILABLE, PF_AVX2_INSTRUCTIONS_AVAILABLE},
+                                {PF_AVX2_INSTRUCTIONS_AVAILABLE, PF_XMMI64_INSTRUCTIONS_AVAILABLE}};
+    for (const DWORD* missing : without) {
+        SCOPED_TRACE(missing[1] == PF_AVX2_INSTRUCTIONS_AVAILABLE ? "no AVX2" : "no AVX2, no SSE2");
+        missing_features[0] = missing[0], missing_features[1] = missing[1];
+        check_large_fills(blacken, false);
+        if (HasFatalFailure()) break;
+    }
+    unhook_import(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent", real);
+    std::vector<uint8_t>().swap(fill_memory());
+}
+
+// Sounds of one sample to a 1/30 s stereo frame, at every start a sample can
+// have within a line: the short ones take string stores, the others vector
+// stores whose first and last overlap the middle.
+TEST_F(FrameFilter, NuvrinSilencesExactlyTheSamplesAtEveryStart)
+{
+    set_frame_marked(3, true);
+    const int totals[] = {1, 2, 3, 31, 32, 33, 63, 64, 65, 100, 3200};
+    std::vector<uint8_t> memory(2 * GUARD_BYTES + 2 * LINE + 3200 * sizeof(int16_t));
+    for (int total : totals)
+        for (size_t offset = 0; offset < LINE; offset += 2) {
+            SCOPED_TRACE(std::to_string(total) + " samples, " + std::to_string(offset) + " bytes past a line");
+            const size_t bytes = total * sizeof(int16_t);
+            uint8_t* base = memory.data() + GUARD_BYTES;
+            base += (LINE - (uintptr_t)base % LINE) % LINE + offset;
+            memset(base - GUARD_BYTES, GUARD_BYTE, bytes + 2 * GUARD_BYTES);
+            FrameBuffers f = {};
+            f.audio = (int16_t*)base;
+            f.sample_count = total % 2 ? total : total / 2;
+            f.channel_count = total % 2 ? 1 : 2;
+            f.edit = edit_handle();
+            ASSERT_EQ(TRUE, run(nuvrin, f));
+            ASSERT_EQ(GUARD_BYTES, first_other(base - GUARD_BYTES, GUARD_BYTES, GUARD_BYTE)) << "before the sound";
+            ASSERT_EQ(bytes, first_other(base, bytes, 0)) << "a sample not silent";
+            ASSERT_EQ(GUARD_BYTES, first_other(base + bytes, GUARD_BYTES, GUARD_BYTE)) << "after the sound";
+        }
 }
 
 }  // namespace
