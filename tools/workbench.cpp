@@ -66,16 +66,6 @@ std::string file_time_text(const std::string& path)
     return buf;
 }
 
-bool write_file(const std::string& path, const char* text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text, lstrlenA(text), &written, nullptr);
-    CloseHandle(file);
-    return ok != FALSE;
-}
-
 // The edited file is dated 2001-01-01 and the output is written now, so a
 // plug-in that copies file times shows its work.
 void prepare_files()
@@ -301,7 +291,7 @@ std::vector<std::pair<std::string, HWND>> shown_windows()
     out.push_back({"workbench", host().main_window});
     FilterTable* timeline = find_filter(TIMELINE_TITLE);
     if (timeline && timeline->window) out.push_back({"timeline", timeline->window});
-    for (Plugin* p : bench.plugins) out.push_back({plugin_stem(p->path), p->window});
+    for (Plugin* p : bench.plugins) out.push_back({file_stem(p->path), p->window});
     return out;
 }
 
