@@ -417,9 +417,9 @@ BOOL WINAPI feature_present_without(DWORD feature)
 TEST_F(FrameFilter, BlackenStreamsLargePicturesExactlyWithoutAVX2OrSSE2)
 {
     set_frame_marked(3, true);
-    void* real = hook_import(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent",
-                             (void*)feature_present_without);
-    ASSERT_NE(nullptr, real);
+    ScopedImportHook hook(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent",
+                          (void*)feature_present_without);
+    ASSERT_NE(nullptr, hook.original());
     const DWORD without[][2] = {{PF_AVX2_INSTRUCTIONS_AVAILABLE, PF_AVX2_INSTRUCTIONS_AVAILABLE},
                                 {PF_AVX2_INSTRUCTIONS_AVAILABLE, PF_XMMI64_INSTRUCTIONS_AVAILABLE}};
     for (const DWORD* missing : without) {
@@ -428,7 +428,6 @@ TEST_F(FrameFilter, BlackenStreamsLargePicturesExactlyWithoutAVX2OrSSE2)
         check_large_fills(blacken, false);
         if (HasFatalFailure()) break;
     }
-    unhook_import(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent", real);
     std::vector<uint8_t>().swap(fill_memory());
 }
 
