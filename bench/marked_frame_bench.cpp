@@ -225,7 +225,12 @@ const Method METHODS[] = {
 };
 const int METHOD_COUNT = sizeof METHODS / sizeof METHODS[0];
 const int SIZING_METHOD = 2;  // rep stosd sizes the batches
-const int HOST_CALLS = METHOD_COUNT;  // index of the host calls among the timings
+// Beside the methods: what a filter must ask on every frame, the host for
+// the frame and its mark, and with it the processor when the best method
+// needs SSE2 or AVX2 (a filter keeps nothing from one frame to the next).
+const int HOST_CALLS = METHOD_COUNT;
+const int HOST_CALLS_AND_QUERY = METHOD_COUNT + 1;
+const int TIMING_COUNT = METHOD_COUNT + 2;
 
 __attribute__((target("sse2"))) void store_fence() { _mm_sfence(); }
 
@@ -331,7 +336,9 @@ double time_batch(Run& r, const Method& m, int batch)
     return (seconds_now() - start) / batch;
 }
 
-double time_host_calls(int batch)
+volatile BOOL feature_answer;
+
+double time_asks(int batch, bool query)
 {
     HostFunctions* host = host_functions();
     EditHandle edit = edit_handle();
@@ -340,6 +347,7 @@ double time_host_calls(int batch)
     for (int i = 0; i < batch; ++i) {
         FrameState status;
         host->read_frame_state(edit, host->current_frame(edit), &status);
+        if (query) feature_answer = IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE);
     }
     return (seconds_now() - start) / batch;
 }
@@ -390,13 +398,13 @@ void print_header(FILE* csv)
 {
     printf("%-21s %-5s %6s", "case", "state", "MB");
     for (const Method& m : METHODS) printf(" %9s", m.name);
-    printf("  %-9s %7s %9s %9s %9s %6s %5s\n", "best", "host ns", "floor us", "filter us", "(min)", "ratio",
+    printf("  %-9s %7s %9s %9s %9s %6s %5s\n", "best", "asks ns", "floor us", "filter us", "(min)", "ratio",
            "limit");
     if (csv) {
         fprintf(csv, "case,state,bytes");
         for (const Method& m : METHODS) fprintf(csv, ",%s GB/s", m.name);
         for (const Method& m : METHODS) fprintf(csv, ",%s min us,%s median us", m.name, m.name);
-        fprintf(csv, ",best,host calls ns,floor us,ratio,limit,verdict\n");
+        fprintf(csv, ",best,asks ns,floor us,ratio,limit,verdict\n");
     }
 }
 
@@ -440,18 +448,17 @@ void one_case(Bench& b, const Case& c, bool cold)
     while ((per_sample = time_batch(r, METHODS[SIZING_METHOD], batch) * batch) < SAMPLE_SECONDS) batch *= 2;
     const int samples = std::min(MAX_SAMPLES, std::max(MIN_SAMPLES, (int)(METHOD_SECONDS / per_sample))) | 1;
 
-    std::vector<double> times[METHOD_COUNT + 1];
-    int order[METHOD_COUNT + 1];
-    for (int m = 0; m <= METHOD_COUNT; ++m) order[m] = m;
+    std::vector<double> times[TIMING_COUNT];
+    int order[TIMING_COUNT];
+    for (int m = 0; m < TIMING_COUNT; ++m) order[m] = m;
     for (int s = 0; s < samples; ++s) {
-        for (int i = METHOD_COUNT; i > 0; --i) std::swap(order[i], order[next_random() % (i + 1)]);
-        for (int i = 0; i <= METHOD_COUNT; ++i) {
+        for (int i = TIMING_COUNT - 1; i > 0; --i) std::swap(order[i], order[next_random() % (i + 1)]);
+        for (int i = 0; i < TIMING_COUNT; ++i) {
             const int m = order[i];
-            if (m == HOST_CALLS) times[m].push_back(time_host_calls(std::max(batch, 256)));
+            if (m >= METHOD_COUNT) times[m].push_back(time_asks(std::max(batch, 256), m == HOST_CALLS_AND_QUERY));
             else if (usable[m]) times[m].push_back(time_batch(r, METHODS[m], batch));
         }
     }
-    const double host_calls = median_of(times[HOST_CALLS]);
     Figures f[METHOD_COUNT];
     int best = -1;
     for (int m = 0; m < METHOD_COUNT; ++m) {
@@ -461,10 +468,15 @@ void one_case(Bench& b, const Case& c, bool cold)
         f[m].median = median_of(times[m]);
         if (m > 0 && (best < 0 || f[m].median < f[best].median)) best = m;
     }
-    // The filter must also ask the host for the frame and its mark; on tiny
-    // frames those two calls are most of the time there is.
-    const double floor = f[best].median + host_calls;
-    const double ratio = f[0].median / floor;
+    // On tiny frames the asking is most of the time there is. The ratio is
+    // taken round by round, the filter against the floor timed beside it,
+    // so a machine busy for a while weighs on both sides alike.
+    const std::vector<double>& asked = times[METHODS[best].needs != NEEDS_NOTHING ? HOST_CALLS_AND_QUERY : HOST_CALLS];
+    const double asks = median_of(asked);
+    const double floor = f[best].median + asks;
+    std::vector<double> ratios;
+    for (int s = 0; s < samples; ++s) ratios.push_back(times[0][s] / (times[best][s] + asked[s]));
+    const double ratio = median_of(ratios);
     const bool over = limit > 0 && ratio > limit;
     if (over) ++b.failures;
     const size_t bytes = (size_t)c.width * c.height * (c.row_pitch ? sizeof(Pixel) : sizeof(int16_t));
@@ -475,7 +487,7 @@ void one_case(Bench& b, const Case& c, bool cold)
         else printf(" %9s", "-");
     char limit_text[16] = "-";
     if (limit > 0) snprintf(limit_text, sizeof limit_text, "%.2f", limit);
-    printf("  %-9s %7.1f %9.2f %9.2f %9.2f %6.3f %5s%s\n", METHODS[best].name, host_calls * 1e9,
+    printf("  %-9s %7.1f %9.2f %9.2f %9.2f %6.3f %5s%s\n", METHODS[best].name, asks * 1e9,
            floor * 1e6, f[0].median * 1e6, f[0].min * 1e6, ratio, limit_text, over ? "  OVER" : "");
     if (b.csv) {
         fprintf(b.csv, "%s,%s,%u", c.name, state, (unsigned)bytes);
@@ -485,7 +497,7 @@ void one_case(Bench& b, const Case& c, bool cold)
         for (int m = 0; m < METHOD_COUNT; ++m)
             if (f[m].available) fprintf(b.csv, ",%.3f,%.3f", f[m].min * 1e6, f[m].median * 1e6);
             else fprintf(b.csv, ",NaN,NaN");
-        fprintf(b.csv, ",%s,%.1f,%.3f,%.4f,%s,%s\n", METHODS[best].name, host_calls * 1e9, floor * 1e6, ratio,
+        fprintf(b.csv, ",%s,%.1f,%.3f,%.4f,%s,%s\n", METHODS[best].name, asks * 1e9, floor * 1e6, ratio,
                 limit_text,
                 limit > 0 ? (over ? "over" : "ok") : "-");
     }
@@ -501,7 +513,7 @@ void threshold_sweep(Bench& b)
     if (!available(b, streaming)) return;
     printf("\nWarm contiguous areas: %s (blacken below its threshold) against %s (above it)\n\n",
            ordinary.name, streaming.name);
-    printf("%8s %12s %12s %8s\n", "MiB", ordinary.name, streaming.name, "ratio");
+    printf("%8s %12s %12s %14s\n", "MiB", ordinary.name, streaming.name, "time NT/stosd");
     for (int mib : {4, 8, 12, 16, 20, 24, 32, 48}) {
         Case c = {"", "blacken", mib << 20, 1, 0, 0, false};
         Run r = {};
@@ -518,7 +530,7 @@ void threshold_sweep(Bench& b)
             for (int i = 0; i < 2; ++i) times[first ^ i].push_back(time_batch(r, *methods[first ^ i], 1));
         }
         const double o = median_of(times[0]), st = median_of(times[1]);
-        printf("%8d %9.1f GB/s %7.1f GB/s %8.3f\n", mib, gbps(r.area.span, o), gbps(r.area.span, st), st / o);
+        printf("%8d %9.1f GB/s %7.1f GB/s %14.3f\n", mib, gbps(r.area.span, o), gbps(r.area.span, st), st / o);
     }
 }
 
@@ -609,8 +621,10 @@ int main(int argc, char** argv)
     unmarked_frames(b);
     printf("\nMarked frame: GB/s (medians) of the filter and of each way to write the same\n"
            "bytes; warm = the area just written, cold = frames taken in turn from a pool\n"
-           "%u times the last-level cache. floor = the best reference + the two host calls;\n"
-           "ratio = filter median / floor. Methods in random order (seed %u).\n\n",
+           "%u times the last-level cache. floor = the best reference + what the filter\n"
+           "must ask every frame (asks: the two host calls, and the processor when the best\n"
+           "needs SSE2 or AVX2); ratio = the median of filter / floor, round by round.\n"
+           "Methods in random order (seed %u).\n\n",
            (unsigned)POOL_CACHE_MULTIPLE, random_state);
     print_header(b.csv);
     for (const Case& c : CASES)
