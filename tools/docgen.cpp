@@ -3,9 +3,11 @@
 // it handed over: its record (title, version, sliders, buttons) and the
 // shortcut commands it registered. A block runs from
 // "<!-- generated: NAME -->" to "<!-- end generated -->"; NAME is
-// "overview" or a plug-in's file name. Everything else stays as written.
+// "overview", "workbench-cases" (the pictures of the worked cases) or a
+// plug-in's file name. Everything else stays as written.
 #include "testhost.h"
 #include "guide_writer.h"
+#include "workbench_cases.h"
 #include "workbench_core.h"
 
 #include <stdio.h>
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> bodies;
     bodies["overview"] = guide_overview(plugins);
     for (Plugin* p : plugins) bodies[plugin_stem(p->path)] = guide_section(p);
+    bodies["workbench-cases"] = guide_cases();
     int filled = 0;
     std::string out = fill_generated_blocks(guide, bodies, filled);
     if (out != guide && !write_file(argv[1], out)) {
