@@ -14,17 +14,16 @@ static BOOL on_project_load(FilterTable* table, EditHandle edit, void* data, int
 static BOOL on_project_save(FilterTable* table, EditHandle edit, void* data, int32_t* size);
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_RESIZABLE |
-        FILTER_FLAG_MEMO_WINDOW | FILTER_FLAG_WINDOW_MESSAGES,
-    640, 236,
-    "メモ",
-    0, nullptr, nullptr, nullptr, nullptr,
-    0, nullptr, nullptr,
-    nullptr, on_init, on_exit, 0,
-    on_window_message, nullptr, nullptr, 0, 0,
-    "メモ ver 0.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    on_project_load, on_project_save, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_RESIZABLE | FILTER_FLAG_MEMO_WINDOW | FILTER_FLAG_WINDOW_MESSAGES,
+    .window_width = 640,
+    .window_height = 236,
+    .title = "メモ",
+    .on_init = on_init,
+    .on_exit = on_exit,
+    .on_window_message = on_window_message,
+    .info_text = "メモ ver 0.1 by qiv",
+    .on_project_load = on_project_load,
+    .on_project_save = on_project_save,
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }

@@ -7,16 +7,10 @@
 static BOOL on_process(FilterTable* table, FrameBuffers* frame);
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_AUDIO,
-    0, 0,
-    "ポイントミュート",
-    0, nullptr, nullptr, nullptr, nullptr,
-    0, nullptr, nullptr,
-    on_process, nullptr, nullptr, 0,
-    nullptr, nullptr, nullptr, 0, 0,
-    "ポイントミュート ver 0.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_AUDIO,
+    .title = "ポイントミュート",
+    .on_process = on_process,
+    .info_text = "ポイントミュート ver 0.1 by qiv",
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }

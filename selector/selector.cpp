@@ -36,16 +36,18 @@ static const int32_t checkbox_defaults[COMMAND_COUNT] = {-1, -1, -1, -1, -1, -1,
                                                          -1, -1, -1, -1, -1, -1};
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
-    0, 0,
-    "選択範囲編集",
-    SLIDER_COUNT, slider_names, slider_defaults, slider_minimums, slider_maximums,
-    COMMAND_COUNT, checkbox_names, checkbox_defaults,
-    nullptr, nullptr, nullptr, 0,
-    on_window_message, nullptr, nullptr, 0, 0,
-    "選択範囲編集 ver 0.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
+    .title = "選択範囲編集",
+    .slider_count = SLIDER_COUNT,
+    .slider_names = slider_names,
+    .slider_defaults = slider_defaults,
+    .slider_minimums = slider_minimums,
+    .slider_maximums = slider_maximums,
+    .checkbox_count = COMMAND_COUNT,
+    .checkbox_names = checkbox_names,
+    .checkbox_defaults = checkbox_defaults,
+    .on_window_message = on_window_message,
+    .info_text = "選択範囲編集 ver 0.1 by qiv",
 };
 
 static const int LABEL_ID_BASE = 4096;

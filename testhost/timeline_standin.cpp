@@ -11,7 +11,6 @@ namespace testhost {
 
 namespace {
 
-const char TIMELINE_TITLE[] = "拡張編集";
 const char TIMELINE_CLASS[] = "TestHostTimeline";
 const char SMALL_LAYER_KEY[] = "small_layer";
 const int ROW_HEIGHTS[3] = {31, 26, 22};

@@ -632,11 +632,11 @@ TEST_F(MemoLifecycle, ExitReleasesControlAndLibrary)
 
 TEST_F(MemoLifecycle, FailedStartIsReleasedOnExit)
 {
-    void* original = hook_import(plugin->module, "user32.dll", "CreateWindowExA",
-                                 (void*)fail_create_window);
-    ASSERT_NE(nullptr, original);
-    start_plugin(plugin);
-    unhook_import(plugin->module, "user32.dll", "CreateWindowExA", original);
+    {
+        ScopedImportHook hook(plugin->module, "user32.dll", "CreateWindowExA", (void*)fail_create_window);
+        ASSERT_NE(nullptr, hook.original());
+        start_plugin(plugin);
+    }
     EXPECT_FALSE(plugin->init_result);
     EXPECT_EQ(nullptr, memo_control(plugin));
     EXPECT_TRUE(rich_edit_loaded()) << "the library stays until on_exit";
@@ -653,11 +653,12 @@ TEST_F(MemoLifecycle, FailedStartIsReleasedOnExit)
 TEST_F(MemoLifecycle, RichEditComesFromTheSystemDirectory)
 {
     libraries_asked_for.clear();
-    original_load_library = hook_import(plugin->module, "kernel32.dll", "LoadLibraryA",
-                                        (void*)record_load_library);
-    ASSERT_NE(nullptr, original_load_library);
-    start_plugin(plugin);
-    unhook_import(plugin->module, "kernel32.dll", "LoadLibraryA", original_load_library);
+    {
+        ScopedImportHook hook(plugin->module, "kernel32.dll", "LoadLibraryA", (void*)record_load_library);
+        original_load_library = hook.original();
+        ASSERT_NE(nullptr, original_load_library);
+        start_plugin(plugin);
+    }
     EXPECT_TRUE(plugin->init_result);
     char system[MAX_PATH];
     UINT n = GetSystemDirectoryA(system, MAX_PATH);

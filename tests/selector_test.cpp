@@ -15,11 +15,11 @@ using namespace testhost;
 namespace {
 
 const int LABEL = 4096;  // id of slider n's name label: LABEL + n
-const int RECALL_1 = 12004, RECALL_2 = 12005, RECALL_3 = 12006;
-const int SHIFT_BOTH_LATER = 12007, SHIFT_BOTH_EARLIER = 12008;
-const int START_LATER = 12009, START_EARLIER = 12010;
-const int END_LATER = 12011, END_EARLIER = 12012;
-const int MARK_ENDS = 12013, MARK_ALL = 12014, CUT = 12015;
+const int RECALL_1 = CHECKBOX_ID_BASE, RECALL_2 = CHECKBOX_ID_BASE + 1, RECALL_3 = CHECKBOX_ID_BASE + 2;
+const int SHIFT_BOTH_LATER = CHECKBOX_ID_BASE + 3, SHIFT_BOTH_EARLIER = CHECKBOX_ID_BASE + 4;
+const int START_LATER = CHECKBOX_ID_BASE + 5, START_EARLIER = CHECKBOX_ID_BASE + 6;
+const int END_LATER = CHECKBOX_ID_BASE + 7, END_EARLIER = CHECKBOX_ID_BASE + 8;
+const int MARK_ENDS = CHECKBOX_ID_BASE + 9, MARK_ALL = CHECKBOX_ID_BASE + 10, CUT = CHECKBOX_ID_BASE + 11;
 
 class Selector : public testing::Test {
 protected:
@@ -86,9 +86,9 @@ TEST_F(Selector, NumbersEveryStaticChildFrom4096AndMakesItNotify)
 TEST_F(Selector, RegistersTheTwelveCommandsWithTheirKeys)
 {
     EXPECT_EQ("", shortcut_mismatch(plugin, {
-                      {12004, 0x31, 1}, {12005, 0x32, 1}, {12006, 0x33, 1}, {12007, 0xDD, 2},
-                      {12008, 0xDB, 2}, {12009, 0xDB, 4}, {12010, 0xDB, 5}, {12011, 0xDD, 4},
-                      {12012, 0xDD, 5}, {12013, 0xC0, 2}, {12014, 0xC0, 3}, {12015, 0x2E, 2},
+                      {CHECKBOX_ID_BASE, '1', 1}, {CHECKBOX_ID_BASE + 1, '2', 1}, {CHECKBOX_ID_BASE + 2, '3', 1}, {CHECKBOX_ID_BASE + 3, VK_OEM_6, 2},
+                      {CHECKBOX_ID_BASE + 4, VK_OEM_4, 2}, {CHECKBOX_ID_BASE + 5, VK_OEM_4, 4}, {CHECKBOX_ID_BASE + 6, VK_OEM_4, 5}, {CHECKBOX_ID_BASE + 7, VK_OEM_6, 4},
+                      {CHECKBOX_ID_BASE + 8, VK_OEM_6, 5}, {CHECKBOX_ID_BASE + 9, VK_OEM_3, 2}, {CHECKBOX_ID_BASE + 10, VK_OEM_3, 3}, {CHECKBOX_ID_BASE + 11, VK_DELETE, 2},
                   }));
 }
 
@@ -137,12 +137,12 @@ DWORD WINAPI no_module_path(HMODULE, LPSTR buffer, DWORD size)
 
 TEST_F(Selector, WithoutTheHostPathTheOriginIsZero)
 {
-    void* original = hook_import(plugin->module, "kernel32.dll", "GetModuleFileNameA",
-                                 (void*)no_module_path);
-    ASSERT_NE(nullptr, original);
-    ASSERT_TRUE(write_host_settings("[system]\r\nstartframe=1\r\n"));
-    get_filter_table(plugin->module);
-    unhook_import(plugin->module, "kernel32.dll", "GetModuleFileNameA", original);
+    {
+        ScopedImportHook hook(plugin->module, "kernel32.dll", "GetModuleFileNameA", (void*)no_module_path);
+        ASSERT_NE(nullptr, hook.original());
+        ASSERT_TRUE(write_host_settings("[system]\r\nstartframe=1\r\n"));
+        get_filter_table(plugin->module);
+    }
     for (int n = 0; n < 6; ++n) EXPECT_EQ(0, plugin->table->slider_minimums[n]);
     set_slider(plugin, 3, 40);
     EXPECT_EQ(1, press(plugin, LABEL + 3));
@@ -420,8 +420,8 @@ TEST_F(Selector, ForwardsKeysToTheHostMainWindow)
 TEST_F(Selector, OtherMessagesAndIdsDoNothing)
 {
     select_frames(10, 20);
-    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12016, 0), 0));
-    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12003, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 12, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE - 1, 0), 0));
     EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(LABEL + 7, 0), 0));
     EXPECT_EQ(0, send_message(plugin, MSG_SETTING_CHANGED, 0, 0));
     EXPECT_EQ(0, send_message(plugin, MSG_EDIT_CHANGED, 0, 0));

@@ -57,7 +57,7 @@ protected:
     {
         Plugin* p = load_named("tamblin");
         ASSERT_NE(p, nullptr);
-        press(p, 12005);
+        press(p, CHECKBOX_ID_BASE + 1);
         pump(100);
         unload_plugin(p);
     }
@@ -102,7 +102,7 @@ TEST_F(FindingTheTimeline, NoFilterCountMeansNoLookUp)
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->init_result);
     EXPECT_TRUE(calls_of(SVC_FILTER_BY_INDEX).empty());
-    press(p, 12005);
+    press(p, CHECKBOX_ID_BASE + 1);
     pump(50);
     EXPECT_EQ(timeline().popup_opens, 0);
     unload_plugin(p);
@@ -139,7 +139,7 @@ protected:
     }
 
     // Scene button k (1 = "01") is the label of slider k + 1.
-    static void press_scene_button(int k) { press(tool, 12005 + k); }
+    static void press_scene_button(int k) { press(tool, CHECKBOX_ID_BASE + 1 + k); }
     static bool looks_reach(int n)
     {
         return pump_until([n] { return spy->looks >= n; }, 3000);
@@ -161,7 +161,7 @@ TEST_F(PopupPicker, LabelsAreNumberedInOrderAndNotify)
 {
     ASSERT_EQ(tool->slider_labels.size(), 32u);
     for (int n = 0; n < 32; ++n) {
-        HWND label = GetDlgItem(tool->window, 12004 + n);
+        HWND label = GetDlgItem(tool->window, CHECKBOX_ID_BASE + n);
         EXPECT_EQ(label, tool->slider_labels[n]) << "label " << n;
         EXPECT_TRUE(GetWindowLongA(label, GWL_STYLE) & SS_NOTIFY) << "label " << n;
     }

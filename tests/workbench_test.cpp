@@ -75,7 +75,7 @@ protected:
     static Plugin* plugin(const char* stem)
     {
         for (Plugin* p : plugins)
-            if (plugin_stem(p->path) == stem) return p;
+            if (file_stem(p->path) == stem) return p;
         return nullptr;
     }
     static std::vector<Plugin*> plugins;
@@ -86,12 +86,29 @@ TEST_F(Workbench, LoadsEveryBuiltPluginOfTheFolder)
 {
     std::vector<std::string> stems;
     for (Plugin* p : plugins) {
-        stems.push_back(plugin_stem(p->path));
+        stems.push_back(file_stem(p->path));
         ASSERT_NE(p->table->title, nullptr) << p->path;
     }
     std::vector<std::string> expected = built_plugins();
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(stems, expected);
+}
+
+// Code page 932 has two codes for some characters (0xED40 and 0xFA5C are one
+// kanji); the host's list is searched by bytes, as the timeline tools do.
+TEST(WorkbenchFilters, TitlesCompareByteForByte)
+{
+    static FilterTable first = {}, second = {};
+    first.title = "\xED\x40";
+    second.title = "\xFA\x5C";
+    add_filter(&first);
+    add_filter(&second);
+    printf("lstrcmpA finds them %s\n", lstrcmpA(first.title, second.title) == 0 ? "equal" : "different");
+    EXPECT_EQ(find_filter("\xFA\x5C"), &second);
+    EXPECT_EQ(find_filter("\xED\x40"), &first);
+    remove_filter(&first);
+    remove_filter(&second);
+    EXPECT_EQ(find_filter("\xED\x40"), nullptr);
 }
 
 TEST(WorkbenchFolder, TakesOnlyDllFilesSortedByName)
@@ -110,7 +127,7 @@ TEST(WorkbenchFolder, TakesOnlyDllFilesSortedByName)
     std::vector<std::string> found = plugin_files(dir);
     std::vector<std::string> expected = {dir + "alpha.DLL", dir + "zeta.dll"};
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(plugin_stem(dir + "alpha.DLL"), "alpha");
+    EXPECT_EQ(file_stem(dir + "alpha.DLL"), "alpha");
     EXPECT_TRUE(plugin_files(dir + "missing\\").empty());
     for (const char* f : files) DeleteFileA((dir + f).c_str());
     RemoveDirectoryA((dir + "folder.dll").c_str());
@@ -123,9 +140,9 @@ TEST(WorkbenchShortcuts, KeysReadAsTheHostNamesThem)
         int key, modifiers;
         const char* text;
     } cases[] = {
-        {0x30, 4, "Alt+0"},           {0x39, 1, "Shift+9"},
-        {0x31, 2, "Ctrl+1"},          {0xDE, 2, "Ctrl+^"},
-        {0xDB, 5, "Shift+Alt+["},     {0xDD, 4, "Alt+]"},
+        {'0', 4, "Alt+0"},           {'9', 1, "Shift+9"},
+        {'1', 2, "Ctrl+1"},          {VK_OEM_7, 2, "Ctrl+^"},
+        {VK_OEM_4, 5, "Shift+Alt+["},     {VK_OEM_6, 4, "Alt+]"},
         {0xC0, 3, "Shift+Ctrl+@"},    {VK_DELETE, 2, "Ctrl+Delete"},
         {VK_RIGHT, 6, "Ctrl+Alt+Right"}, {VK_NEXT, 6, "Ctrl+Alt+PageDown"},
         {VK_SPACE, 2, "Ctrl+Space"},  {'A', 0, "A"},
@@ -204,7 +221,7 @@ TEST_F(Workbench, SoundIsCountedOnlyWherePluginsUseTheDevice)
 {
     for (Plugin* p : plugins) {
         bool uses_wave = watch_sound(p);
-        if (plugin_stem(p->path) == "wimsel") {
+        if (file_stem(p->path) == "wimsel") {
             EXPECT_TRUE(uses_wave);
         }
         if (!p->table->on_window_message) {
@@ -213,14 +230,14 @@ TEST_F(Workbench, SoundIsCountedOnlyWherePluginsUseTheDevice)
     }
     Plugin* player = plugin("wimsel");
     if (!player) GTEST_SKIP() << "wimsel not built";
-    SoundWatch before = sound_watch();
+    WaveTally before = wave_tally();
     press(player, CHECKBOX_ID_BASE);
-    EXPECT_EQ(sound_watch().open_attempts, before.open_attempts + 1);
+    EXPECT_EQ(wave_tally().calls[WAVE_OPEN], before.calls[WAVE_OPEN] + 1);
     std::string text = sound_summary();
-    if (sound_watch().opened > before.opened) {
+    if (wave_tally().opened > before.opened) {
         EXPECT_NE(text.find("open (playing)"), std::string::npos) << text;
         press(player, CHECKBOX_ID_BASE);  // stops
-        EXPECT_EQ(sound_watch().closed, sound_watch().opened);
+        EXPECT_EQ(wave_tally().closed, wave_tally().opened);
     } else {
         EXPECT_NE(text.find("the last open failed"), std::string::npos) << text;
     }
@@ -329,7 +346,7 @@ TEST_F(Workbench, GuideSectionReadsTheRecordAndItsRegistrations)
 
     size_t before = host().shortcuts.size();
     std::string bare = guide_section(&sample);
-    host_functions()->add_shortcut_command(&record, "再生", nullptr, 12004, VK_SPACE, 2);
+    host_functions()->add_shortcut_command(&record, "再生", nullptr, CHECKBOX_ID_BASE, VK_SPACE, 2);
     std::string text = guide_section(&sample);
     host().shortcuts.resize(before);
 
@@ -382,15 +399,28 @@ TEST(WorkbenchGuide, FillsOnlyTheNamedBlocks)
     EXPECT_EQ(filled, 0);
 }
 
+// docgen stops on a plug-in the guide has no block for; the guide's own
+// blocks must then cover every built plug-in and the overview.
+TEST(WorkbenchGuide, NamesEveryPluginWithoutABlock)
+{
+    std::string text = "<!-- generated: a -->\n<!-- end generated -->\n<!-- generated: ab-->\n";
+    std::map<std::string, std::string> bodies = {{"a", ""}, {"ab", ""}, {"c", ""}};
+    EXPECT_EQ(blocks_missing(text, bodies), (std::vector<std::string>{"ab", "c"}));
+
+    std::string guide;
+    ASSERT_TRUE(read_file(exe_folder() + "..\\..\\docs\\guide.md", guide));
+    std::map<std::string, std::string> built = {{"overview", ""}};
+    for (const std::string& path : plugin_files(plugin_dir())) built[file_stem(path)] = "";
+    for (const std::string& name : built_plugins()) built[name] = "";
+    ASSERT_GT(built.size(), 1u) << "no plug-in in " << plugin_dir();
+    EXPECT_EQ(blocks_missing(guide, built), std::vector<std::string>());
+}
+
 // The workbench program itself, as `make docs` runs it: every built plug-in
 // and the main window up side by side, and an end when asked.
 TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)
 {
-    char exe[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
-    ASSERT_TRUE(n > 0 && n < sizeof exe);
-    std::string dir(exe, n);
-    dir = dir.substr(0, dir.find_last_of("\\/") + 1);
+    std::string dir = exe_folder();
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
     char layout[MAX_PATH];

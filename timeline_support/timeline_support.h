@@ -5,9 +5,6 @@
 
 #include "../host/filter.h"
 
-// Title of the host's timeline component.
-#define TIMELINE_TITLE "拡張編集"
-
 // Outer size of a window, width first.
 struct WindowSize {
     int width;

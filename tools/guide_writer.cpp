@@ -39,6 +39,14 @@ std::string fill_generated_blocks(const std::string& text, const std::map<std::s
     return out + text.substr(at);
 }
 
+std::vector<std::string> blocks_missing(const std::string& text, const std::map<std::string, std::string>& bodies)
+{
+    std::vector<std::string> missing;
+    for (const auto& body : bodies)
+        if (text.find(BLOCK_START + body.first + " -->") == std::string::npos) missing.push_back(body.first);
+    return missing;
+}
+
 // --- The guide's tables -------------------------------------------------------------
 
 namespace {
@@ -76,7 +84,7 @@ std::string guide_overview(const std::vector<Plugin*>& plugins)
 {
     std::string out = "| File | Name in the host | Version |\n|---|---|---|\n";
     for (Plugin* p : plugins)
-        out += "| `" + plugin_stem(p->path) + ".dll` | " + cell(p->table->title) + " | " +
+        out += "| `" + file_stem(p->path) + ".dll` | " + cell(p->table->title) + " | " +
                version_of(p->table) + " |\n";
     return out;
 }
@@ -84,7 +92,7 @@ std::string guide_overview(const std::vector<Plugin*>& plugins)
 std::string guide_section(const Plugin* p)
 {
     const FilterTable* t = p->table;
-    std::string stem = plugin_stem(p->path);
+    std::string stem = file_stem(p->path);
     std::string out = "![" + cell(t->title) + ": the settings window](images/" + stem + ".png)\n\n";
     out += "Shown in the host as **" + cell(t->title) + "** (`" + stem + ".dll`, version " +
            version_of(t) + ").\n\n";

@@ -79,16 +79,6 @@ std::string file_time_text(const std::string& path)
     return buf;
 }
 
-bool write_file(const std::string& path, const char* text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text, lstrlenA(text), &written, nullptr);
-    CloseHandle(file);
-    return ok != FALSE;
-}
-
 // The edited file is dated 2001-01-01 and the output is written now, so a
 // plug-in that copies file times shows its work.
 void prepare_files()
@@ -167,7 +157,7 @@ void show_sample()
         c->act(b);
     }
     for (Plugin* p : bench.plugins)
-        if (plugin_stem(p->path) == "selector") press(p, CHECKBOX_ID_BASE + 10);   // mark all selected
+        if (file_stem(p->path) == "selector") press(p, CHECKBOX_ID_BASE + 10);   // mark all selected
     click_tile(host().project.selection_start);
     bench.filter_report = run_filters_on_current_frame(bench.plugins);
 }
@@ -316,7 +306,7 @@ bool build_main_window()
     int y = 6 + 3 * (button_h + 4) + 4;
     bench.strip = create_frame_strip(main, 6, y, MAIN_WIDTH - 24, current_moved);
     for (Plugin* p : bench.plugins)
-        if (plugin_stem(p->path) == "wimsel") strip_follow_player(p->window);
+        if (file_stem(p->path) == "wimsel") strip_follow_player(p->window);
     RECT strip_rect = {};
     if (!bench.strip || !GetWindowRect(bench.strip, &strip_rect)) return false;
     y += strip_rect.bottom - strip_rect.top + 6;
@@ -338,7 +328,7 @@ std::vector<std::pair<std::string, HWND>> shown_windows()
     out.push_back({"workbench", host().main_window});
     FilterTable* timeline = find_filter(TIMELINE_TITLE);
     if (timeline && timeline->window) out.push_back({"timeline", timeline->window});
-    for (Plugin* p : bench.plugins) out.push_back({plugin_stem(p->path), p->window});
+    for (Plugin* p : bench.plugins) out.push_back({file_stem(p->path), p->window});
     return out;
 }
 

@@ -14,7 +14,7 @@ const int BUTTON_BASE = 12004;  // the host's push button of checkbox n: 12004 +
 Plugin* plugin_of(const CaseBench& bench, const char* stem)
 {
     for (Plugin* p : bench.plugins)
-        if (plugin_stem(p->path) == stem) return p;
+        if (file_stem(p->path) == stem) return p;
     return nullptr;
 }
 

@@ -3,24 +3,16 @@
 #include "timeline_standin.h"
 
 #include "import_hook.h"
+#include "wave_watch.h"
 #include "project_data.h"
 
 #include <mmsystem.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 
 namespace testhost {
-
-// --- Plug-ins of a folder -------------------------------------------------------
-
-std::string plugin_stem(const std::string& path)
-{
-    size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 // --- Shortcuts ------------------------------------------------------------------
 
@@ -85,7 +77,8 @@ std::string shortcut_keys(int key, int modifiers)
 FilterTable* find_filter(const char* title)
 {
     for (FilterTable* t : host().filters)
-        if (t && t->title && title && lstrcmpA(t->title, title) == 0) return t;
+        // Byte for byte, as the tools compare: lstrcmpA goes by the locale.
+        if (t && t->title && title && strcmp(t->title, title) == 0) return t;
     return nullptr;
 }
 
@@ -132,70 +125,18 @@ std::string project_summary()
 
 // --- The wave device ------------------------------------------------------------
 
-namespace {
-
-typedef MMRESULT(WINAPI* WaveOutOpen)(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD);
-typedef MMRESULT(WINAPI* WaveOutHeader)(HWAVEOUT, LPWAVEHDR, UINT);
-typedef MMRESULT(WINAPI* WaveOutDevice)(HWAVEOUT);
-
-MMRESULT WINAPI counted_open(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
-                             DWORD_PTR instance, DWORD flags)
-{
-    ++sound_watch().open_attempts;
-    MMRESULT r = waveOutOpen(device, id, format, callback, instance, flags);
-    if (r == MMSYSERR_NOERROR && !(flags & WAVE_FORMAT_QUERY)) ++sound_watch().opened;
-    return r;
-}
-
-MMRESULT WINAPI counted_write(HWAVEOUT device, LPWAVEHDR header, UINT size)
-{
-    MMRESULT r = waveOutWrite(device, header, size);
-    if (r == MMSYSERR_NOERROR) ++sound_watch().buffers_written;
-    return r;
-}
-
-MMRESULT WINAPI counted_reset(HWAVEOUT device)
-{
-    ++sound_watch().resets;
-    return waveOutReset(device);
-}
-
-MMRESULT WINAPI counted_close(HWAVEOUT device)
-{
-    MMRESULT r = waveOutClose(device);
-    if (r == MMSYSERR_NOERROR) ++sound_watch().closed;
-    return r;
-}
-
-}  // namespace
-
-SoundWatch& sound_watch()
-{
-    static SoundWatch watch;
-    return watch;
-}
-
-bool watch_sound(Plugin* p)
-{
-    if (!p || !p->module) return false;
-    bool any = false;
-    any |= hook_import(p->module, "winmm.dll", "waveOutOpen", (void*)counted_open) != nullptr;
-    any |= hook_import(p->module, "winmm.dll", "waveOutWrite", (void*)counted_write) != nullptr;
-    any |= hook_import(p->module, "winmm.dll", "waveOutReset", (void*)counted_reset) != nullptr;
-    any |= hook_import(p->module, "winmm.dll", "waveOutClose", (void*)counted_close) != nullptr;
-    return any;
-}
+bool watch_sound(Plugin* p) { return p && p->module && watch_wave(p->module); }
 
 std::string sound_summary()
 {
-    const SoundWatch& w = sound_watch();
+    const WaveTally& w = wave_tally();
     char buf[200];
     UINT devices = waveOutGetNumDevs();
     const char* state = w.opened > w.closed ? "open (playing)"
-                        : w.open_attempts > w.opened ? "closed (the last open failed)"
+                        : w.calls[WAVE_OPEN] > w.opened ? "closed (the last open failed)"
                                                      : "closed";
     wsprintfA(buf, "Sound device: %u present, %s; %d opened, %d buffers written, %d resets\r\n",
-              devices, state, w.opened, w.buffers_written, w.resets);
+              devices, state, w.opened, w.written, w.calls[WAVE_RESET]);
     return buf;
 }
 
@@ -290,9 +231,6 @@ void place_in_rows(const std::vector<HWND>& windows, int left, int top, int widt
 
 // --- The timeline stand-in ---------------------------------------------------------
 
-const char TIMELINE_TITLE[] = "拡張編集";
-
-// Nothing yet: this test host has no stand-in of the timeline.
 void start_timeline_standin() { install_timeline(); }
 
 std::string timeline_summary()

@@ -1,20 +1,17 @@
-// What the workbench and the docs tool build on: which plug-ins a folder
-// holds, how a registered shortcut reads, the project as a user would read
-// it, the host's part in filters and project data, the sound device as the
-// plug-ins use it, windows laid out side by side for a look or a picture,
-// the guide's generated blocks, and the hook for the timeline stand-in.
+// What the workbench and the docs tool build on: how a registered shortcut
+// reads, the project as a user would read it, the host's part in filters and
+// project data, the sound device as the plug-ins use it, windows laid out
+// side by side for a look or a picture, and the timeline stand-in.
 #pragma once
 
 #include "testhost.h"
+#include "wave_watch.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 namespace testhost {
-
-// "C:\x\memo.dll" -> "memo".
-std::string plugin_stem(const std::string& path);
 
 // The host's reading of a registration: modifier bit 1 Shift, 2 Ctrl, 4 Alt.
 std::string shortcut_keys(int key, int modifiers);
@@ -39,31 +36,20 @@ bool save_project_data(const std::vector<Plugin*>& plugins, std::vector<char>& d
 // Opening it hands the bytes back; null data stands for a project without any.
 void load_project_data(const std::vector<Plugin*>& plugins, const std::vector<char>* data);
 
-// What the plug-ins did with the wave device, counted at their imports.
-struct SoundWatch {
-    int open_attempts = 0;
-    int opened = 0;         // opens that gave a device
-    int closed = 0;
-    int buffers_written = 0;
-    int resets = 0;
-};
-SoundWatch& sound_watch();
-// Counts this plug-in's waveOut calls; false when it uses no wave device.
+// Counts this plug-in's waveOut calls in wave_tally(); false when it uses no
+// wave device.
 bool watch_sound(Plugin* plugin);
+// The device as the counts show it: open or closed, buffers written, resets.
 std::string sound_summary();
 
 // Moves the windows into rows from (left, top), each row at most `width`
 // wide, `gap` pixels apart; sizes stay as they are.
 void place_in_rows(const std::vector<HWND>& windows, int left, int top, int width, int gap);
 
-// The title under which the host lists its timeline.
-extern const char TIMELINE_TITLE[];
-
 // The timeline stand-in, for the tools that show every plug-in at work.
-// Connect it here once the test host has one: create it in
-// start_timeline_standin (before the plug-ins load: the timeline tools look
-// for it in on_init) and let timeline_summary tell what its window shows,
-// the scene, the zoom, the top layer and the hidden layers.
+// Start it before the plug-ins load: the timeline tools look for it in
+// on_init. The summary tells what its window shows: the scene, the zoom, the
+// top layer and the hidden layers.
 void start_timeline_standin();
 std::string timeline_summary();
 

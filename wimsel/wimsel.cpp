@@ -12,17 +12,13 @@ static const char* const checkbox_names[] = {"再生"};
 static const int32_t checkbox_defaults[] = {-1};
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_AUDIO | FILTER_FLAG_NO_PROCESS |
-        FILTER_FLAG_WINDOW_MESSAGES,
-    0, 0,
-    "音声プレビュー",
-    0, nullptr, nullptr, nullptr, nullptr,
-    1, checkbox_names, checkbox_defaults,
-    nullptr, nullptr, nullptr, 0,
-    on_window_message, nullptr, nullptr, 0, 0,
-    "音声プレビュー ver 0.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_AUDIO | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
+    .title = "音声プレビュー",
+    .checkbox_count = 1,
+    .checkbox_names = checkbox_names,
+    .checkbox_defaults = checkbox_defaults,
+    .on_window_message = on_window_message,
+    .info_text = "音声プレビュー ver 0.1 by qiv",
 };
 
 static const int PLAY_BUTTON_ID = CHECKBOX_ID_BASE;
