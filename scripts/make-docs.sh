@@ -130,3 +130,40 @@ import -window root -crop "${right}x${bottom}+0+0" +repage docs/images/workbench
 touch "$layout.done"
 wait "$bench" || true
 echo "pictures: $(wc -l < "$layout") windows into docs/images/"
+
+# The worked cases the guide names (docgen wrote them in): the workbench
+# before and after one press each, side by side, cut to the part of the
+# screen that shows it.
+wait_for() {  # FILE PID
+  for _ in $(seq 1 300); do
+    [ -e "$1" ] && return 0
+    kill -0 "$2" 2>/dev/null || { echo "the workbench ended early" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "the workbench wrote no $1" >&2
+  return 1
+}
+shots=$(mktemp -d)
+trap 'rm -rf "$shots"' EXIT
+cases=$(grep -o 'images/case-[a-z]*\.png' docs/guide.md | sed 's|images/case-||; s|\.png||')
+for name in $cases; do
+  layout="$root/build/case-layout.txt"
+  rm -f "$layout" "$layout.next" "$layout.pressed" "$layout.done"
+  wine build/bin/workbench.exe --case "$name" --layout "$layout" 2>>"$root/build/workbench.log" &
+  bench=$!
+  wait_for "$layout" "$bench"
+  [ -s "$layout" ] || sleep 0.2
+  shot=$(awk '$1 == "shot" { print $4 "x" $5 "+" $2 "+" $3 }' "$layout")
+  [ -n "$shot" ] || { echo "case $name: no shot in the layout" >&2; exit 1; }
+  sleep 0.5
+  import -window root -crop "$shot" +repage "$shots/before.png"
+  touch "$layout.next"
+  wait_for "$layout.pressed" "$bench"
+  sleep 0.5
+  import -window root -crop "$shot" +repage "$shots/after.png"
+  touch "$layout.done"
+  wait "$bench" || true
+  convert "$shots/before.png" \( "$shots/after.png" -background white -splice 16x0 \) +append \
+    -colors 64 "PNG8:docs/images/case-$name.png"
+done
+echo "cases: $(echo $cases | wc -w) pictures into docs/images/"
