@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     printf("%-16s %8s %8s  %-7s %s\n", "DLL", "bytes", "budget", "verdict", "imports");
     int failures = 0;
     for (const std::string& path : paths) {
-        const std::string name = path.substr(path.find_last_of("\\/") + 1);
+        const std::string name = file_name(path);
         BudgetCheck c = check_budget(path);
         if (!c.within()) ++failures;
         printf("%-16s %8lld %8lld  %-7s %s\n", name.c_str(), c.size, PLUGIN_SIZE_BUDGET, verdict_of(c),

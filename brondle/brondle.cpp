@@ -18,16 +18,13 @@ static const char* const checkbox_names[COMMAND_COUNT] = {
 static const int32_t checkbox_defaults[COMMAND_COUNT] = {-1, -1, -1, -1, -1};
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
-    0, 0,
-    "編集＋",
-    0, nullptr, nullptr, nullptr, nullptr,
-    COMMAND_COUNT, checkbox_names, checkbox_defaults,
-    nullptr, nullptr, nullptr, 0,
-    on_window_message, nullptr, nullptr, 0, 0,
-    "編集＋ ver 0.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
+    .title = "編集＋",
+    .checkbox_count = COMMAND_COUNT,
+    .checkbox_names = checkbox_names,
+    .checkbox_defaults = checkbox_defaults,
+    .on_window_message = on_window_message,
+    .info_text = "編集＋ ver 0.1 by qiv",
 };
 
 enum {

@@ -8,22 +8,23 @@ static int32_t slider_minimums[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 static const int32_t slider_maximums[10] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
-    0, 0,
-    "レイヤージャンプ",
-    10, slider_names, slider_defaults, slider_minimums, slider_maximums,
-    0, nullptr, nullptr,
-    nullptr, tool_on_init, tool_on_exit, 0,
-    tool_on_window_message, nullptr, nullptr, 0, 0,
-    "レイヤージャンプ ver 0.1.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
+    .title = "レイヤージャンプ",
+    .slider_count = 10,
+    .slider_names = slider_names,
+    .slider_defaults = slider_defaults,
+    .slider_minimums = slider_minimums,
+    .slider_maximums = slider_maximums,
+    .on_init = tool_on_init,
+    .on_exit = tool_on_exit,
+    .on_window_message = tool_on_window_message,
+    .info_text = "レイヤージャンプ ver 0.1.1 by qiv",
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
 
 static const int BUTTON_COUNT = 10;
-static const int SHORTCUT_MODIFIERS = 1;
+static const int SHORTCUT_MODIFIERS = SHORTCUT_MOD_1;
 
 // --- State ----------------------------------------------------------------
 
@@ -41,11 +42,18 @@ static int handle_update(FilterTable* table, EditHandle edit, WPARAM which);
 static void clear_handles(FilterTable* table);
 
 const ToolTraits tool_traits = {
-    &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
-    nullptr, &tool_state.timeline_window,
-    true, true, 0x30, "Layer ",
-    register_shortcuts, handle_command, handle_update, nullptr,
-    nullptr, nullptr, clear_handles,
+    .full_size = &tool_state.full_size,
+    .host_window = &tool_state.host_window,
+    .compact = &tool_state.compact,
+    .timeline_window = &tool_state.timeline_window,
+    .number_labels = true,
+    .compact_at_start = true,
+    .first_key = '0',
+    .label_prefix = "Layer ",
+    .register_shortcuts = register_shortcuts,
+    .handle_command = handle_command,
+    .handle_update = handle_update,
+    .on_exit_extra = clear_handles,
 };
 
 // --- Handlers ---------------------------------------------------------------

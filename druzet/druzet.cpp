@@ -22,16 +22,20 @@ static const int32_t checkbox_defaults[31] = {
 };
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
-    0, 0,
-    "レイヤー表示切替",
-    1, slider_names, slider_defaults, slider_minimums, slider_maximums,
-    31, checkbox_names, checkbox_defaults,
-    nullptr, tool_on_init, tool_on_exit, 0,
-    tool_on_window_message, nullptr, nullptr, 0, 0,
-    "レイヤー表示切替 ver 0.1.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
+    .title = "レイヤー表示切替",
+    .slider_count = 1,
+    .slider_names = slider_names,
+    .slider_defaults = slider_defaults,
+    .slider_minimums = slider_minimums,
+    .slider_maximums = slider_maximums,
+    .checkbox_count = 31,
+    .checkbox_names = checkbox_names,
+    .checkbox_defaults = checkbox_defaults,
+    .on_init = tool_on_init,
+    .on_exit = tool_on_exit,
+    .on_window_message = tool_on_window_message,
+    .info_text = "レイヤー表示切替 ver 0.1.1 by qiv",
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
@@ -46,7 +50,7 @@ static const int COMPACT_BUTTON_WIDTH = 56;
 static const int FULL_BUTTON_WIDTH = 294;
 static const int BUTTON_HEIGHT = 18;
 static const int LAYER_AREA_TOP = 42;      // timeline client y of layer 1's row
-static const int SHORTCUT_MODIFIERS = 2;
+static const int SHORTCUT_MODIFIERS = SHORTCUT_MOD_2;
 
 // --- State ----------------------------------------------------------------
 
@@ -65,11 +69,18 @@ static void set_all_layers(FilterTable* table, WPARAM clicked);
 static void save_count_and_clear(FilterTable* table);
 
 const ToolTraits tool_traits = {
-    &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
-    &tool_state.timeline_filter, nullptr,
-    false, false, 0xDE, "",
-    register_shortcuts, handle_command, handle_update, apply_window_size,
-    nullptr, set_all_layers, save_count_and_clear,
+    .full_size = &tool_state.full_size,
+    .host_window = &tool_state.host_window,
+    .compact = &tool_state.compact,
+    .timeline_filter = &tool_state.timeline_filter,
+    .first_key = VK_OEM_7,   // the "^" key of a Japanese keyboard
+    .label_prefix = "",
+    .register_shortcuts = register_shortcuts,
+    .handle_command = handle_command,
+    .handle_update = handle_update,
+    .apply_window_size = apply_window_size,
+    .handle_context_menu = set_all_layers,
+    .on_exit_extra = save_count_and_clear,
 };
 
 // --- Handlers ---------------------------------------------------------------

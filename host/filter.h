@@ -245,6 +245,9 @@ const UINT MSG_SHORTCUT_COMMAND = 1137;  // acts like WM_COMMAND
 const WPARAM SLIDER_CHANGED_BASE = 0x10000;
 const WPARAM CHECKBOX_CHANGED_BASE = 0x20000;
 
+// Title under which the host lists its timeline component.
+constexpr const char* TIMELINE_TITLE = "拡張編集";
+
 // --- Control identifiers ------------------------------------------------------
 
 const int CHECKBOX_ID_BASE = 12004;        // host-made button of checkbox n: 12004 + n

@@ -8,22 +8,23 @@ static int32_t slider_minimums[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 static const int32_t slider_maximums[9] = {26, 26, 26, 26, 26, 26, 26, 26, 26};
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
-    0, 0,
-    "タイムライン拡大率",
-    9, slider_names, slider_defaults, slider_minimums, slider_maximums,
-    0, nullptr, nullptr,
-    nullptr, tool_on_init, tool_on_exit, 0,
-    tool_on_window_message, nullptr, nullptr, 0, 0,
-    "タイムライン拡大率 ver 0.2.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
+    .title = "タイムライン拡大率",
+    .slider_count = 9,
+    .slider_names = slider_names,
+    .slider_defaults = slider_defaults,
+    .slider_minimums = slider_minimums,
+    .slider_maximums = slider_maximums,
+    .on_init = tool_on_init,
+    .on_exit = tool_on_exit,
+    .on_window_message = tool_on_window_message,
+    .info_text = "タイムライン拡大率 ver 0.2.1 by qiv",
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
 
 static const int BUTTON_COUNT = 9;
-static const int SHORTCUT_MODIFIERS = 2;
+static const int SHORTCUT_MODIFIERS = SHORTCUT_MOD_2;
 
 // --- State ----------------------------------------------------------------
 
@@ -40,11 +41,18 @@ static int handle_update(FilterTable* table, EditHandle edit, WPARAM which);
 static void handle_wheel(FilterTable* table, EditHandle edit, WPARAM wparam);
 
 const ToolTraits tool_traits = {
-    &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
-    nullptr, &tool_state.timeline_window,
-    true, true, 0x31, "拡大率",
-    register_shortcuts, handle_command, handle_update, nullptr,
-    handle_wheel, nullptr, nullptr,
+    .full_size = &tool_state.full_size,
+    .host_window = &tool_state.host_window,
+    .compact = &tool_state.compact,
+    .timeline_window = &tool_state.timeline_window,
+    .number_labels = true,
+    .compact_at_start = true,
+    .first_key = '1',
+    .label_prefix = "拡大率",
+    .register_shortcuts = register_shortcuts,
+    .handle_command = handle_command,
+    .handle_update = handle_update,
+    .handle_wheel = handle_wheel,
 };
 
 // --- Handlers ---------------------------------------------------------------

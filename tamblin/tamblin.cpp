@@ -28,16 +28,17 @@ static const int32_t slider_maximums[32] = {
 };
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
-    0, 0,
-    "シーン切替",
-    32, slider_names, slider_defaults, slider_minimums, slider_maximums,
-    0, nullptr, nullptr,
-    nullptr, tool_on_init, tool_on_exit, 0,
-    tool_on_window_message, nullptr, nullptr, 0, 0,
-    "シーン切替 ver 0.1.1 by qiv",
-    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
+    .title = "シーン切替",
+    .slider_count = 32,
+    .slider_names = slider_names,
+    .slider_defaults = slider_defaults,
+    .slider_minimums = slider_minimums,
+    .slider_maximums = slider_maximums,
+    .on_init = tool_on_init,
+    .on_exit = tool_on_exit,
+    .on_window_message = tool_on_window_message,
+    .info_text = "シーン切替 ver 0.1.1 by qiv",
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
@@ -46,7 +47,7 @@ static const int SCENE_ROWS = 30;
 static const int SCENE_ROW_HEIGHT = 24;
 static const int SCENE_HEIGHT_TRIM = 6;   // shorter than measured even with all rows
 static const int SHORTCUT_COUNT = 10;     // "Root" and "01" to "09"
-static const int SHORTCUT_MODIFIERS = 4;
+static const int SHORTCUT_MODIFIERS = SHORTCUT_MOD_4;
 
 // --- State ----------------------------------------------------------------
 
@@ -63,13 +64,23 @@ static int handle_command(FilterTable* table, EditHandle edit, int id, int code,
 static int handle_update(FilterTable* table, EditHandle edit, WPARAM which);
 static void apply_window_size(FilterTable* table);
 static void handle_wheel(FilterTable* table, EditHandle edit, WPARAM wparam);
+static void forget_pick(FilterTable* table);
 
 const ToolTraits tool_traits = {
-    &tool_state.full_size, &tool_state.host_window, &tool_state.compact,
-    &tool_state.timeline_filter, nullptr,
-    true, true, 0x30, "Scene ",
-    register_shortcuts, handle_command, handle_update, apply_window_size,
-    handle_wheel, nullptr, nullptr,
+    .full_size = &tool_state.full_size,
+    .host_window = &tool_state.host_window,
+    .compact = &tool_state.compact,
+    .timeline_filter = &tool_state.timeline_filter,
+    .number_labels = true,
+    .compact_at_start = true,
+    .first_key = '0',
+    .label_prefix = "Scene ",
+    .register_shortcuts = register_shortcuts,
+    .handle_command = handle_command,
+    .handle_update = handle_update,
+    .apply_window_size = apply_window_size,
+    .handle_wheel = handle_wheel,
+    .on_exit_extra = forget_pick,
 };
 
 // --- Handlers ---------------------------------------------------------------
@@ -129,6 +140,12 @@ static int handle_update(FilterTable* table, EditHandle, WPARAM which)
         update_changed_label(table, which, 2, 32);   // not "Root"
     }
     return 0;
+}
+
+// A pick left running would tick into this library after the host freed it.
+static void forget_pick(FilterTable* table)
+{
+    stop_popup_pick(table, &tool_state.pick_request);
 }
 
 // Shows the first c scene rows: each row not shown takes its height off.

@@ -1,13 +1,13 @@
 #include "host_settings_file.h"
 
+#include "files.h"
+
 namespace testhost {
 
 std::string host_settings_path()
 {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return std::string();
-    std::string s(path, n);
+    std::string s = module_path();
+    if (s.empty()) return s;
     size_t dot = s.find_last_of('.');
     size_t slash = s.find_last_of("\\/");
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) s.erase(dot);
@@ -31,13 +31,6 @@ void remove_host_settings()
 {
     std::string path = host_settings_path();
     if (!path.empty()) DeleteFileA(path.c_str());
-}
-
-FilterTable* get_filter_table(HMODULE module)
-{
-    typedef FilterTable* (*GetTable)(void);
-    GetTable get = (GetTable)(void*)GetProcAddress(module, "GetFilterTable");
-    return get ? get() : nullptr;
 }
 
 }  // namespace testhost

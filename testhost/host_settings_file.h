@@ -6,15 +6,11 @@
 
 #include <string>
 
-struct FilterTable;
-
 namespace testhost {
 
 std::string host_settings_path();
 // Writes the whole file; false when it cannot be written.
 bool write_host_settings(const std::string& contents);
 void remove_host_settings();
-// Asks the module for its record again, as the host does after loading it.
-FilterTable* get_filter_table(HMODULE module);
 
 }  // namespace testhost

@@ -57,8 +57,10 @@ bool enter(Service service, std::initializer_list<int> args, std::initializer_li
                           std::to_string(call.frames_at_call) + " frames");
         }
     if (call.frame_outside) ++h.outside_frame_calls;
-    h.log.push_back(call);
+    if (h.log.size() < LOG_LIMIT) h.log.push_back(call);
+    else ++h.unlogged_calls;
     ++h.calls[service];
+    if (h.call_watch) h.call_watch(call);
     if ((int)h.log.size() - 1 == h.fail_call_index) return false;
     return !h.failing[service];
 }
@@ -572,16 +574,6 @@ bool build_settings_window(Plugin* p, const LoadOptions& options)
     return true;
 }
 
-std::string directory_of_module()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return ".\\";
-    std::string s(path, n);
-    size_t cut = s.find_last_of("\\/");
-    return cut == std::string::npos ? ".\\" : s.substr(0, cut + 1);
-}
-
 }  // namespace
 
 // --- Host state -------------------------------------------------------------------
@@ -685,6 +677,7 @@ void clear_log()
 {
     Host& h = host();
     h.log.clear();
+    h.unlogged_calls = 0;
     std::fill(h.calls, h.calls + SVC_COUNT, 0);
     h.outside_frame_calls = 0;
 }
@@ -771,7 +764,7 @@ std::string plugin_dir()
         return s;
     }
     // Default: build/bin/prog.exe beside dist/ of the source tree.
-    return directory_of_module() + "..\\..\\dist\\";
+    return exe_folder() + "..\\..\\dist\\";
 }
 
 std::string plugin_path(const char* name) { return plugin_dir() + name + ".dll"; }
@@ -796,11 +789,9 @@ Plugin* load_plugin(const std::string& path, const LoadOptions& options)
 {
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) return nullptr;
-    typedef FilterTable* (*GetTable)(void);
-    GetTable get = (GetTable)(void*)GetProcAddress(module, "GetFilterTable");
     FilterTable* table = nullptr;
     PluginCall call = {"GetFilterTable", nullptr, false, 0, 0, 0};
-    if (get) guarded(call, [&] { table = get(); });
+    guarded(call, [&] { table = get_filter_table(module); });
     if (!table) {
         FreeLibrary(module);
         return nullptr;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "../host/filter.h"
+#include "files.h"
+#include "record_fields.h"
 
 #include <functional>
 #include <map>
@@ -117,6 +119,8 @@ struct LoadOptions {
     bool sizing_frame = true;
 };
 
+const size_t LOG_LIMIT = 200000;
+
 // The host's whole state. One per process.
 struct Host {
     Project project;
@@ -127,7 +131,11 @@ struct Host {
     std::map<const FilterTable*, bool> disabled; // filter_enabled answers 0
     bool failing[SVC_COUNT] = {};
     int calls[SVC_COUNT] = {};
-    std::vector<LoggedCall> log;
+    std::vector<LoggedCall> log;                 // bounded: LOG_LIMIT calls since clear_log
+    int unlogged_calls = 0;                      // calls past the bound
+    // Told of every call, logged or not: a watchdog for a plug-in stuck
+    // calling the host.
+    void (*call_watch)(const LoggedCall& call) = nullptr;
     int outside_frame_calls = 0;
     HWND main_window = nullptr;
     std::vector<MSG> forwarded_keys;             // key messages the main window got

@@ -13,8 +13,8 @@ using namespace testhost;
 
 namespace {
 
-const int INSERT = 12004, STEP_FORWARD = 12005, STEP_BACKWARD = 12006;
-const int COPY_TO_END = 12007, COPY_TO_START = 12008;
+const int INSERT = CHECKBOX_ID_BASE, STEP_FORWARD = CHECKBOX_ID_BASE + 1, STEP_BACKWARD = CHECKBOX_ID_BASE + 2;
+const int COPY_TO_END = CHECKBOX_ID_BASE + 3, COPY_TO_START = CHECKBOX_ID_BASE + 4;
 
 class Brondle : public testing::Test {
 protected:
@@ -295,8 +295,8 @@ TEST_F(Brondle, ForwardsKeysAndIgnoresOtherMessages)
 
     host().project.current = 7;
     ProjectView before = project_view();
-    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12009, 0), 0));
-    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12003, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 5, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE - 1, 0), 0));
     EXPECT_EQ(0, send_message(plugin, MSG_SETTING_CHANGED, 0, 0));
     EXPECT_EQ(before, project_view());
 }

@@ -17,6 +17,7 @@ using namespace testhost;
 
 namespace {
 
+// Bit n goes with callback n of record_callbacks.
 enum Callback {
     CB_PROCESS = 1 << 0,
     CB_INIT = 1 << 1,
@@ -173,12 +174,9 @@ TEST_P(Contract, RecordMatchesItsTableRow)
     const RecordRow& row = GetParam();
     HMODULE module = LoadLibraryA(path.c_str());
     ASSERT_NE(nullptr, module);
-    typedef FilterTable* (*GetTable)(void);
-    GetTable get = (GetTable)(void*)GetProcAddress(module, "GetFilterTable");
-    ASSERT_NE(nullptr, get);
-    FilterTable* t = get();
+    FilterTable* t = get_filter_table(module);
     ASSERT_NE(nullptr, t);
-    EXPECT_EQ(t, get()) << "the same record on every call";
+    EXPECT_EQ(t, get_filter_table(module)) << "the same record on every call";
 
     EXPECT_EQ(row.flags, t->flags);
     EXPECT_EQ(row.width, t->window_width);
@@ -212,19 +210,15 @@ TEST_P(Contract, RecordMatchesItsTableRow)
         EXPECT_EQ(row.checkboxes[n].default_value, t->checkbox_defaults[n]);
     }
 
-    EXPECT_EQ((row.callbacks & CB_PROCESS) != 0, t->on_process != nullptr);
-    EXPECT_EQ((row.callbacks & CB_INIT) != 0, t->on_init != nullptr);
-    EXPECT_EQ((row.callbacks & CB_EXIT) != 0, t->on_exit != nullptr);
-    EXPECT_EQ((row.callbacks & CB_WINDOW_MESSAGE) != 0, t->on_window_message != nullptr);
-    EXPECT_EQ((row.callbacks & CB_SAVE_END) != 0, t->on_save_end != nullptr);
-    EXPECT_EQ((row.callbacks & CB_PROJECT_LOAD) != 0, t->on_project_load != nullptr);
-    EXPECT_EQ((row.callbacks & CB_PROJECT_SAVE) != 0, t->on_project_save != nullptr);
+    RecordCallback callbacks[RECORD_CALLBACK_COUNT];
+    record_callbacks(t, callbacks);
+    for (int n = 0; n < RECORD_CALLBACK_COUNT; ++n)
+        EXPECT_EQ((row.callbacks & (1u << n)) != 0, callbacks[n].function != nullptr) << callbacks[n].name;
 
     // Reserved words and the fields the host fills are 0 in the static record.
     const uint32_t* words = (const uint32_t*)t;
-    for (unsigned off : {0x3cu, 0x44u, 0x48u, 0x4cu, 0x50u, 0x58u, 0x60u, 0x64u, 0x68u, 0x6cu,
-                         0x70u, 0x7cu, 0x80u, 0x84u, 0x88u})
-        EXPECT_EQ(0u, words[off / 4]) << "word at 0x" << std::hex << off;
+    for (int off : RESERVED_OFFSETS) EXPECT_EQ(0u, words[off / 4]) << "reserved word at 0x" << std::hex << off;
+    for (int off : HOST_FIELD_OFFSETS) EXPECT_EQ(0u, words[off / 4]) << "host field at 0x" << std::hex << off;
     FreeLibrary(module);
 }
 
@@ -239,6 +233,27 @@ TEST_P(Contract, StartsAndStopsInTheHost)
     EXPECT_STREQ(GetParam().title, window_text(p->window).c_str());
     unload_plugin(p);
     EXPECT_EQ(0, host().outside_frame_calls);
+}
+
+// A plug-in is added with its row: every DLL in the plug-in folder, and
+// every deliverable the build lists, has one.
+TEST(ContractTable, HasARowForEveryBuiltPlugin)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : plugin_files(plugin_dir())) names.push_back(file_stem(path));
+    char list[512] = "";
+    GetEnvironmentVariableA("BUILT_PLUGINS", list, sizeof list);
+    std::string rest = list;
+    for (size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
+        comma = rest.find(',');
+        names.push_back(rest.substr(0, comma));
+    }
+    ASSERT_FALSE(names.empty()) << "no plug-in in " << plugin_dir();
+    for (const std::string& name : names) {
+        bool found = false;
+        for (const RecordRow& row : record_rows()) found = found || name == row.deliverable;
+        EXPECT_TRUE(found) << name << " is built but has no row in record_rows()";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, Contract, testing::ValuesIn(record_rows()),

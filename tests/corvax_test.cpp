@@ -6,7 +6,7 @@ using namespace testhost;
 
 namespace {
 
-const int BUTTON = 12004;   // slider n's label: BUTTON + n
+const int BUTTON = CHECKBOX_ID_BASE;   // slider n's label: BUTTON + n
 
 struct LayerJumpTool {
     static constexpr const char* name = "corvax";
@@ -37,7 +37,7 @@ TEST_F(LayerJump, EveryButtonAndItsShortcutJumpToItsLayer)
         const Shortcut& s = shortcuts[n];
         EXPECT_EQ(s.name, std::to_string(n));
         EXPECT_EQ(s.id, BUTTON + n);
-        EXPECT_EQ(s.key, 0x30 + n);
+        EXPECT_EQ(s.key, '0' + n);
         EXPECT_EQ(s.modifiers, 1);
         EXPECT_EQ(s.window, tool->window);
         int layer = n == 0 ? 1 : n * 10;
@@ -67,7 +67,7 @@ TEST_F(LayerJump, NoJumpWithoutAClickAProjectOrAButton)
 {
     timeline().top_layer = 1;
     for (int code : {2, 3}) send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 5, code), 0);
-    for (int id : {BUTTON - 1, BUTTON + 10, 12000})
+    for (int id : {BUTTON - 1, BUTTON + 10, SETTINGS_EXTRA_CONTROL_ID})
         send_message(tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
     EXPECT_TRUE(timeline().scrolls.empty());
     send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 5, 1), 0);

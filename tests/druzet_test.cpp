@@ -12,7 +12,7 @@ using namespace testhost;
 
 namespace {
 
-const int TOGGLE = 12004;   // the host's button of checkbox 0
+const int TOGGLE = CHECKBOX_ID_BASE;   // the host's button of checkbox 0
 const int COUNT = 0;        // slider "切替数"
 const char COMPACT_KEY[] = "レイヤー表示切替/compact";
 const char COUNT_KEY[] = "レイヤー表示切替/count";
@@ -134,7 +134,7 @@ TEST_F(LayerToggles, ShortcutDoesWhatTheButtonDoes)
     ASSERT_EQ(shortcuts.size(), 1u);
     EXPECT_EQ(shortcuts[0].name, "表示切替");
     EXPECT_EQ(shortcuts[0].id, TOGGLE);
-    EXPECT_EQ(shortcuts[0].key, 0xDE);
+    EXPECT_EQ(shortcuts[0].key, VK_OEM_7);
     EXPECT_EQ(shortcuts[0].modifiers, 2);
     set_slider(tool, COUNT, 4);
     invoke_shortcut(shortcuts[0]);
@@ -196,7 +196,7 @@ TEST_F(LayerToggles, WindowFollowsTheCoveredCount)
 TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
 {
     HWND button = GetDlgItem(tool->window, TOGGLE);
-    HWND extra = GetDlgItem(tool->window, 12000);
+    HWND extra = GetDlgItem(tool->window, SETTINGS_EXTRA_CONTROL_ID);
     // The button stays in its row of the host's layout: above checkbox "01",
     // which the tool never moves, at the same left edge.
     HWND first_box = tool->checkbox_controls.at(1);

@@ -3,6 +3,7 @@
 // is reported and the run goes on, and the exit code and summary tell.
 #include <gtest/gtest.h>
 
+#include "check.h"
 #include "testhost.h"
 
 #include <stdio.h>
@@ -16,8 +17,8 @@ using namespace testhost;
 
 namespace {
 
-const char* const CHECKS[] = {"export", "record", "life cycle", "message storm",
-                              "frame extremes", "host faults"};
+using filter_check::CHECKS;
+using filter_check::CHECK_COUNT;
 
 struct Row {
     std::string verdict;   // "pass", "FAIL", "n/a"
@@ -72,15 +73,17 @@ void parse(CheckRun& run)
                 run.closing[plugin] = rest;
                 continue;
             }
-            for (const char* check : CHECKS) {
-                std::string c = check;
-                if (rest.compare(0, c.size(), c) != 0 || rest.size() < 16 || rest[c.size()] != ' ')
+            for (int k = 0; k < CHECK_COUNT; ++k) {
+                std::string c = CHECKS[k].name;
+                if (rest.compare(0, c.size(), c) != 0 || rest.size() <= c.size() ||
+                    rest[c.size()] != ' ')
                     continue;
-                std::istringstream fields(rest.substr(16));
+                std::istringstream fields(rest.substr(c.size()));
                 Row row;
                 fields >> row.verdict;
                 std::getline(fields, row.detail);
-                row.detail.erase(0, row.detail.find_first_not_of(' ') == std::string::npos ? row.detail.size() : row.detail.find_first_not_of(' '));
+                size_t text = row.detail.find_first_not_of(' ');
+                row.detail.erase(0, text == std::string::npos ? row.detail.size() : text);
                 run.rows[plugin][c] = row;
             }
         }
@@ -134,11 +137,19 @@ protected:
     static CheckRun* run;
     static void SetUpTestSuite()
     {
-        run = new CheckRun(run_filter_check(
-            {faulty_path("faulty_crash"), plugin_path("blacken"), faulty_path("faulty_overrun"),
-             faulty_path("faulty_leak"), faulty_path("faulty_record"),
-             faulty_path("faulty_unchecked")}));
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        junit_path = std::string(dir) + "filter-check-test.xml";
+        std::vector<std::string> args = {"--junit", junit_path, faulty_path("faulty_crash"),
+                                         plugin_path("blacken")};
+        for (const char* name : {"faulty_overrun", "faulty_leak", "faulty_record",
+                                 "faulty_unchecked", "faulty_divide", "faulty_rewrite",
+                                 "faulty_brush", "faulty_loop", "faulty_save", "faulty_texts",
+                                 "legal_unusual"})
+            args.push_back(faulty_path(name));
+        run = new CheckRun(run_filter_check(args));
     }
+    static std::string junit_path;
     static void TearDownTestSuite()
     {
         delete run;
@@ -150,21 +161,42 @@ protected:
     }
 };
 CheckRun* FilterCheck::run = nullptr;
+std::string FilterCheck::junit_path;
 
 struct Fault {
     const char* plugin;
     const char* check;      // the check aimed at the fault
     const char* evidence;   // what that check must have seen
+    const char* also;       // another check that meets the same fault on its way, or null
 };
 
 const Fault FAULTS[] = {
-    {"faulty_overrun", "frame extremes", "wrote outside the picture"},
-    {"faulty_crash", "message storm", "crashed: exception 0xC0000005 at faulty_crash.dll+0x"},
-    {"faulty_leak", "life cycle", "windows grew"},
-    {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10"},
+    // on_process writes past a 1 x 1 picture, and so past the inputs' small one.
+    {"faulty_overrun", "frame extremes", "wrote outside the picture", "inputs"},
+    {"faulty_crash", "message storm", "crashed: exception 0xC0000005 at faulty_crash.dll+0x",
+     nullptr},
+    {"faulty_leak", "life cycle", "windows grew", nullptr},
+    {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10", nullptr},
+    // Its unchecked step also leaves a 1-frame project.
     {"faulty_unchecked", "host faults",
-     "button 0 \"step\" with call 2 (read_selection) failing: 1 calls named a frame outside "
-     "the project; button 0 \"step\" with call 2 (read_selection) failing: the project changed"},
+     "button 0 \"step\" with call 2 (read_selection) failing: wrote the selection (2 to 30) "
+     "though reading it was refused; button 0 \"step\" with call 2 (read_selection) failing: 1 "
+     "calls named a frame outside the project; button 0 \"step\" with call 2 (read_selection) "
+     "failing: the project changed", "inputs"},
+    {"faulty_divide", "inputs",
+     "crashed: exception 0xC0000094 at faulty_divide.dll+0x", nullptr},
+    {"faulty_rewrite", "host faults",
+     "button 0 \"flip\" with call 3 (read_frame_state) failing: wrote the status of frame 8 "
+     "though reading it was refused", nullptr},
+    {"faulty_brush", "message storm", "GDI objects held grew from ", nullptr},
+    {"faulty_loop", "inputs",
+     "hung: 1000000 host calls, the last to read_frame_state, without returning, button 0 "
+     "\"scan\" with a 1-frame project", nullptr},
+    {"faulty_save", "project data",
+     "a fill of 17 bytes without a size query after a 4096-byte load", nullptr},
+    {"faulty_texts", "record",
+     "checkbox 2 name \"Caf\xc3\xa9\" is UTF-8, not CP932; checkbox 0 name runs into checkbox 1 "
+     "name (a missing NUL)", nullptr},
 };
 
 TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
@@ -174,14 +206,64 @@ TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
         const Row& target = row(f.plugin, f.check);
         EXPECT_EQ("FAIL", target.verdict) << f.check << ": " << target.detail;
         EXPECT_NE(std::string::npos, target.detail.find(f.evidence)) << target.detail;
-        for (const char* check : CHECKS) {
-            if (std::string(check) == f.check) continue;
+        for (int k = 0; k < CHECK_COUNT; ++k) {
+            const char* check = CHECKS[k].name;
+            if (std::string(check) == f.check || (f.also && std::string(check) == f.also))
+                continue;
             const Row& other = row(f.plugin, check);
             EXPECT_TRUE(other.verdict == "pass" || other.verdict == "n/a")
                 << check << ": " << other.verdict << " " << other.detail;
         }
         EXPECT_EQ(0u, run->closing[std::string(f.plugin) + ".dll"].rfind("FAILED: ", 0));
     }
+}
+
+TEST_F(FilterCheck, ACrashNamesTheCommandAndTheInput)
+{
+    EXPECT_NE(std::string::npos, row("faulty_divide", "inputs").detail.find(
+                                     ", button 0 \"split\" with slider 0 \"parts\" at its minimum 0"))
+        << row("faulty_divide", "inputs").detail;
+    EXPECT_NE(std::string::npos,
+              row("faulty_crash", "message storm").detail.find(" with a project"))
+        << row("faulty_crash", "message storm").detail;
+}
+
+TEST_F(FilterCheck, UnusualButLegalPluginsPass)
+{
+    // 32 sliders and checkboxes, a 1400 x 1000 window, scratch memory in
+    // on_process, a 1 MiB project block.
+    for (int k = 0; k < CHECK_COUNT; ++k) {
+        const Row& r = row("legal_unusual", CHECKS[k].name);
+        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << CHECKS[k].name << ": " << r.detail;
+    }
+    EXPECT_NE(std::string::npos, row("legal_unusual", "frame extremes").detail.find(
+                                     "allocated scratch memory, freed before returning"))
+        << row("legal_unusual", "frame extremes").detail;
+    EXPECT_EQ("pass", row("legal_unusual", "project data").verdict);
+    EXPECT_EQ("pass", row("legal_unusual", "inputs").verdict);
+}
+
+TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
+{
+    FILE* f = fopen(junit_path.c_str(), "rb");
+    ASSERT_NE(nullptr, f) << junit_path;
+    std::string xml;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) xml.append(buf, n);
+    fclose(f);
+    DeleteFileA(junit_path.c_str());
+    size_t suite = xml.find("<testsuite name=\"faulty_save.dll\"");
+    ASSERT_NE(std::string::npos, suite) << xml;
+    size_t end = xml.find("</testsuite>", suite);
+    std::string save = xml.substr(suite, end - suite);
+    EXPECT_NE(std::string::npos, save.find("failures=\"1\"")) << save;
+    EXPECT_NE(std::string::npos,
+              save.find("name=\"project data\">\n      <failure message=\"crashed: "))
+        << save;
+    for (int k = 0; k < CHECK_COUNT; ++k)
+        EXPECT_NE(std::string::npos, save.find(std::string("name=\"") + CHECKS[k].name + "\""))
+            << CHECKS[k].name;
 }
 
 TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
@@ -199,7 +281,8 @@ TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
     for (const char* finding : findings)
         EXPECT_NE(std::string::npos, r.detail.find(finding)) << finding << " in: " << r.detail;
     EXPECT_EQ("pass", row("faulty_record", "export").verdict);
-    for (const char* check : {"life cycle", "message storm", "frame extremes", "host faults"}) {
+    for (const char* check : {"life cycle", "message storm", "frame extremes", "inputs",
+                              "host faults", "project data"}) {
         EXPECT_EQ("n/a", row("faulty_record", check).verdict) << check;
         EXPECT_EQ(0u, row("faulty_record", check).detail.rfind("skipped: ", 0)) << check;
     }
@@ -228,23 +311,22 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
     EXPECT_EQ("pass", faults.verdict) << faults.detail;
     EXPECT_NE(std::string::npos, faults.detail.find("1 commands, 1 runs")) << faults.detail;
     // And the next plug-in was checked as if nothing had happened.
-    for (const char* check : CHECKS) {
+    for (int k = 0; k < CHECK_COUNT; ++k) {
+        const char* check = CHECKS[k].name;
         const Row& r = row("blacken", check);
         EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << check << ": " << r.detail;
     }
-    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind("passed: 4 checks run, 0 failed", 0))
+    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind("passed: 6 checks run, 0 failed", 0))
         << run->closing["blacken.dll"];
 }
 
 TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
-    EXPECT_EQ(6u, run->rows.size()) << run->output;
-    EXPECT_NE(std::string::npos, run->summary.find("6 plug-in(s), 5 failed; ")) << run->summary;
-    // Life cycles run for the five plug-ins whose record the host can use;
-    // the crashing button makes one host call and the unchecked one four.
-    EXPECT_NE(std::string::npos, run->summary.find(" 250 start and stop cycles")) << run->summary;
-    EXPECT_NE(std::string::npos, run->summary.find(" 5 fault-injected runs")) << run->summary;
+    EXPECT_EQ(13u, run->rows.size()) << run->output;
+    EXPECT_NE(std::string::npos, run->summary.find("13 plug-in(s), 11 failed; ")) << run->summary;
+    // Life cycles run for the twelve plug-ins whose record the host can use.
+    EXPECT_NE(std::string::npos, run->summary.find(" 600 start and stop cycles")) << run->summary;
 }
 
 TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)

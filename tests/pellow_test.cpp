@@ -8,7 +8,7 @@ using namespace testhost;
 
 namespace {
 
-const int BUTTON = 12004;   // slider n's label: BUTTON + n
+const int BUTTON = CHECKBOX_ID_BASE;   // slider n's label: BUTTON + n
 const int START_ZOOM = 7;   // none of the default levels
 
 struct ZoomPresetsTool {
@@ -63,7 +63,7 @@ TEST_F(ZoomPresets, EveryButtonAndItsShortcutSetTheirLevel)
         const Shortcut& s = shortcuts[n];
         EXPECT_EQ(s.name, std::to_string(n + 1));
         EXPECT_EQ(s.id, BUTTON + n);
-        EXPECT_EQ(s.key, 0x31 + n);
+        EXPECT_EQ(s.key, '1' + n);
         EXPECT_EQ(s.modifiers, 2);
         EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + n)), "拡大率" + std::to_string(levels[n]));
         EXPECT_EQ(zoom_after([n] { press(tool, BUTTON + n); }), levels[n]) << "button " << n;

@@ -16,39 +16,18 @@ using namespace testhost;
 
 namespace {
 
-std::vector<char> read_file(const std::string& path)
+std::vector<char> bytes_of(const std::string& path)
 {
-    std::vector<char> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
-    return bytes;
-}
-
-bool write_file(const std::string& path, const std::vector<char>& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-std::string directory_of_this_program()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of("\\/") + 1);
+    std::string bytes;
+    read_file(path, bytes);
+    return std::vector<char>(bytes.begin(), bytes.end());
 }
 
 // Runs dll-budget (built beside this program) over a folder; its exit code,
 // or -1 when it could not be run.
 int run_budget_tool(const std::string& dir)
 {
-    std::string command = "\"" + directory_of_this_program() + "dll-budget.exe\" \"" + dir + "\"";
+    std::string command = "\"" + exe_folder() + "dll-budget.exe\" \"" + dir + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -71,7 +50,7 @@ class PluginBudget : public testing::Test {
 protected:
     void SetUp() override
     {
-        original = read_file(plugin_path("blacken"));
+        original = bytes_of(plugin_path("blacken"));
         ASSERT_FALSE(original.empty()) << plugin_path("blacken");
         char temp[MAX_PATH];
         ASSERT_NE(0u, GetTempPathA(sizeof temp, temp));
@@ -86,7 +65,7 @@ protected:
     std::string put(const char* name, const std::vector<char>& bytes)
     {
         std::string path = dir + "\\" + name;
-        EXPECT_TRUE(write_file(path, bytes)) << path;
+        EXPECT_TRUE(write_file(path, std::string(bytes.begin(), bytes.end()))) << path;
         written.push_back(path);
         return path;
     }

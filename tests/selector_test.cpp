@@ -7,6 +7,8 @@
 #include "project_view.h"
 #include "testhost.h"
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -15,11 +17,11 @@ using namespace testhost;
 namespace {
 
 const int LABEL = 4096;  // id of slider n's name label: LABEL + n
-const int RECALL_1 = 12004, RECALL_2 = 12005, RECALL_3 = 12006;
-const int SHIFT_BOTH_LATER = 12007, SHIFT_BOTH_EARLIER = 12008;
-const int START_LATER = 12009, START_EARLIER = 12010;
-const int END_LATER = 12011, END_EARLIER = 12012;
-const int MARK_ENDS = 12013, MARK_ALL = 12014, CUT = 12015;
+const int RECALL_1 = CHECKBOX_ID_BASE, RECALL_2 = CHECKBOX_ID_BASE + 1, RECALL_3 = CHECKBOX_ID_BASE + 2;
+const int SHIFT_BOTH_LATER = CHECKBOX_ID_BASE + 3, SHIFT_BOTH_EARLIER = CHECKBOX_ID_BASE + 4;
+const int START_LATER = CHECKBOX_ID_BASE + 5, START_EARLIER = CHECKBOX_ID_BASE + 6;
+const int END_LATER = CHECKBOX_ID_BASE + 7, END_EARLIER = CHECKBOX_ID_BASE + 8;
+const int MARK_ENDS = CHECKBOX_ID_BASE + 9, MARK_ALL = CHECKBOX_ID_BASE + 10, CUT = CHECKBOX_ID_BASE + 11;
 
 class Selector : public testing::Test {
 protected:
@@ -48,7 +50,10 @@ protected:
         reset_host();
         new_project(100);
     }
-    void TearDown() override { EXPECT_EQ(0, host().outside_frame_calls); }
+    // Only a stored range or label frame goes to the host as it stands; a
+    // case that hands one outside the project says how many.
+    void TearDown() override { EXPECT_EQ(handed_outside, host().outside_frame_calls); }
+    int handed_outside = 0;
 
     static void set_origin(const char* settings)
     {
@@ -65,6 +70,14 @@ protected:
 
 Plugin* Selector::plugin = nullptr;
 HWND Selector::extra_static = nullptr;
+
+// Frames handed on as the user stored them are the host's to refuse; any
+// other breach still fails the test.
+void accept_frames_handed_on()
+{
+    for (const std::string& v : take_violations())
+        if (v.find(" named frame ") == std::string::npos) log_violation(v);
+}
 
 TEST_F(Selector, NumbersEveryStaticChildFrom4096AndMakesItNotify)
 {
@@ -86,9 +99,9 @@ TEST_F(Selector, NumbersEveryStaticChildFrom4096AndMakesItNotify)
 TEST_F(Selector, RegistersTheTwelveCommandsWithTheirKeys)
 {
     EXPECT_EQ("", shortcut_mismatch(plugin, {
-                      {12004, 0x31, 1}, {12005, 0x32, 1}, {12006, 0x33, 1}, {12007, 0xDD, 2},
-                      {12008, 0xDB, 2}, {12009, 0xDB, 4}, {12010, 0xDB, 5}, {12011, 0xDD, 4},
-                      {12012, 0xDD, 5}, {12013, 0xC0, 2}, {12014, 0xC0, 3}, {12015, 0x2E, 2},
+                      {CHECKBOX_ID_BASE, '1', 1}, {CHECKBOX_ID_BASE + 1, '2', 1}, {CHECKBOX_ID_BASE + 2, '3', 1}, {CHECKBOX_ID_BASE + 3, VK_OEM_6, 2},
+                      {CHECKBOX_ID_BASE + 4, VK_OEM_4, 2}, {CHECKBOX_ID_BASE + 5, VK_OEM_4, 4}, {CHECKBOX_ID_BASE + 6, VK_OEM_4, 5}, {CHECKBOX_ID_BASE + 7, VK_OEM_6, 4},
+                      {CHECKBOX_ID_BASE + 8, VK_OEM_6, 5}, {CHECKBOX_ID_BASE + 9, VK_OEM_3, 2}, {CHECKBOX_ID_BASE + 10, VK_OEM_3, 3}, {CHECKBOX_ID_BASE + 11, VK_DELETE, 2},
                   }));
 }
 
@@ -137,12 +150,12 @@ DWORD WINAPI no_module_path(HMODULE, LPSTR buffer, DWORD size)
 
 TEST_F(Selector, WithoutTheHostPathTheOriginIsZero)
 {
-    void* original = hook_import(plugin->module, "kernel32.dll", "GetModuleFileNameA",
-                                 (void*)no_module_path);
-    ASSERT_NE(nullptr, original);
-    ASSERT_TRUE(write_host_settings("[system]\r\nstartframe=1\r\n"));
-    get_filter_table(plugin->module);
-    unhook_import(plugin->module, "kernel32.dll", "GetModuleFileNameA", original);
+    {
+        ScopedImportHook hook(plugin->module, "kernel32.dll", "GetModuleFileNameA", (void*)no_module_path);
+        ASSERT_NE(nullptr, hook.original());
+        ASSERT_TRUE(write_host_settings("[system]\r\nstartframe=1\r\n"));
+        get_filter_table(plugin->module);
+    }
     for (int n = 0; n < 6; ++n) EXPECT_EQ(0, plugin->table->slider_minimums[n]);
     set_slider(plugin, 3, 40);
     EXPECT_EQ(1, press(plugin, LABEL + 3));
@@ -150,19 +163,23 @@ TEST_F(Selector, WithoutTheHostPathTheOriginIsZero)
     set_origin(nullptr);
 }
 
-TEST_F(Selector, RecallsTheStoredRanges)
+// The slider values go to the host as stored, in the user's order and
+// whatever the project's length; what it selects of them is the host's.
+TEST_F(Selector, RecallsTheStoredRangesAsStored)
 {
     struct Row {
         int id, first_slider, start_value, end_value;
-        int start, end;  // the selection afterwards
+        int start, end;   // the range handed to write_selection
+        bool in_project;  // the host can select it as asked
     };
     const Row rows[] = {
-        {RECALL_1, 0, 1, 30, 0, 29},
-        {RECALL_2, 2, 41, 50, 40, 49},
-        {RECALL_3, 4, 100, 100, 99, 99},
-        {RECALL_1, 0, 30, 10, 29, 9},     // the order is the user's
-        {RECALL_2, 2, 1, 101, 60, 70},    // past the last frame: left alone
-        {RECALL_3, 4, 0, 10, 60, 70},     // before frame 0: left alone
+        {RECALL_1, 0, 1, 30, 0, 29, true},
+        {RECALL_2, 2, 41, 50, 40, 49, true},
+        {RECALL_3, 4, 100, 100, 99, 99, true},
+        {RECALL_1, 0, 30, 10, 29, 9, false},      // the order is the user's
+        {RECALL_2, 2, 1, 99999, 0, 99998, false}, // "to the end"
+        {RECALL_2, 2, 1, 101, 0, 100, false},     // one past the last frame
+        {RECALL_3, 4, 0, 10, -1, 9, false},       // before frame 0
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.id << ": " << row.start_value << " to "
@@ -170,40 +187,98 @@ TEST_F(Selector, RecallsTheStoredRanges)
         select_frames(60, 70);
         set_slider(plugin, row.first_slider, row.start_value);
         set_slider(plugin, row.first_slider + 1, row.end_value);
+        clear_log();
         EXPECT_EQ(1, press(plugin, row.id));
-        EXPECT_EQ(row.start, host().project.selection_start);
-        EXPECT_EQ(row.end, host().project.selection_end);
+        std::vector<LoggedCall> asked = calls_of(SVC_WRITE_SELECTION);
+        ASSERT_EQ(1u, asked.size());
+        EXPECT_EQ(row.start, asked[0].args[0]);
+        EXPECT_EQ(row.end, asked[0].args[1]);
+        if (row.in_project) {
+            EXPECT_EQ(row.start, host().project.selection_start);
+            EXPECT_EQ(row.end, host().project.selection_end);
+        }
         EXPECT_EQ(runs({{0, 99}}), identities());
+        handed_outside = host().outside_frame_calls;
+        accept_frames_handed_on();
     }
 }
 
-TEST_F(Selector, LabelClickMakesItsSliderFrameCurrent)
+TEST_F(Selector, LabelClickHandsItsSliderFrameToTheHost)
 {
     struct Row {
         int slider, value;
         WORD code;
-        int current;
+        int frame;   // handed to jump_to_frame
     };
     const Row rows[] = {
         {3, 100, STN_CLICKED, 99},
         {0, 1, STN_CLICKED, 0},
         {5, 42, STN_DBLCLK, 41},    // a double click counts as well
-        {2, 101, STN_CLICKED, 7},   // past the last frame: stays
-        {4, 0, STN_CLICKED, 7},     // before frame 0: stays
+        {2, 101, STN_CLICKED, 100}, // past the last frame: the host's to refuse
+        {4, 0, STN_CLICKED, -1},    // before frame 0
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "slider " << row.slider << " at " << row.value);
         host().project.current = 7;
         set_slider(plugin, row.slider, row.value);
+        clear_log();
         EXPECT_EQ(1, send_message(plugin, WM_COMMAND, MAKEWPARAM(LABEL + row.slider, row.code),
                                   (LPARAM)plugin->slider_labels[row.slider]));
-        EXPECT_EQ(row.current, host().project.current);
+        std::vector<LoggedCall> jumps = calls_of(SVC_JUMP_TO_FRAME);
+        ASSERT_EQ(1u, jumps.size());
+        EXPECT_EQ(row.frame, jumps[0].args[0]);
+        if (row.frame >= 0 && row.frame < 100) {
+            EXPECT_EQ(row.frame, host().project.current);
+        }
+        handed_outside = host().outside_frame_calls;
+        accept_frames_handed_on();
     }
     // And a real click on the label.
     host().project.current = 7;
     set_slider(plugin, 3, 100);
     EXPECT_EQ(1, press(plugin, LABEL + 3));
     EXPECT_EQ(99, host().project.current);
+}
+
+// A notifying label also tells its parent that it was enabled or disabled;
+// that is no click. Push buttons act on every code.
+TEST_F(Selector, LabelEnabledOrDisabledIsNoClick)
+{
+    struct Row {
+        int id;
+        WORD code;
+        bool acts;
+    };
+    const Row rows[] = {
+        {LABEL + 1, STN_CLICKED, true},  {LABEL + 1, STN_DBLCLK, true},
+        {LABEL + 1, STN_ENABLE, false},  {LABEL + 1, STN_DISABLE, false},
+        {LABEL + 5, STN_DISABLE, false}, {LABEL + 1, 0xFFFF, true},
+        {RECALL_1, STN_ENABLE, true},    {RECALL_1, STN_DISABLE, true},
+        {MARK_ENDS, STN_DISABLE, true},  {CUT, STN_ENABLE, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " code " << row.code);
+        new_project(100);
+        host().project.current = 7;
+        select_frames(40, 49);
+        set_slider(plugin, 0, 11);
+        set_slider(plugin, 1, 60);
+        set_slider(plugin, 5, 30);
+        ProjectView before = project_view();
+        LRESULT result = send_message(plugin, WM_COMMAND, MAKEWPARAM(row.id, row.code), 0);
+        EXPECT_EQ(row.acts ? 1 : 0, result);
+        EXPECT_EQ(!row.acts, project_view() == before) << project_view();
+    }
+
+    // The real thing: the label of a slider holding 60 disabled and enabled.
+    new_project(100);
+    host().project.current = 7;
+    set_slider(plugin, 1, 60);
+    HWND label = plugin->slider_labels[1];
+    EnableWindow(label, FALSE);
+    EnableWindow(label, TRUE);
+    pump(20);
+    EXPECT_EQ(7, host().project.current);
 }
 
 TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
@@ -276,6 +351,71 @@ TEST_F(Selector, MarksFlipAtTheEndsOrOverTheWholeSelection)
         EXPECT_EQ(row.marked_after, marked_frames());
         EXPECT_EQ(row.start, host().project.selection_start);
         EXPECT_EQ(row.end, host().project.selection_end);
+    }
+}
+
+// Ends the test program when the case it guards does not come back: a
+// command that loops past the project would otherwise hold the suite.
+class Watchdog {
+public:
+    Watchdog(const char* what, DWORD ms) : what_(what), ms_(ms)
+    {
+        done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, watch, this, 0, nullptr);
+    }
+    ~Watchdog()
+    {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+    }
+
+private:
+    static DWORD WINAPI watch(void* self)
+    {
+        Watchdog* w = (Watchdog*)self;
+        if (WaitForSingleObject(w->done_, w->ms_) == WAIT_TIMEOUT) {
+            fprintf(stderr, "FAILED: %s did not return within %lu ms\n", w->what_,
+                    (unsigned long)w->ms_);
+            fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+        return 0;
+    }
+    const char* what_;
+    DWORD ms_;
+    HANDLE done_, thread_;
+};
+
+// The host may report a selection reaching beyond the project; only the
+// frames the project has are flipped, and the press comes back at once.
+TEST_F(Selector, MarkAllStopsAtTheProjectsEnds)
+{
+    struct Row {
+        int start, end;
+        std::vector<int> marked_after;
+    };
+    const Row rows[] = {
+        {97, 100000000, {97, 98, 99}},
+        {97, 2147483647, {97, 98, 99}},
+        {-2147483647 - 1, 1, {0, 1}},
+        {-2147483647 - 1, 2147483647, runs({{0, 99}})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.start << " to " << row.end);
+        new_project(100);
+        host().project.selection_start = row.start;
+        host().project.selection_end = row.end;
+        clear_log();
+        {
+            // A few milliseconds' work; a loop over the selection's numbers
+            // takes seconds, or never ends.
+            Watchdog guard("marking every selected frame", 3000);
+            EXPECT_EQ(1, press(plugin, MARK_ALL));
+        }
+        EXPECT_EQ(row.marked_after, marked_frames());
+        EXPECT_EQ(row.marked_after.size(), calls_of(SVC_WRITE_FRAME_STATE).size());
     }
 }
 
@@ -420,8 +560,8 @@ TEST_F(Selector, ForwardsKeysToTheHostMainWindow)
 TEST_F(Selector, OtherMessagesAndIdsDoNothing)
 {
     select_frames(10, 20);
-    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12016, 0), 0));
-    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(12003, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 12, 0), 0));
+    EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE - 1, 0), 0));
     EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(LABEL + 7, 0), 0));
     EXPECT_EQ(0, send_message(plugin, MSG_SETTING_CHANGED, 0, 0));
     EXPECT_EQ(0, send_message(plugin, MSG_EDIT_CHANGED, 0, 0));

@@ -10,7 +10,7 @@ namespace {
 
 const int SHOWN = 0;          // slider "表示数"
 const int ROOT = 1;           // slider "Root"
-const int BUTTON = 12004;     // label of slider n: BUTTON + n
+const int BUTTON = CHECKBOX_ID_BASE;     // label of slider n: BUTTON + n
 const char COMPACT_KEY[] = "シーン切替/compact";
 
 struct SceneSwitcherTool {
@@ -39,13 +39,13 @@ TEST_F(SceneSwitcher, SceneButtonCaptionsFollowTheirSliders)
         EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + n)), "Scene " + std::to_string(n - 1))
             << "label " << n;
     set_slider(tool, 6, 40);   // "05"
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, 12010)), "Scene 40");
+    EXPECT_EQ(window_text(GetDlgItem(tool->window, CHECKBOX_ID_BASE + 6)), "Scene 40");
 }
 
 TEST_F(SceneSwitcher, ButtonOfSlider05At40SwitchesToScene40)
 {
     set_slider(tool, 6, 40);
-    press(tool, 12010);
+    press(tool, CHECKBOX_ID_BASE + 6);
     ASSERT_TRUE(switched());
     EXPECT_EQ(timeline().scene, 40);
     EXPECT_EQ(timeline().scene_switches, 1);
@@ -70,12 +70,12 @@ TEST_F(SceneSwitcher, RootButtonAndItsShortcutSelectScene0)
         reset_timeline();
         timeline().scene = 7;
         if (via_shortcut) {
-            const Shortcut* s = find_shortcut(tool->table, 12005);
+            const Shortcut* s = find_shortcut(tool->table, CHECKBOX_ID_BASE + 1);
             ASSERT_NE(s, nullptr);
             EXPECT_EQ(s->key, '0');
             invoke_shortcut(*s);
         } else {
-            press(tool, 12005);
+            press(tool, CHECKBOX_ID_BASE + 1);
         }
         ASSERT_TRUE(switched()) << "shortcut " << via_shortcut;
         EXPECT_EQ(timeline().scene, 0) << "shortcut " << via_shortcut;
@@ -85,7 +85,7 @@ TEST_F(SceneSwitcher, RootButtonAndItsShortcutSelectScene0)
 TEST_F(SceneSwitcher, ShortcutTakesTheValueOfItsSliderNow)
 {
     set_slider(tool, 4, 21);   // "03", shortcut key "3"
-    const Shortcut* s = find_shortcut(tool->table, 12008);
+    const Shortcut* s = find_shortcut(tool->table, CHECKBOX_ID_BASE + 4);
     ASSERT_NE(s, nullptr);
     invoke_shortcut(*s);
     ASSERT_TRUE(switched());
@@ -99,8 +99,8 @@ TEST_F(SceneSwitcher, RegistersTenShortcutsInOrder)
     ASSERT_EQ(mine.size(), 10u);
     for (int k = 0; k < 10; ++k) {
         EXPECT_EQ(mine[k].name, k == 0 ? std::string("Root") : "0" + std::to_string(k));
-        EXPECT_EQ(mine[k].id, 12005 + k);
-        EXPECT_EQ(mine[k].key, 0x30 + k);
+        EXPECT_EQ(mine[k].id, CHECKBOX_ID_BASE + 1 + k);
+        EXPECT_EQ(mine[k].key, '0' + k);
         EXPECT_EQ(mine[k].modifiers, 4);
         EXPECT_EQ(mine[k].window, tool->window);
     }
@@ -114,7 +114,7 @@ TEST_F(SceneSwitcher, NotificationCodesTwoAndThreeDoNothing)
     } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
     for (const Case& c : cases) {
         reset_timeline();
-        send_message(tool, WM_COMMAND, MAKEWPARAM(12007, c.code), 0);
+        send_message(tool, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 3, c.code), 0);
         if (c.acts) {
             EXPECT_TRUE(switched()) << "code " << c.code;
             EXPECT_EQ(timeline().scene, 2) << "code " << c.code;
@@ -128,12 +128,12 @@ TEST_F(SceneSwitcher, NotificationCodesTwoAndThreeDoNothing)
 
 TEST_F(SceneSwitcher, ShownCountLabelAndIdsOutsideTheButtonsDoNothing)
 {
-    for (int id : {12004, 12036, 12003, 4000}) {
+    for (int id : {CHECKBOX_ID_BASE, CHECKBOX_ID_BASE + 32, CHECKBOX_ID_BASE - 1, 4000}) {
         send_message(tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         settle();
         EXPECT_EQ(timeline().popup_opens, 0) << "id " << id;
     }
-    press(tool, 12004);
+    press(tool, CHECKBOX_ID_BASE);
     settle();
     EXPECT_EQ(timeline().popup_opens, 0);
 }
@@ -169,15 +169,15 @@ TEST_F(SceneSwitcher, NothingReachesTheTimelineWithoutAProject)
     ActiveWindowSpy* spy = spy_active_window(tool->module);
     ASSERT_NE(spy, nullptr);
     close_project();
-    press(tool, 12006);
-    invoke_shortcut(*find_shortcut(tool->table, 12005));
+    press(tool, CHECKBOX_ID_BASE + 2);
+    invoke_shortcut(*find_shortcut(tool->table, CHECKBOX_ID_BASE + 1));
     send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     settle();
     EXPECT_EQ(timeline().popup_opens, 0);
     EXPECT_EQ(spy->looks, 0) << "no pick timer may run";
     // A project again: the same press works.
     new_project(3);
-    press(tool, 12006);
+    press(tool, CHECKBOX_ID_BASE + 2);
     EXPECT_TRUE(switched());
     EXPECT_EQ(timeline().scene, 1);
     unspy_active_window(tool->module);
@@ -276,6 +276,39 @@ TEST_F(SceneSwitcherStart, CompactIsSavedAtExitAndRestoredAtTheNextStart)
     EXPECT_EQ(host().settings[COMPACT_KEY], 0);
 }
 
+// The pick timer's procedure lives in the DLL: after on_exit the host may
+// free it, so no tick may come any more; a later start picks afresh.
+TEST_F(SceneSwitcherStart, ExitEndsARunningPickAndForgetsIt)
+{
+    Plugin* p = load_unstarted();
+    ASSERT_NE(p, nullptr);
+    start_plugin(p);
+    ActiveWindowSpy* spy = spy_active_window(p->module);
+    ASSERT_NE(spy, nullptr);
+    spy->blind = true;   // the popup never shows: the pick keeps looking
+    new_project(3);
+    press(p, 12006);
+    ASSERT_TRUE(pump_until([&] { return spy->looks >= 3; }, 2000));
+    ASSERT_TRUE(p->table->on_exit(p->table));
+    int looks_at_exit = spy->looks;
+    pump(150);
+    EXPECT_EQ(spy->looks, looks_at_exit) << "the timer ticked on after on_exit";
+
+    // Started again in the same window: a pick gets its ten looks.
+    ASSERT_TRUE(p->table->on_init(p->table));
+    send_message(p, MSG_SETTING_CHANGED, 0, 0);
+    spy->looks = 0;
+    press(p, 12006);
+    int seen = -1;
+    while (seen != spy->looks) {
+        seen = spy->looks;
+        pump(80);
+    }
+    EXPECT_EQ(spy->looks, 10);
+    unspy_active_window(p->module);
+    unload_plugin(p);
+}
+
 TEST_F(SceneSwitcherStart, WithoutTheTimelineNothingIsSetUpButKeysPass)
 {
     uninstall_timeline();
@@ -283,11 +316,11 @@ TEST_F(SceneSwitcherStart, WithoutTheTimelineNothingIsSetUpButKeysPass)
     ASSERT_NE(p, nullptr);
     start_plugin(p);
     EXPECT_FALSE(p->init_result);
-    EXPECT_TRUE(host().shortcuts.empty() || !find_shortcut(p->table, 12005));
-    EXPECT_EQ(GetDlgItem(p->window, 12005), nullptr) << "labels stay unnumbered";
+    EXPECT_TRUE(host().shortcuts.empty() || !find_shortcut(p->table, CHECKBOX_ID_BASE + 1));
+    EXPECT_EQ(GetDlgItem(p->window, CHECKBOX_ID_BASE + 1), nullptr) << "labels stay unnumbered";
     EXPECT_EQ(window_size(p->window).cy, measured.cy) << "nothing measured, nothing resized";
     new_project(3);
-    send_message(p, WM_COMMAND, MAKEWPARAM(12005, 0), 0);
+    send_message(p, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 1, 0), 0);
     send_message(p, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     send_message(p, WM_KEYDOWN, 'A', 1);
     pump(100);
@@ -305,7 +338,7 @@ TEST_F(SceneSwitcherStart, WithoutAnOwnerOnInitFails)
     ASSERT_EQ(GetWindow(p->window, GW_OWNER), nullptr);
     start_plugin(p);
     EXPECT_FALSE(p->init_result);
-    EXPECT_EQ(find_shortcut(p->table, 12005), nullptr);
+    EXPECT_EQ(find_shortcut(p->table, CHECKBOX_ID_BASE + 1), nullptr);
     send_message(p, WM_KEYDOWN, 'A', 1);
     pump(30);
     EXPECT_TRUE(host().forwarded_keys.empty());

@@ -7,6 +7,9 @@
 #include "active_window_spy.h"
 #include "testhost.h"
 #include "timeline_standin.h"
+#include "timeline_tool.h"
+
+#include <string>
 
 using namespace testhost;
 
@@ -57,7 +60,7 @@ protected:
     {
         Plugin* p = load_named("tamblin");
         ASSERT_NE(p, nullptr);
-        press(p, 12005);
+        press(p, CHECKBOX_ID_BASE + 1);
         pump(100);
         unload_plugin(p);
     }
@@ -102,10 +105,60 @@ TEST_F(FindingTheTimeline, NoFilterCountMeansNoLookUp)
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->init_result);
     EXPECT_TRUE(calls_of(SVC_FILTER_BY_INDEX).empty());
-    press(p, 12005);
+    press(p, CHECKBOX_ID_BASE + 1);
     pump(50);
     EXPECT_EQ(timeline().popup_opens, 0);
     unload_plugin(p);
+}
+
+// --- The skeleton in every tool ----------------------------------------------------
+
+struct ToolRow {
+    const char* name;
+    const char* compact_key;
+    int compact_width;
+};
+const ToolRow TOOLS[] = {
+    {"tamblin", "シーン切替/compact", 64},
+    {"corvax", "レイヤージャンプ/compact", 64},
+    {"pellow", "タイムライン拡大率/compact", 64},
+    {"druzet", "レイヤー表示切替/compact", 80},
+};
+
+// A start without the timeline or without an owner stores nothing over the
+// layout the user chose: the next good start is compact again.
+TEST(ToolSkeleton, FailedStartKeepsTheStoredCompactLayout)
+{
+    for (const ToolRow& tool : TOOLS) {
+        for (bool no_owner : {false, true}) {
+            SCOPED_TRACE(std::string(tool.name) + (no_owner ? " without an owner" : " without the timeline"));
+            reset_host();
+            reset_timeline();
+            if (no_owner)
+                install_timeline();
+            else
+                uninstall_timeline();
+            host().settings[tool.compact_key] = 1;
+            Plugin* p = load_unstarted(tool.name, nullptr);
+            ASSERT_NE(p, nullptr);
+            HWND owner = GetWindow(p->window, GW_OWNER);
+            if (no_owner) SetWindowLongPtrA(p->window, GWLP_HWNDPARENT, 0);
+            start_plugin(p);
+            EXPECT_FALSE(p->init_result);
+            SetWindowLongPtrA(p->window, GWLP_HWNDPARENT, (LONG_PTR)owner);
+            unload_plugin(p);
+            EXPECT_EQ(host().settings[tool.compact_key], 1);
+
+            install_timeline();
+            p = load_unstarted(tool.name, nullptr);
+            ASSERT_NE(p, nullptr);
+            start_plugin(p);
+            EXPECT_TRUE(p->init_result);
+            EXPECT_EQ(window_size(p->window).cx, tool.compact_width) << "the next start is compact";
+            unload_plugin(p);
+            EXPECT_EQ(host().settings[tool.compact_key], 1);
+        }
+    }
 }
 
 // --- Labels and the popup picker ------------------------------------------------
@@ -139,7 +192,7 @@ protected:
     }
 
     // Scene button k (1 = "01") is the label of slider k + 1.
-    static void press_scene_button(int k) { press(tool, 12005 + k); }
+    static void press_scene_button(int k) { press(tool, CHECKBOX_ID_BASE + 1 + k); }
     static bool looks_reach(int n)
     {
         return pump_until([n] { return spy->looks >= n; }, 3000);
@@ -161,7 +214,7 @@ TEST_F(PopupPicker, LabelsAreNumberedInOrderAndNotify)
 {
     ASSERT_EQ(tool->slider_labels.size(), 32u);
     for (int n = 0; n < 32; ++n) {
-        HWND label = GetDlgItem(tool->window, 12004 + n);
+        HWND label = GetDlgItem(tool->window, CHECKBOX_ID_BASE + n);
         EXPECT_EQ(label, tool->slider_labels[n]) << "label " << n;
         EXPECT_TRUE(GetWindowLongA(label, GWL_STYLE) & SS_NOTIFY) << "label " << n;
     }

@@ -48,27 +48,11 @@ bool write_times(const std::string& path, const Times& t)
     return ok;
 }
 
-bool write_file(const std::string& path, const std::string& content)
+// The whole file, or "<missing>".
+std::string contents_of(const std::string& path)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD n = 0;
-    bool ok = WriteFile(h, content.data(), (DWORD)content.size(), &n, nullptr) && n == content.size();
-    CloseHandle(h);
-    return ok;
-}
-
-std::string read_file(const std::string& path)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    char buf[256];
-    DWORD n = 0;
     std::string out;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(h);
-    return out;
+    return read_file(path, out) ? out : "<missing>";
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -171,8 +155,8 @@ TEST_F(Timestamp, OutputTakesTheEditedFilesTimesAndKeepsItsContent)
 {
     EXPECT_EQ(TRUE, save_end());
     expect_output_times(source_times);
-    EXPECT_EQ("the output file", read_file(output));
-    EXPECT_EQ("the edited file", read_file(source));
+    EXPECT_EQ("the output file", contents_of(output));
+    EXPECT_EQ("the edited file", contents_of(source));
     EXPECT_EQ(2, files_opened);
     EXPECT_EQ(files_opened, files_closed);
 }
@@ -212,7 +196,7 @@ TEST_F(Timestamp, NothingChangesWhenAStepCannotBeDone)
         if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
         locked = INVALID_HANDLE_VALUE;
         expect_output_times(output_times);
-        EXPECT_EQ("the output file", read_file(output));
+        EXPECT_EQ("the output file", contents_of(output));
         EXPECT_EQ(files_opened, files_closed) << "every handle opened is closed";
     }
 }
@@ -277,7 +261,7 @@ TEST_F(Timestamp, EditedFileHeldOpenForReadingByTheHostIsStillRead)
     EXPECT_EQ(TRUE, save_end());
     CloseHandle(held);
     expect_output_times(source_times);
-    EXPECT_EQ("the edited file", read_file(source));
+    EXPECT_EQ("the edited file", contents_of(source));
 }
 
 }  // namespace

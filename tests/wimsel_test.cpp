@@ -4,7 +4,8 @@
 // through counting import hooks, which can also make one call fail.
 #include <gtest/gtest.h>
 
-#include "import_hook.h"
+#include "resource_watch.h"
+#include "wave_watch.h"
 #include "testhost.h"
 
 #include <mmsystem.h>
@@ -24,156 +25,27 @@ const int PLAY = CHECKBOX_ID_BASE;
 
 // --- What the plug-in creates and releases, through its own imports ----------
 
-enum Hooked { H_WAVE_OPEN, H_WAVE_PREPARE, H_WAVE_WRITE, H_VIRTUAL_ALLOC, H_GLOBAL_ALLOC, H_COUNT };
-
-struct Resources {
-    int calls[H_COUNT] = {};
-    int devices_opened = 0, devices_closed = 0, resets = 0;
-    int headers_prepared = 0, headers_unprepared = 0;
-    int blocks_allocated = 0, blocks_freed = 0;
-    int globals_allocated = 0, globals_freed = 0;
-    int writes = 0;
-    std::map<const void*, SIZE_T> live_blocks;   // VirtualAlloc block -> size
-    std::vector<DWORD> written_lengths;
-    int overlong_writes = 0;                     // more bytes queued than the buffer holds
-    std::vector<HWAVEOUT> devices;
-    std::vector<const void*> block_addresses;
-    LARGE_INTEGER first_write = {};
-    Hooked failing = H_COUNT;                    // which call fails, and which of them
-    int failing_call = 0;
-};
-Resources res;
-
-bool should_fail(Hooked h)
-{
-    int n = ++res.calls[h];
-    return res.failing == h && res.failing_call == n;
-}
-
-typedef MMRESULT(WINAPI* WaveOpenFn)(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD);
-typedef MMRESULT(WINAPI* WaveHeaderFn)(HWAVEOUT, LPWAVEHDR, UINT);
-typedef MMRESULT(WINAPI* WaveDeviceFn)(HWAVEOUT);
-typedef LPVOID(WINAPI* VirtualAllocFn)(LPVOID, SIZE_T, DWORD, DWORD);
-typedef BOOL(WINAPI* VirtualFreeFn)(LPVOID, SIZE_T, DWORD);
-typedef HGLOBAL(WINAPI* GlobalAllocFn)(UINT, SIZE_T);
-typedef HGLOBAL(WINAPI* GlobalFreeFn)(HGLOBAL);
-
-WaveOpenFn real_wave_open;
-WaveHeaderFn real_wave_prepare, real_wave_unprepare, real_wave_write;
-WaveDeviceFn real_wave_reset, real_wave_close;
-VirtualAllocFn real_virtual_alloc;
-VirtualFreeFn real_virtual_free;
-GlobalAllocFn real_global_alloc;
-GlobalFreeFn real_global_free;
-
-MMRESULT WINAPI hooked_wave_open(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR cb,
-                                 DWORD_PTR instance, DWORD flags)
-{
-    if (should_fail(H_WAVE_OPEN)) return WAVERR_BADFORMAT;
-    MMRESULT r = real_wave_open(device, id, format, cb, instance, flags);
-    if (r == MMSYSERR_NOERROR) {
-        ++res.devices_opened;
-        res.devices.push_back(*device);
-    }
-    return r;
-}
-
-MMRESULT WINAPI hooked_wave_prepare(HWAVEOUT device, LPWAVEHDR header, UINT size)
-{
-    if (should_fail(H_WAVE_PREPARE)) return MMSYSERR_NOMEM;
-    MMRESULT r = real_wave_prepare(device, header, size);
-    if (r == MMSYSERR_NOERROR) ++res.headers_prepared;
-    return r;
-}
-
-MMRESULT WINAPI hooked_wave_unprepare(HWAVEOUT device, LPWAVEHDR header, UINT size)
-{
-    MMRESULT r = real_wave_unprepare(device, header, size);
-    if (r == MMSYSERR_NOERROR) ++res.headers_unprepared;
-    return r;
-}
-
-MMRESULT WINAPI hooked_wave_write(HWAVEOUT device, LPWAVEHDR header, UINT size)
-{
-    if (should_fail(H_WAVE_WRITE)) return MMSYSERR_NOMEM;
-    if (res.writes == 0) QueryPerformanceCounter(&res.first_write);
-    // The buffer is the block the header heads; the sound must lie inside it.
-    auto block = res.live_blocks.find(header);
-    SIZE_T room = block == res.live_blocks.end() ? 0 : block->second - sizeof(WAVEHDR);
-    if ((BYTE*)header->lpData != (BYTE*)header + sizeof(WAVEHDR) || header->dwBufferLength > room)
-        ++res.overlong_writes;
-    res.written_lengths.push_back(header->dwBufferLength);
-    MMRESULT r = real_wave_write(device, header, size);
-    if (r == MMSYSERR_NOERROR) ++res.writes;
-    return r;
-}
-
-MMRESULT WINAPI hooked_wave_reset(HWAVEOUT device)
-{
-    ++res.resets;
-    return real_wave_reset(device);
-}
-
-MMRESULT WINAPI hooked_wave_close(HWAVEOUT device)
-{
-    MMRESULT r = real_wave_close(device);
-    if (r == MMSYSERR_NOERROR) ++res.devices_closed;
-    return r;
-}
-
-LPVOID WINAPI hooked_virtual_alloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect)
-{
-    if (should_fail(H_VIRTUAL_ALLOC)) return nullptr;
-    LPVOID block = real_virtual_alloc(address, size, type, protect);
-    if (block) {
-        ++res.blocks_allocated;
-        res.live_blocks[block] = size;
-        res.block_addresses.push_back(block);
-    }
-    return block;
-}
-
-BOOL WINAPI hooked_virtual_free(LPVOID address, SIZE_T size, DWORD type)
-{
-    BOOL ok = real_virtual_free(address, size, type);
-    if (ok && type == MEM_RELEASE && res.live_blocks.erase(address)) ++res.blocks_freed;
-    return ok;
-}
-
-HGLOBAL WINAPI hooked_global_alloc(UINT flags, SIZE_T size)
-{
-    if (should_fail(H_GLOBAL_ALLOC)) return nullptr;
-    HGLOBAL g = real_global_alloc(flags, size);
-    if (g) ++res.globals_allocated;
-    return g;
-}
-
-HGLOBAL WINAPI hooked_global_free(HGLOBAL g)
-{
-    HGLOBAL r = real_global_free(g);
-    if (!r) ++res.globals_freed;
-    return r;
-}
-
-struct HookEntry {
-    const char* dll;
-    const char* function;
-    void* replacement;
-    void** original;
+// One call made to fail: a waveOut call, or an allocation function by name.
+struct Fault {
+    WaveCall wave;            // WAVE_CALL_COUNT: an allocation instead
+    const char* allocation;   // "GlobalAlloc", "VirtualAlloc"
+    int call;                 // from 1
 };
 
-const HookEntry HOOKS[] = {
-    {"winmm.dll", "waveOutOpen", (void*)hooked_wave_open, (void**)&real_wave_open},
-    {"winmm.dll", "waveOutPrepareHeader", (void*)hooked_wave_prepare, (void**)&real_wave_prepare},
-    {"winmm.dll", "waveOutUnprepareHeader", (void*)hooked_wave_unprepare, (void**)&real_wave_unprepare},
-    {"winmm.dll", "waveOutWrite", (void*)hooked_wave_write, (void**)&real_wave_write},
-    {"winmm.dll", "waveOutReset", (void*)hooked_wave_reset, (void**)&real_wave_reset},
-    {"winmm.dll", "waveOutClose", (void*)hooked_wave_close, (void**)&real_wave_close},
-    {"kernel32.dll", "VirtualAlloc", (void*)hooked_virtual_alloc, (void**)&real_virtual_alloc},
-    {"kernel32.dll", "VirtualFree", (void*)hooked_virtual_free, (void**)&real_virtual_free},
-    {"kernel32.dll", "GlobalAlloc", (void*)hooked_global_alloc, (void**)&real_global_alloc},
-    {"kernel32.dll", "GlobalFree", (void*)hooked_global_free, (void**)&real_global_free},
-};
+void plant(const Fault& f)
+{
+    wave_tally().failing = f.wave;
+    wave_tally().failing_call = f.wave == WAVE_CALL_COUNT ? 0 : f.call;
+    if (f.allocation) fail_allocation(f.allocation, f.call);
+    else clear_allocation_faults();
+}
+
+int calls_of(const Fault& f)
+{
+    return f.allocation ? allocation_calls_of(f.allocation) : wave_tally().calls[f.wave];
+}
+
+int memory_blocks_at_start;   // blocks the plug-in held before the case
 
 // --- Captions, as the settings window receives them -------------------------
 
@@ -292,14 +164,22 @@ std::vector<int> frames_in(const std::vector<char>& capture)
 class AudioPreview : public testing::Test {
 protected:
     static Plugin* plugin;
+    static ScopedWaveWatch* wave_watch;
+
+    static void start_counting()
+    {
+        wave_tally() = WaveTally();
+        clear_allocation_faults();
+        memory_blocks_at_start = watch_tally().live_blocks;
+    }
 
     static void SetUpTestSuite()
     {
         reset_host();
         plugin = load_named("wimsel");
         if (!plugin) return;
-        for (const HookEntry& h : HOOKS)
-            *h.original = hook_import(plugin->module, h.dll, h.function, h.replacement);
+        wave_watch = new ScopedWaveWatch(plugin->module);
+        watch_module(plugin->module);
         watched_window = plugin->window;
         caption_hook = SetWindowsHookExA(WH_CALLWNDPROC, record_caption, nullptr, GetCurrentThreadId());
     }
@@ -309,8 +189,8 @@ protected:
         if (caption_hook) UnhookWindowsHookEx(caption_hook);
         caption_hook = nullptr;
         if (!plugin) return;
-        for (const HookEntry& h : HOOKS)
-            if (*h.original) unhook_import(plugin->module, h.dll, h.function, *h.original);
+        delete wave_watch;
+        wave_watch = nullptr;
         unload_plugin(plugin);
         plugin = nullptr;
     }
@@ -318,11 +198,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(plugin) << "wimsel.dll did not load from " << plugin_dir();
-        for (const HookEntry& h : HOOKS) ASSERT_TRUE(*h.original) << "no import of " << h.function;
+        ASSERT_TRUE(wave_watch->complete()) << "wimsel.dll imports not every waveOut function";
         ASSERT_TRUE(caption_hook);
         reset_host();
         new_project(12);
-        res = Resources();
+        start_counting();
         captions.clear();
     }
 
@@ -364,25 +244,24 @@ protected:
     {
         LARGE_INTEGER frequency, pressed;
         QueryPerformanceFrequency(&frequency);
-        res.writes = 0;
+        wave_tally().written = 0;
         QueryPerformanceCounter(&pressed);
         press(plugin, PLAY);
-        ASSERT_GT(res.writes, 0);
+        ASSERT_GT(wave_tally().written, 0);
         printf("%s: press to first queued frame %.3f ms\n", what,
-               (res.first_write.QuadPart - pressed.QuadPart) * 1000.0 / frequency.QuadPart);
+               (wave_tally().first_write.QuadPart - pressed.QuadPart) * 1000.0 / frequency.QuadPart);
     }
 
     void expect_nothing_left()
     {
-        EXPECT_EQ(res.devices_opened, res.devices_closed) << "devices";
-        EXPECT_EQ(res.headers_prepared, res.headers_unprepared) << "prepared headers";
-        EXPECT_EQ(res.blocks_allocated, res.blocks_freed) << "buffer blocks";
-        EXPECT_TRUE(res.live_blocks.empty());
-        EXPECT_EQ(res.globals_allocated, res.globals_freed) << "player records";
+        EXPECT_EQ(wave_tally().opened, wave_tally().closed) << "devices";
+        EXPECT_EQ(wave_tally().prepared, wave_tally().unprepared) << "prepared headers";
+        EXPECT_EQ(watch_tally().live_blocks, memory_blocks_at_start) << "buffer blocks and player records";
     }
 };
 
 Plugin* AudioPreview::plugin = nullptr;
+ScopedWaveWatch* AudioPreview::wave_watch = nullptr;
 
 #define REQUIRE_CAPTURE()                                                           \
     do {                                                                            \
@@ -395,7 +274,7 @@ TEST_F(AudioPreview, PlaysEveryFrameAfterTheCurrentOneInOrder)
     host().project.current = 5;
     press_timed("first press in the process");
     EXPECT_EQ(window_text(plugin->window), "[7/12]") << "two frames are queued at once";
-    EXPECT_EQ(res.writes, 2);
+    EXPECT_EQ(wave_tally().written, 2);
 
     play_until_captured(11);
     EXPECT_EQ(window_text(plugin->window), "[11/12]") << "the caption keeps its last text";
@@ -434,7 +313,7 @@ TEST_F(AudioPreview, PressWhilePlayingStopsAtOnce)
     pump(300);
     EXPECT_EQ(captions.size(), shown) << "nothing is queued after the stop";
     EXPECT_EQ(window_text(plugin->window), TITLE);
-    EXPECT_EQ(res.writes, 2);
+    EXPECT_EQ(wave_tally().written, 2);
 }
 
 TEST_F(AudioPreview, RestartWithTheLastPlaybacksNoticesStillQueued)
@@ -449,14 +328,12 @@ TEST_F(AudioPreview, RestartWithTheLastPlaybacksNoticesStillQueued)
     }
     captions.clear();
     press_timed("press after earlier playbacks");
-    printf("devices %p %p, first blocks %p %p, last blocks %p %p\n", (void*)res.devices.front(),
-           (void*)res.devices.back(), res.block_addresses[0], res.block_addresses[1],
-           res.block_addresses[res.block_addresses.size() - 2], res.block_addresses.back());
+    printf("devices %p %p\n", (void*)wave_tally().devices.front(), (void*)wave_tally().devices.back());
     play_until_captured(11);
     press(plugin, PLAY);
     EXPECT_EQ(frames_in(read_capture()), range(6, 11));
     EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
-    EXPECT_EQ(res.writes, 6) << "writes of the last playback";
+    EXPECT_EQ(wave_tally().written, 6) << "writes of the last playback";
     expect_nothing_left();
 }
 
@@ -466,16 +343,16 @@ TEST_F(AudioPreview, OnTheLastFrameOpensTheDeviceAndQueuesNothing)
     host().project.current = 11;
     press(plugin, PLAY);
     pump(100);
-    EXPECT_EQ(res.devices_opened, 1);
-    EXPECT_EQ(res.devices_closed, 0);
-    EXPECT_EQ(res.writes, 0);
+    EXPECT_EQ(wave_tally().opened, 1);
+    EXPECT_EQ(wave_tally().closed, 0);
+    EXPECT_EQ(wave_tally().written, 0);
     EXPECT_TRUE(captions.empty());
     EXPECT_EQ(window_text(plugin->window), TITLE);
     EXPECT_EQ(capture_size(), 0);
 
     press(plugin, PLAY);
     EXPECT_EQ(captions, std::vector<std::string>{TITLE}) << "the second press only stops";
-    EXPECT_EQ(res.devices_opened, 1);
+    EXPECT_EQ(wave_tally().opened, 1);
     expect_nothing_left();
     EXPECT_EQ(host().outside_frame_calls, 0);
 }
@@ -514,7 +391,7 @@ TEST_F(AudioPreview, ProjectCutShortWhilePlayingEndsAtItsNewLastFrame)
 TEST_F(AudioPreview, ViewChangeWithoutPlaybackDoesNothing)
 {
     send_message(plugin, MSG_VIEW_CHANGED, 0, 0);
-    EXPECT_EQ(res.devices_opened, 0);
+    EXPECT_EQ(wave_tally().opened, 0);
     EXPECT_TRUE(captions.empty());
 }
 
@@ -538,7 +415,7 @@ TEST_F(AudioPreview, HostMessagesThatStopThePlayback)
         new_project(12);
         host().project.frame_rate = 2;
         host().project.current = 2;
-        res = Resources();
+        start_counting();
         press(plugin, PLAY);
         ASSERT_EQ(window_text(plugin->window), "[4/12]");
         if (c.close_first) close_project();
@@ -548,7 +425,7 @@ TEST_F(AudioPreview, HostMessagesThatStopThePlayback)
             expect_nothing_left();
         } else {
             EXPECT_EQ(window_text(plugin->window), "[4/12]");
-            EXPECT_EQ(res.devices_closed, 0);
+            EXPECT_EQ(wave_tally().closed, 0);
         }
         send_message(plugin, MSG_PROJECT_CLOSED, 0, 0);
         expect_nothing_left();
@@ -601,8 +478,8 @@ TEST_F(AudioPreview, NoProjectOrAnotherCommandDoesNothing)
     send_message(plugin, WM_COMMAND, PLAY + 1, 0);
     send_message(plugin, MSG_SHORTCUT_COMMAND, SETTINGS_EXTRA_CONTROL_ID, 0);
     pump(20);
-    EXPECT_EQ(res.calls[H_WAVE_OPEN], 0);
-    EXPECT_EQ(res.calls[H_GLOBAL_ALLOC], 0);
+    EXPECT_EQ(wave_tally().calls[WAVE_OPEN], 0);
+    EXPECT_EQ(allocation_calls_of("GlobalAlloc"), 0);
     EXPECT_TRUE(captions.empty());
     EXPECT_EQ(window_text(plugin->window), TITLE);
 }
@@ -619,19 +496,84 @@ TEST_F(AudioPreview, KeysGoToTheHostMainWindow)
     EXPECT_EQ(host().forwarded_keys[1].wParam, (WPARAM)'A');
 }
 
-TEST_F(AudioPreview, WithoutTheSourceFormatNothingOpens)
+// A host's read_source_info as a test wants it: what it writes into the
+// record (or nothing), and what it answers.
+struct SourceAnswer {
+    bool writes;
+    int sample_rate, channel_count;
+    int result;
+};
+SourceAnswer source_answer;
+
+int answer_source_info(EditHandle, SourceInfo* info)
+{
+    if (source_answer.writes && info) {
+        memset(info, 0x5A, sizeof *info);   // the words nobody reads
+        info->sample_rate = source_answer.sample_rate;
+        info->channel_count = source_answer.channel_count;
+    }
+    return source_answer.result;
+}
+
+// Puts answer_source_info into the host's table for one case.
+class SourceInfoSlot {
+public:
+    SourceInfoSlot() : saved_(host().functions.read_source_info)
+    {
+        host().functions.read_source_info = answer_source_info;
+    }
+    ~SourceInfoSlot() { host().functions.read_source_info = saved_; }
+
+private:
+    decltype(HostFunctions::read_source_info) saved_;
+};
+
+// The answer is not what counts, the format is: a host that fills the
+// record and answers 0 still plays; a format with no channels, no rate or
+// beyond the device's fields opens nothing.
+TEST_F(AudioPreview, SourceFormatDecidesNotTheAnswer)
 {
     REQUIRE_CAPTURE();
-    set_failing(SVC_READ_SOURCE_INFO);
-    host().project.current = 5;
-    press(plugin, PLAY);
-    EXPECT_EQ(res.calls[H_WAVE_OPEN], 0);
-    EXPECT_EQ(res.calls[H_GLOBAL_ALLOC], 0);
-    EXPECT_TRUE(captions.empty());
-
-    set_failing(SVC_READ_SOURCE_INFO, false);
-    EXPECT_EQ(play_to_end(5), range(6, 11));
-    expect_nothing_left();
+    struct Case {
+        const char* name;
+        SourceAnswer answer;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"filled, answered 1", {true, 48000, 2, 1}, true},
+        {"filled, answered 0", {true, 48000, 2, 0}, true},
+        {"filled mono, answered 0", {true, 8000, 1, 0}, true},
+        {"nothing written, answered 0", {false, 0, 0, 0}, false},
+        {"nothing written, answered 1", {false, 0, 0, 1}, false},
+        {"no channels", {true, 48000, 0, 1}, false},
+        {"no rate", {true, 0, 2, 1}, false},
+        {"negative rate", {true, -48000, 2, 1}, false},
+        {"more channels than the format holds", {true, 48000, 0x10000, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_project(12);
+        start_counting();
+        captions.clear();
+        // The frames' sound as the host would deliver it in that format.
+        host().project.sample_rate = c.answer.sample_rate;
+        host().project.channel_count = c.answer.channel_count;
+        source_answer = c.answer;
+        SourceInfoSlot slot;
+        if (c.plays) {
+            EXPECT_EQ(play_to_end(5), range(6, 11));
+            EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
+        } else {
+            host().project.current = 5;
+            press(plugin, PLAY);
+            pump(20);
+            EXPECT_EQ(wave_tally().calls[WAVE_OPEN], 0);
+            EXPECT_EQ(allocation_calls_of("GlobalAlloc"), 0);
+            EXPECT_TRUE(captions.empty());
+            EXPECT_EQ(window_text(plugin->window), TITLE);
+        }
+        expect_nothing_left();
+    }
 }
 
 TEST_F(AudioPreview, FailureToSetUpReleasesEverythingAndTheNextPressStartsCleanly)
@@ -639,36 +581,35 @@ TEST_F(AudioPreview, FailureToSetUpReleasesEverythingAndTheNextPressStartsCleanl
     REQUIRE_CAPTURE();
     struct Case {
         const char* name;
-        Hooked function;
-        int call;
+        Fault fault;
     };
     const Case cases[] = {
-        {"player record", H_GLOBAL_ALLOC, 1},
-        {"device refuses the format", H_WAVE_OPEN, 1},
-        {"first buffer block", H_VIRTUAL_ALLOC, 1},
-        {"second buffer block", H_VIRTUAL_ALLOC, 2},
-        {"first header", H_WAVE_PREPARE, 1},
-        {"second header", H_WAVE_PREPARE, 2},
+        {"player record", {WAVE_CALL_COUNT, "GlobalAlloc", 1}},
+        {"device refuses the format", {WAVE_OPEN, nullptr, 1}},
+        {"first buffer block", {WAVE_CALL_COUNT, "VirtualAlloc", 1}},
+        {"second buffer block", {WAVE_CALL_COUNT, "VirtualAlloc", 2}},
+        {"first header", {WAVE_PREPARE, nullptr, 1}},
+        {"second header", {WAVE_PREPARE, nullptr, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         new_project(12);
-        res = Resources();
+        start_counting();
         captions.clear();
-        res.failing = c.function;
-        res.failing_call = c.call;
+        plant(c.fault);
         host().project.current = 5;
         press(plugin, PLAY);
         pump(20);
-        EXPECT_EQ(res.calls[c.function], c.call) << "the failing call was made";
-        EXPECT_EQ(res.calls[H_WAVE_WRITE], 0);
+        EXPECT_EQ(calls_of(c.fault), c.fault.call) << "the failing call was made";
+        EXPECT_EQ(wave_tally().calls[WAVE_WRITE], 0);
         EXPECT_TRUE(captions.empty());
         EXPECT_EQ(window_text(plugin->window), TITLE);
         expect_nothing_left();
 
-        res.failing = H_COUNT;
+        bool opened_before = c.fault.wave != WAVE_OPEN && !(c.fault.allocation && !strcmp(c.fault.allocation, "GlobalAlloc"));
+        plant({WAVE_CALL_COUNT, nullptr, 0});
         EXPECT_EQ(play_to_end(5), range(6, 11));
-        EXPECT_EQ(res.devices_opened, c.function == H_GLOBAL_ALLOC || c.function == H_WAVE_OPEN ? 1 : 2);
+        EXPECT_EQ(wave_tally().opened, opened_before ? 2 : 1);
         expect_nothing_left();
         pump(20);
     }
@@ -677,8 +618,7 @@ TEST_F(AudioPreview, FailureToSetUpReleasesEverythingAndTheNextPressStartsCleanl
 TEST_F(AudioPreview, RefusedBufferStaysIdleWhileTheOtherCarriesOn)
 {
     REQUIRE_CAPTURE();
-    res.failing = H_WAVE_WRITE;
-    res.failing_call = 1;
+    plant({WAVE_WRITE, nullptr, 1});
     EXPECT_EQ(play_to_end(5), range(7, 11)) << "frame 6 was refused";
     EXPECT_EQ(captions, captions_then_title(range(7, 11), 12));
     expect_nothing_left();
@@ -691,7 +631,7 @@ TEST_F(AudioPreview, FramesWithoutSamplesPlayNothing)
     host().project.current = 5;
     press(plugin, PLAY);
     pump(100);
-    EXPECT_EQ(res.calls[H_WAVE_WRITE], 0);
+    EXPECT_EQ(wave_tally().calls[WAVE_WRITE], 0);
     EXPECT_TRUE(captions.empty());
     EXPECT_EQ(capture_size(), 0);
     press(plugin, PLAY);
@@ -699,32 +639,41 @@ TEST_F(AudioPreview, FramesWithoutSamplesPlayNothing)
     expect_nothing_left();
 }
 
+// Frames of a low frame rate last seconds; the host writes each one whole
+// into the buffer it is given, and it plays whole.
 TEST_F(AudioPreview, FramesLongerThanASecondPlayWhole)
 {
-    // Four seconds a frame: the host writes four seconds into each buffer.
     REQUIRE_CAPTURE();
-    host().project.sample_rate = 8000;
-    host().project.channel_count = 1;
-    host().project.frame_rate = 1;
-    host().project.frame_rate_scale = 4;
-    new_project(3);
-    ASSERT_EQ(samples_per_frame(), 32000);
-    host().project.current = 0;
-    press(plugin, PLAY);
-    EXPECT_EQ(res.writes, 2);
-    EXPECT_EQ(res.overlong_writes, 0);
-    ASSERT_EQ(res.written_lengths.size(), 2u);
-    EXPECT_EQ(res.written_lengths[0], 64000u);
-    // Enough of the capture to see that the first frame plays whole.
-    std::vector<char> first = sound_of({1});
-    pump_until([&] { return capture_size() >= (long long)first.size() + 16; }, 10000);
-    std::vector<char> capture = read_capture();
-    ASSERT_GT(capture.size(), first.size());
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()));
-    EXPECT_TRUE(std::equal(capture.begin() + first.size(), capture.end(), sound_of({2}).begin()))
-        << "frame 2 follows";
-    press(plugin, PLAY);
-    expect_nothing_left();
+    for (int seconds : {2, 4}) {
+        SCOPED_TRACE(std::to_string(seconds) + " s a frame");
+        start_counting();
+        host().project.sample_rate = 8000;
+        host().project.channel_count = 1;
+        host().project.frame_rate = 1;
+        host().project.frame_rate_scale = seconds;
+        new_project(3);
+        ASSERT_EQ(samples_per_frame(), 8000 * seconds);
+        host().project.current = 0;
+        press(plugin, PLAY);
+        EXPECT_EQ(wave_tally().written, 2);
+        EXPECT_EQ(wave_tally().overlong_writes, 0);
+        const DWORD frame_bytes = 8000u * seconds * 2;
+        EXPECT_EQ(wave_tally().written_lengths, (std::vector<DWORD>{frame_bytes, frame_bytes}));
+        // Frame 1 whole, and frame 2 after it.
+        std::vector<char> first = sound_of({1}), second = sound_of({2});
+        const size_t enough = first.size() + 64;
+        pump_until([&] { return capture_size() >= (long long)enough; }, 10000);
+        std::vector<char> capture = read_capture();
+        ASSERT_GE(capture.size(), enough);
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()))
+            << "frame 1, byte for byte";
+        EXPECT_TRUE(std::equal(capture.begin() + first.size(), capture.begin() + enough,
+                               second.begin()))
+            << "frame 2 follows";
+        press(plugin, PLAY);
+        expect_nothing_left();
+        pump(20);
+    }
 }
 
 TEST_F(AudioPreview, CountBeyondTheBufferQueuesNoMoreThanItHolds)
@@ -734,14 +683,14 @@ TEST_F(AudioPreview, CountBeyondTheBufferQueuesNoMoreThanItHolds)
     for (int count : counts) {
         SCOPED_TRACE(count);
         new_project(12);
-        res = Resources();
+        start_counting();
         host().audio_samples_reported = count;
         host().project.current = 5;
         press(plugin, PLAY);
-        EXPECT_EQ(res.writes, 2);
+        EXPECT_EQ(wave_tally().written, 2);
         pump(50);
-        EXPECT_GT(res.writes, 0);
-        EXPECT_EQ(res.overlong_writes, 0);
+        EXPECT_GT(wave_tally().written, 0);
+        EXPECT_EQ(wave_tally().overlong_writes, 0);
         std::vector<char> capture = read_capture();
         std::vector<char> first = sound_of({6});
         if (capture.size() >= first.size()) {

@@ -5,16 +5,10 @@
 static BOOL on_save_end(FilterTable* table, EditHandle edit);
 
 static FilterTable filter_table = {
-    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS,
-    0, 0,
-    "タイムスタンプ合わせ",
-    0, nullptr, nullptr, nullptr, nullptr,
-    0, nullptr, nullptr,
-    nullptr, nullptr, nullptr, 0,
-    nullptr, nullptr, nullptr, 0, 0,
-    "タイムスタンプ合わせ ver 0.1 by qiv",
-    0, on_save_end, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    .flags = FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS,
+    .title = "タイムスタンプ合わせ",
+    .info_text = "タイムスタンプ合わせ ver 0.1 by qiv",
+    .on_save_end = on_save_end,
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }

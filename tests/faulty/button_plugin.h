@@ -1,8 +1,24 @@
 // The record and window procedure of a test plug-in with one push button.
 // The including file defines FAULTY_TITLE, FAULTY_BUTTON (the button's
 // name), on_message(), called with every message first, and on_press(),
-// the button's command.
+// the button's command. It may define FAULTY_SLIDER_NAME (with
+// FAULTY_SLIDER_MIN, _MAX and _DEFAULT) for one slider, and
+// FAULTY_PROJECT_LOAD and FAULTY_PROJECT_SAVE for project data.
 #include "../../host/filter.h"
+
+#ifndef FAULTY_PROJECT_LOAD
+#define FAULTY_PROJECT_LOAD nullptr
+#define FAULTY_PROJECT_SAVE nullptr
+#endif
+#ifdef FAULTY_SLIDER_NAME
+static const char* const slider_names[] = {FAULTY_SLIDER_NAME};
+static const int32_t slider_defaults[] = {FAULTY_SLIDER_DEFAULT};
+static int32_t slider_minimums[] = {FAULTY_SLIDER_MIN};
+static const int32_t slider_maximums[] = {FAULTY_SLIDER_MAX};
+#define FAULTY_SLIDERS 1, slider_names, slider_defaults, slider_minimums, slider_maximums
+#else
+#define FAULTY_SLIDERS 0, nullptr, nullptr, nullptr, nullptr
+#endif
 
 static BOOL on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                               EditHandle edit, FilterTable* table);
@@ -14,13 +30,13 @@ static FilterTable filter_table = {
     FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS | FILTER_FLAG_WINDOW_MESSAGES,
     0, 0,
     FAULTY_TITLE,
-    0, nullptr, nullptr, nullptr, nullptr,
+    FAULTY_SLIDERS,
     1, checkbox_names, checkbox_defaults,
     nullptr, nullptr, nullptr, 0,
     on_window_message, nullptr, nullptr, 0, 0,
     FAULTY_TITLE " ver 0.1 by test",
     0, nullptr, nullptr, nullptr, nullptr, 0, 0,
-    nullptr, nullptr, 0, 0, 0, 0,
+    FAULTY_PROJECT_LOAD, FAULTY_PROJECT_SAVE, 0, 0, 0, 0,
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <set>
+#include <string.h>
 
 namespace testhost {
 
@@ -15,6 +16,27 @@ namespace {
 WatchTally tally;
 std::map<void*, long long>* blocks = nullptr;   // live block -> size
 std::set<HGDIOBJ>* gdi_objects = nullptr;
+
+// The allocation functions a test can count by name and make fail.
+enum Allocator { ALLOC_GLOBAL, ALLOC_LOCAL, ALLOC_VIRTUAL, ALLOC_HEAP, ALLOC_MALLOC, ALLOC_COUNT };
+const char* const ALLOCATOR_NAMES[ALLOC_COUNT] = {"GlobalAlloc", "LocalAlloc", "VirtualAlloc", "HeapAlloc",
+                                                  "malloc"};
+int allocator_calls[ALLOC_COUNT];
+int failing_allocator = ALLOC_COUNT;
+int failing_allocator_call = 0;
+
+int allocator_of(const char* function)
+{
+    for (int n = 0; n < ALLOC_COUNT; ++n)
+        if (strcmp(ALLOCATOR_NAMES[n], function) == 0) return n;
+    return ALLOC_COUNT;
+}
+
+// Counts the call; true when it is the one a test made fail.
+bool refuse(Allocator a)
+{
+    return ++allocator_calls[a] == failing_allocator_call && failing_allocator == a;
+}
 
 void note_alloc(void* block, long long bytes)
 {
@@ -54,9 +76,10 @@ void note_gdi_gone(HGDIOBJ object)
 // --- Memory -------------------------------------------------------------------
 
 // GlobalAlloc and LocalAlloc, with their ReAlloc and Free, have one shape.
-template <HANDLE(WINAPI* alloc)(UINT, SIZE_T)>
+template <HANDLE(WINAPI* alloc)(UINT, SIZE_T), Allocator allocator>
 HANDLE WINAPI hook_handle_alloc(UINT flags, SIZE_T bytes)
 {
+    if (refuse(allocator)) return nullptr;
     HANDLE h = alloc(flags, bytes);
     note_alloc(h, bytes);
     return h;
@@ -83,6 +106,7 @@ HANDLE WINAPI hook_handle_free(HANDLE h)
 
 LPVOID WINAPI hook_VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD type, DWORD protect)
 {
+    if (refuse(ALLOC_VIRTUAL)) return nullptr;
     LPVOID r = VirtualAlloc(address, bytes, type, protect);
     // Committing pages of a region reserved before makes no new block.
     if (r && (!address || (type & MEM_RESERVE))) note_alloc(r, bytes);
@@ -98,6 +122,7 @@ BOOL WINAPI hook_VirtualFree(LPVOID address, SIZE_T bytes, DWORD type)
 
 LPVOID WINAPI hook_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 {
+    if (refuse(ALLOC_HEAP)) return nullptr;
     LPVOID r = HeapAlloc(heap, flags, bytes);
     note_alloc(r, bytes);
     return r;
@@ -122,6 +147,7 @@ BOOL WINAPI hook_HeapFree(HANDLE heap, DWORD flags, LPVOID block)
 
 void* __cdecl hook_malloc(size_t bytes)
 {
+    if (refuse(ALLOC_MALLOC)) return nullptr;
     void* r = malloc(bytes);
     note_alloc(r, (long long)bytes);
     return r;
@@ -257,10 +283,10 @@ struct Hook {
 };
 
 const Hook HOOKS[] = {
-    {"kernel32.dll", "GlobalAlloc", (void*)hook_handle_alloc<GlobalAlloc>},
+    {"kernel32.dll", "GlobalAlloc", (void*)hook_handle_alloc<GlobalAlloc, ALLOC_GLOBAL>},
     {"kernel32.dll", "GlobalReAlloc", (void*)hook_handle_realloc<GlobalReAlloc>},
     {"kernel32.dll", "GlobalFree", (void*)hook_handle_free<GlobalFree>},
-    {"kernel32.dll", "LocalAlloc", (void*)hook_handle_alloc<LocalAlloc>},
+    {"kernel32.dll", "LocalAlloc", (void*)hook_handle_alloc<LocalAlloc, ALLOC_LOCAL>},
     {"kernel32.dll", "LocalReAlloc", (void*)hook_handle_realloc<LocalReAlloc>},
     {"kernel32.dll", "LocalFree", (void*)hook_handle_free<LocalFree>},
     {"kernel32.dll", "VirtualAlloc", (void*)hook_VirtualAlloc},
@@ -367,6 +393,28 @@ void watch_module(HMODULE module)
 }
 
 WatchTally watch_tally() { return tally; }
+
+long long watched_block_size(const void* block)
+{
+    if (!blocks) return -1;
+    auto it = blocks->find((void*)block);
+    return it == blocks->end() ? -1 : it->second;
+}
+
+int allocation_calls_of(const char* function)
+{
+    int a = allocator_of(function);
+    return a < ALLOC_COUNT ? allocator_calls[a] : 0;
+}
+
+void fail_allocation(const char* function, int nth)
+{
+    for (int& calls : allocator_calls) calls = 0;
+    failing_allocator = allocator_of(function);
+    failing_allocator_call = nth;
+}
+
+void clear_allocation_faults() { fail_allocation("", 0); }
 
 void pin_imports(const std::string& plugin_path)
 {

@@ -39,6 +39,19 @@ struct WatchTally {
 void watch_module(HMODULE module);
 WatchTally watch_tally();
 
+// Size of a live block a watched module allocated; -1 when none lives there.
+long long watched_block_size(const void* block);
+
+// Calls of one allocation function ("GlobalAlloc", "LocalAlloc",
+// "VirtualAlloc", "HeapAlloc", "malloc") by the watched modules, failed or
+// not, since the last fail_allocation or clear_allocation_faults.
+int allocation_calls_of(const char* function);
+// Counts from 0 again, and makes the nth call (from 1) of that function fail
+// as if memory had run out.
+void fail_allocation(const char* function, int nth);
+// Counts from 0 again, and fails none.
+void clear_allocation_faults();
+
 // Loads every DLL that the plug-in file imports and keeps it loaded.
 void pin_imports(const std::string& plugin_path);
 

@@ -1,5 +1,7 @@
 #include "pe_image.h"
 
+#include "files.h"
+
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -47,12 +49,9 @@ PeImage read_pe_image(const std::string& path)
 {
     PeImage out;
     Image img;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) img.bytes.insert(img.bytes.end(), chunk, chunk + n);
-    fclose(f);
+    std::string file;
+    if (!read_file(path, file)) return out;
+    img.bytes.assign(file.begin(), file.end());
     out.file_size = (long long)img.bytes.size();
     if (img.bytes.size() < sizeof(IMAGE_DOS_HEADER)) return out;
     const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)img.bytes.data();

@@ -3,9 +3,12 @@
 // it handed over: its record (title, version, sliders, buttons) and the
 // shortcut commands it registered. A block runs from
 // "<!-- generated: NAME -->" to "<!-- end generated -->"; NAME is
-// "overview" or a plug-in's file name. Everything else stays as written.
+// "overview", "workbench-cases" (the pictures of the worked cases) or a
+// plug-in's file name. Everything else stays as written.
 #include "testhost.h"
-#include "workbench.h"
+#include "guide_writer.h"
+#include "workbench_cases.h"
+#include "workbench_core.h"
 
 #include <stdio.h>
 
@@ -15,26 +18,6 @@
 using namespace testhost;
 
 namespace {
-
-bool read_file(const char* path, std::string& text)
-{
-    FILE* in = fopen(path, "rb");
-    if (!in) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
-    bool ok = !ferror(in);
-    fclose(in);
-    return ok;
-}
-
-bool write_file(const char* path, const std::string& text)
-{
-    FILE* out = fopen(path, "wb");
-    if (!out) return false;
-    bool ok = fwrite(text.data(), 1, text.size(), out) == text.size();
-    return fclose(out) == 0 && ok;
-}
 
 }  // namespace
 
@@ -59,7 +42,15 @@ int main(int argc, char** argv)
     }
     std::map<std::string, std::string> bodies;
     bodies["overview"] = guide_overview(plugins);
-    for (Plugin* p : plugins) bodies[plugin_stem(p->path)] = guide_section(p);
+    for (Plugin* p : plugins) bodies[file_stem(p->path)] = guide_section(p);
+    bodies["workbench-cases"] = guide_cases();
+    // A plug-in added without its place in the guide stops the run, so the
+    // guide cannot fall behind the plug-ins.
+    std::vector<std::string> missing = blocks_missing(guide, bodies);
+    for (const std::string& name : missing)
+        fprintf(stderr, "%s has no block for %s: add \"<!-- generated: %s -->\" and \"<!-- end generated -->\"\n",
+                argv[1], name.c_str(), name.c_str());
+    if (!missing.empty()) return 1;
     int filled = 0;
     std::string out = fill_generated_blocks(guide, bodies, filled);
     if (out != guide && !write_file(argv[1], out)) {

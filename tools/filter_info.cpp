@@ -13,8 +13,7 @@ using namespace testhost;
 static void print_record(const std::string& path, const Plugin* p)
 {
     const FilterTable* t = p->table;
-    std::string name = path.substr(path.find_last_of("\\/") + 1);
-    printf("%s\n", name.c_str());
+    printf("%s\n", file_name(path).c_str());
     printf("  title        %s\n", to_utf8(t->title).c_str());
     printf("  info text    %s\n", to_utf8(t->info_text).c_str());
     printf("  flags        0x%08X\n", (unsigned)t->flags);
@@ -30,18 +29,13 @@ static void print_record(const std::string& path, const Plugin* p)
                t->checkbox_defaults[n] == -1 ? "push button"
                : t->checkbox_defaults[n] ? "ticked" : "clear");
     std::string callbacks;
-    auto add = [&](const void* fn, const char* label) {
-        if (!fn) return;
+    RecordCallback all[RECORD_CALLBACK_COUNT];
+    record_callbacks(t, all);
+    for (const RecordCallback& c : all) {
+        if (!c.function) continue;
         if (!callbacks.empty()) callbacks += ", ";
-        callbacks += label;
-    };
-    add((const void*)t->on_process, "on_process");
-    add((const void*)t->on_init, "on_init");
-    add((const void*)t->on_exit, "on_exit");
-    add((const void*)t->on_window_message, "on_window_message");
-    add((const void*)t->on_save_end, "on_save_end");
-    add((const void*)t->on_project_load, "on_project_load");
-    add((const void*)t->on_project_save, "on_project_save");
+        callbacks += c.name;
+    }
     printf("  callbacks    %s\n", callbacks.empty() ? "(none)" : callbacks.c_str());
     printf("  started      on_init %s, window %dx%d\n",
            t->on_init ? (p->init_result ? "returned 1" : "returned 0") : "absent",

@@ -1,26 +1,18 @@
-#include "workbench.h"
+#include "workbench_core.h"
 
 #include "timeline_standin.h"
 
 #include "import_hook.h"
+#include "wave_watch.h"
 #include "project_data.h"
 
 #include <mmsystem.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 
 namespace testhost {
-
-// --- Plug-ins of a folder -------------------------------------------------------
-
-std::string plugin_stem(const std::string& path)
-{
-    size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 // --- Shortcuts ------------------------------------------------------------------
 
@@ -85,7 +77,8 @@ std::string shortcut_keys(int key, int modifiers)
 FilterTable* find_filter(const char* title)
 {
     for (FilterTable* t : host().filters)
-        if (t && t->title && title && lstrcmpA(t->title, title) == 0) return t;
+        // Byte for byte, as the tools compare: lstrcmpA goes by the locale.
+        if (t && t->title && title && strcmp(t->title, title) == 0) return t;
     return nullptr;
 }
 
@@ -132,70 +125,18 @@ std::string project_summary()
 
 // --- The wave device ------------------------------------------------------------
 
-namespace {
-
-typedef MMRESULT(WINAPI* WaveOutOpen)(LPHWAVEOUT, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD);
-typedef MMRESULT(WINAPI* WaveOutHeader)(HWAVEOUT, LPWAVEHDR, UINT);
-typedef MMRESULT(WINAPI* WaveOutDevice)(HWAVEOUT);
-
-MMRESULT WINAPI counted_open(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
-                             DWORD_PTR instance, DWORD flags)
-{
-    ++sound_watch().open_attempts;
-    MMRESULT r = waveOutOpen(device, id, format, callback, instance, flags);
-    if (r == MMSYSERR_NOERROR && !(flags & WAVE_FORMAT_QUERY)) ++sound_watch().opened;
-    return r;
-}
-
-MMRESULT WINAPI counted_write(HWAVEOUT device, LPWAVEHDR header, UINT size)
-{
-    MMRESULT r = waveOutWrite(device, header, size);
-    if (r == MMSYSERR_NOERROR) ++sound_watch().buffers_written;
-    return r;
-}
-
-MMRESULT WINAPI counted_reset(HWAVEOUT device)
-{
-    ++sound_watch().resets;
-    return waveOutReset(device);
-}
-
-MMRESULT WINAPI counted_close(HWAVEOUT device)
-{
-    MMRESULT r = waveOutClose(device);
-    if (r == MMSYSERR_NOERROR) ++sound_watch().closed;
-    return r;
-}
-
-}  // namespace
-
-SoundWatch& sound_watch()
-{
-    static SoundWatch watch;
-    return watch;
-}
-
-bool watch_sound(Plugin* p)
-{
-    if (!p || !p->module) return false;
-    bool any = false;
-    any |= hook_import(p->module, "winmm.dll", "waveOutOpen", (void*)counted_open) != nullptr;
-    any |= hook_import(p->module, "winmm.dll", "waveOutWrite", (void*)counted_write) != nullptr;
-    any |= hook_import(p->module, "winmm.dll", "waveOutReset", (void*)counted_reset) != nullptr;
-    any |= hook_import(p->module, "winmm.dll", "waveOutClose", (void*)counted_close) != nullptr;
-    return any;
-}
+bool watch_sound(Plugin* p) { return p && p->module && watch_wave(p->module); }
 
 std::string sound_summary()
 {
-    const SoundWatch& w = sound_watch();
+    const WaveTally& w = wave_tally();
     char buf[200];
     UINT devices = waveOutGetNumDevs();
     const char* state = w.opened > w.closed ? "open (playing)"
-                        : w.open_attempts > w.opened ? "closed (the last open failed)"
+                        : w.calls[WAVE_OPEN] > w.opened ? "closed (the last open failed)"
                                                      : "closed";
     wsprintfA(buf, "Sound device: %u present, %s; %d opened, %d buffers written, %d resets\r\n",
-              devices, state, w.opened, w.buffers_written, w.resets);
+              devices, state, w.opened, w.written, w.calls[WAVE_RESET]);
     return buf;
 }
 
@@ -269,123 +210,6 @@ void load_project_data(const std::vector<Plugin*>& plugins, const std::vector<ch
         if (p->table->on_project_load) load_project_data(p, data ? *data : std::vector<char>());
 }
 
-// --- Generated blocks -------------------------------------------------------------
-
-namespace {
-const char BLOCK_START[] = "<!-- generated: ";
-const char BLOCK_END[] = "<!-- end generated -->";
-}  // namespace
-
-std::string fill_generated_blocks(const std::string& text, const std::map<std::string, std::string>& bodies,
-                        int& filled)
-{
-    std::string out;
-    size_t at = 0;
-    filled = 0;
-    for (;;) {
-        size_t start = text.find(BLOCK_START, at);
-        if (start == std::string::npos) break;
-        size_t name_end = text.find(" -->", start);
-        size_t end = name_end == std::string::npos ? name_end : text.find(BLOCK_END, name_end);
-        if (end == std::string::npos) break;
-        size_t body = name_end + 4;
-        std::string name = text.substr(start + sizeof BLOCK_START - 1, name_end - start - sizeof BLOCK_START + 1);
-        out += text.substr(at, body - at);
-        auto it = bodies.find(name);
-        if (it != bodies.end()) {
-            out += "\n" + it->second;
-            ++filled;
-        } else {
-            out += text.substr(body, end - body);
-        }
-        out += BLOCK_END;
-        at = end + sizeof BLOCK_END - 1;
-    }
-    return out + text.substr(at);
-}
-
-// --- The guide's tables -------------------------------------------------------------
-
-namespace {
-
-std::string number(int n)
-{
-    char buf[16];
-    wsprintfA(buf, "%d", n);
-    return buf;
-}
-
-// Table cells hold the texts as they are, but a "|" would end the cell.
-std::string cell(const char* cp932)
-{
-    std::string out;
-    for (char c : to_utf8(cp932)) {
-        if (c == '|') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-std::string version_of(const FilterTable* t)
-{
-    std::string info = to_utf8(t->info_text);
-    size_t at = info.find(" ver ");
-    if (at == std::string::npos) return "";
-    size_t end = info.find(' ', at + 5);
-    return info.substr(at + 5, end == std::string::npos ? std::string::npos : end - at - 5);
-}
-
-}  // namespace
-
-std::string guide_overview(const std::vector<Plugin*>& plugins)
-{
-    std::string out = "| File | Name in the host | Version |\n|---|---|---|\n";
-    for (Plugin* p : plugins)
-        out += "| `" + plugin_stem(p->path) + ".dll` | " + cell(p->table->title) + " | " +
-               version_of(p->table) + " |\n";
-    return out;
-}
-
-std::string guide_section(const Plugin* p)
-{
-    const FilterTable* t = p->table;
-    std::string stem = plugin_stem(p->path);
-    std::string out = "![" + cell(t->title) + ": the settings window](images/" + stem + ".png)\n\n";
-    out += "Shown in the host as **" + cell(t->title) + "** (`" + stem + ".dll`, version " +
-           version_of(t) + ").\n\n";
-    if (t->slider_count > 0) {
-        out += "| Slider | Starts at | Range |\n|---|---|---|\n";
-        for (int n = 0; n < t->slider_count; ++n)
-            out += "| " + cell(t->slider_names[n]) + " | " + number(t->slider_defaults[n]) + " | " +
-                   number(t->slider_minimums[n]) + " to " + number(t->slider_maximums[n]) + " |\n";
-        out += "\n";
-    }
-    std::string buttons, boxes;
-    for (int n = 0; n < t->checkbox_count; ++n) {
-        std::string name = "\"" + cell(t->checkbox_names[n]) + "\"";
-        if (t->checkbox_defaults[n] == -1) {
-            buttons += (buttons.empty() ? "" : ", ") + name;
-        } else {
-            boxes += (boxes.empty() ? "" : ", ") + name +
-                     (t->checkbox_defaults[n] ? " (ticked)" : " (clear)");
-        }
-    }
-    if (!buttons.empty()) out += "Buttons: " + buttons + ".\n\n";
-    if (!boxes.empty()) out += "Checkboxes: " + boxes + ".\n\n";
-    if (t->slider_count <= 0 && t->checkbox_count <= 0) out += "No sliders or buttons of its own.\n\n";
-    std::vector<Shortcut> shortcuts = shortcuts_of(t);
-    if (shortcuts.empty()) {
-        out += "Registers no shortcut commands";
-        if (t->on_init && !p->init_result) out += " (it did not start in this test host)";
-        out += ".\n";
-    } else {
-        out += "| Shortcut command | Default keys |\n|---|---|\n";
-        for (const Shortcut& s : shortcuts)
-            out += "| " + cell(s.name.c_str()) + " | " + shortcut_keys(s.key, s.modifiers) + " |\n";
-    }
-    return out;
-}
-
 // --- Layout -----------------------------------------------------------------------
 
 void place_in_rows(const std::vector<HWND>& windows, int left, int top, int width, int gap)
@@ -407,9 +231,6 @@ void place_in_rows(const std::vector<HWND>& windows, int left, int top, int widt
 
 // --- The timeline stand-in ---------------------------------------------------------
 
-const char TIMELINE_TITLE[] = "拡張編集";
-
-// Nothing yet: this test host has no stand-in of the timeline.
 void start_timeline_standin() { install_timeline(); }
 
 std::string timeline_summary()

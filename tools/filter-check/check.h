@@ -1,0 +1,125 @@
+// What every check of filter-check is made of: its result, the options it
+// runs under, the figures it adds to the summary, and the steps the checks
+// share. The checks themselves are listed once, in CHECKS (checks.cpp).
+#pragma once
+
+#include "testhost.h"
+
+#include <string>
+#include <vector>
+
+namespace filter_check {
+
+using namespace testhost;
+
+enum Verdict { VERDICT_NONE, VERDICT_PASS, VERDICT_FAIL, VERDICT_NOT_APPLICABLE };
+extern const char* const VERDICT_NAMES[];
+
+struct CheckResult {
+    Verdict verdict = VERDICT_NONE;
+    std::string detail;
+};
+
+// Figures the summary adds up over all plug-ins.
+enum Figure { FIG_MESSAGES, FIG_FAULT_RUNS, FIG_CYCLES, FIG_FRAMES, FIG_COUNT };
+extern const char* const FIGURE_NAMES[FIG_COUNT];
+
+struct Options {
+    int cycles = 50;
+    int timeout_seconds = 120;
+    int jobs = 4;   // plug-ins checked at the same time
+    long long max_size = 0;   // bytes a DLL must stay under; 0 for no budget
+};
+
+// What a check is given: the plug-in, the options, the figures to add to.
+struct CheckContext {
+    std::string path;
+    Options options;
+    int figures[FIG_COUNT] = {};
+};
+
+typedef CheckResult (*CheckFunction)(CheckContext& context);
+
+struct Check {
+    const char* name;
+    CheckFunction run;
+};
+
+// Every check, in the order they run.
+extern const Check CHECKS[];
+extern const int CHECK_COUNT;
+int find_check(const std::string& name);   // -1 when there is none so named
+
+CheckResult check_export(CheckContext& c);
+CheckResult check_record(CheckContext& c);
+CheckResult check_imports(CheckContext& c);
+CheckResult check_life_cycle(CheckContext& c);
+CheckResult check_storm(CheckContext& c);
+CheckResult check_frames(CheckContext& c);
+CheckResult check_faults(CheckContext& c);
+CheckResult check_project_data(CheckContext& c);
+CheckResult check_inputs(CheckContext& c);
+
+// Names what the check does next ("button 0 \"Go\" with slider 1 at 0"), for
+// a crash or a plug-in stuck calling the host to be reported with it.
+void step(const std::string& what);
+
+// --- Findings ---------------------------------------------------------------
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Appends "; " between the findings of one check.
+void add_finding(std::string& findings, const std::string& finding);
+// The first few of many findings, and how many more there were.
+std::string join_capped(const std::vector<std::string>& findings, size_t shown = 3);
+
+// --- The record ---------------------------------------------------------------
+
+struct RecordVerdict {
+    bool usable = true;       // the host can build a window from it
+    std::string findings;     // empty when the record is sound
+    int texts = 0;
+};
+RecordVerdict inspect_record(const FilterTable* t, HMODULE module);
+
+// --- Loading ------------------------------------------------------------------
+
+typedef FilterTable* (*GetTableFn)(void);
+
+// The DLL loaded by itself, outside the host.
+struct RawLoad {
+    HMODULE module = nullptr;
+    GetTableFn get = nullptr;
+};
+RawLoad raw_load(const std::string& path);
+bool usable_in_host(const std::string& path, std::string& reason);
+std::string skip_reason(const std::string& path);   // empty when the host can use it
+
+// Starts the plug-in in the host over the standard project for one check.
+// Null when the check cannot go on; r then says why.
+Plugin* start_for_check(const std::string& path, CheckResult& r);
+// The check has nothing to try on this plug-in.
+CheckResult not_applicable(Plugin* p, const char* why);
+LoadOptions check_options(bool start = true);
+// Runs what a day's work leaves pending: posted input, timers.
+void settle();
+
+// --- The project ------------------------------------------------------------------
+
+const int PROJECT_FRAMES = 30;
+// A project with a selection inside it, a current frame and a few marks.
+void standard_project();
+// Frames, marks, pictures, selection, current frame; not the undo points.
+std::string project_fingerprint();
+
+// --- Commands ----------------------------------------------------------------------
+
+// A push button, numbered label or shortcut of the plug-in.
+struct Command {
+    std::string label;
+    bool shortcut;
+    int id;
+};
+std::vector<Command> commands_of(Plugin* p);
+void run_command(Plugin* p, const Command& c);   // as the user would
+
+}  // namespace filter_check

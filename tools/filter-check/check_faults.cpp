@@ -1,0 +1,143 @@
+// host faults: every command, once for each host call it makes with that
+// one call failing.
+#include "check.h"
+
+#include "resource_watch.h"
+
+#include <algorithm>
+
+namespace filter_check {
+
+namespace {
+
+// Services whose refusal tells the caller the action cannot be done at all:
+// no project, no frames, no selection, no host record. A refused
+// current_frame is frame 0 and cannot be told apart; a refused per-frame read
+// or push_undo leaves only that step undone.
+bool is_precondition(Service s)
+{
+    switch (s) {
+    case SVC_HAS_PROJECT:
+    case SVC_FRAME_TOTAL:
+    case SVC_READ_SELECTION:
+    case SVC_READ_HOST_INFO:
+    case SVC_READ_SOURCE_INFO:
+    case SVC_FILTER_ENABLED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool changes_project(Service s)
+{
+    switch (s) {
+    case SVC_JUMP_TO_FRAME:
+    case SVC_SET_FRAME_TOTAL:
+    case SVC_DUPLICATE_FRAME:
+    case SVC_DUPLICATE_PICTURE:
+    case SVC_WRITE_FRAME_STATE:
+    case SVC_WRITE_SELECTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const int MAX_FAULTS_PER_COMMAND = 64;
+
+// A read the host refused, followed by a write of the same thing: the
+// plug-in wrote back what it was never given. Empty when there is none.
+std::string rewrite_after_refusal(const std::vector<LoggedCall>& log, int refused)
+{
+    if (refused >= (int)log.size()) return "";
+    const LoggedCall& read = log[refused];
+    for (size_t i = refused + 1; i < log.size(); ++i) {
+        const LoggedCall& c = log[i];
+        if (read.service == SVC_READ_FRAME_STATE && c.service == SVC_WRITE_FRAME_STATE &&
+            c.args[0] == read.args[0])
+            return format("wrote the status of frame %d though reading it was refused",
+                          c.args[0]);
+        if (read.service == SVC_READ_SELECTION && c.service == SVC_WRITE_SELECTION)
+            return format("wrote the selection (%d to %d) though reading it was refused",
+                          c.args[0], c.args[1]);
+    }
+    return "";
+}
+
+}  // namespace
+
+CheckResult check_faults(CheckContext& context)
+{
+    const std::string& path = context.path;
+    int* figures = context.figures;
+    CheckResult r;
+    Plugin* p = start_for_check(path, r);
+    if (!p) return r;
+    settle();
+    std::vector<Command> commands = commands_of(p);
+    if (commands.empty()) return not_applicable(p, "no push buttons, numbered labels or shortcuts");
+    std::vector<std::string> findings;
+    int runs = 0, refused = 0;
+    // Each command once as it is, so that what a plug-in makes once and
+    // keeps does not count; after that, the fault runs must hold nothing more.
+    watch_module(p->module);
+    std::vector<std::vector<LoggedCall>> clean_logs;
+    for (const Command& c : commands) {
+        standard_project();
+        step(c.label + " on the standard project");
+        run_command(p, c);
+        clean_logs.push_back(host().log);
+    }
+    WatchTally held = watch_tally();
+    int windows = count_windows();
+    for (size_t ci = 0; ci < commands.size(); ++ci) {
+        const Command& c = commands[ci];
+        const std::vector<LoggedCall>& clean = clean_logs[ci];
+        int n = std::min((int)clean.size(), MAX_FAULTS_PER_COMMAND);
+        bool changed_before = false;   // a change was made before call k in the clean run
+        for (int k = 0; k < n; ++k) {
+            standard_project();
+            std::string original = project_fingerprint();
+            std::string what = format("%s with call %d (%s) failing", c.label.c_str(), k + 1,
+                                      service_name(clean[k].service));
+            step(what);
+            host().fail_call_index = k;
+            run_command(p, c);
+            host().fail_call_index = -1;
+            ++runs;
+            std::string now = project_fingerprint();
+            std::string rewrite = rewrite_after_refusal(host().log, k);
+            if (!rewrite.empty()) findings.push_back(what + ": " + rewrite);
+            if (host().outside_frame_calls)
+                findings.push_back(what + format(": %d calls named a frame outside the project",
+                                                    host().outside_frame_calls));
+            if (!changed_before && is_precondition(clean[k].service)) {
+                ++refused;
+                if (now != original) findings.push_back(what + ": the project changed");
+            }
+            changed_before |= changes_project(clean[k].service);
+        }
+    }
+    figures[FIG_FAULT_RUNS] += runs;
+    WatchTally now = watch_tally();
+    if (now.live_gdi_objects > held.live_gdi_objects)
+        findings.push_back(format("GDI objects held grew from %d to %d over %d fault runs",
+                                  held.live_gdi_objects, now.live_gdi_objects, runs));
+    if (now.live_blocks > held.live_blocks)
+        findings.push_back(format("memory blocks held grew from %d to %d over %d fault runs",
+                                  held.live_blocks, now.live_blocks, runs));
+    if (count_windows() > windows)
+        findings.push_back(format("windows grew from %d to %d over %d fault runs", windows,
+                                  count_windows(), runs));
+    unload_plugin(p);
+    r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
+    r.detail = findings.empty()
+                   ? format("%d commands, %d runs with one host call failing (%d of them a "
+                            "refused precondition); project kept, no frame outside it",
+                            (int)commands.size(), runs, refused)
+                   : join_capped(findings);
+    return r;
+}
+
+}  // namespace filter_check

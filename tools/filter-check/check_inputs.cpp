@@ -1,0 +1,186 @@
+// inputs: every command, and on_process, again with each slider at its
+// minimum and maximum, each checkbox on and off, the current frame at either
+// end, the smallest and a full project, the smallest and the whole selection;
+// a start without the timeline component, one with no project, and on_exit
+// after a start whose host calls all failed.
+#include "check.h"
+
+#include "timeline_standin.h"
+
+#include <functional>
+
+namespace filter_check {
+
+namespace {
+
+// A full project: as many frames as the host allows, kept small so the
+// check stays fast.
+const int FULL_PROJECT_FRAMES = 64;
+
+struct Input {
+    std::string name;
+    std::function<void(Plugin*)> set;
+};
+
+std::vector<Input> inputs_of(Plugin* p)
+{
+    std::vector<Input> out;
+    const FilterTable* t = p->table;
+    for (int n = 0; n < t->slider_count; ++n) {
+        int lo = t->slider_minimums[n], hi = t->slider_maximums[n];
+        std::string name = to_utf8(t->slider_names[n]);
+        out.push_back({format("slider %d \"%s\" at its minimum %d", n, name.c_str(), lo),
+                       [n, lo](Plugin* q) { set_slider(q, n, lo); }});
+        out.push_back({format("slider %d \"%s\" at its maximum %d", n, name.c_str(), hi),
+                       [n, hi](Plugin* q) { set_slider(q, n, hi); }});
+    }
+    for (int n = 0; n < t->checkbox_count; ++n) {
+        if (t->checkbox_defaults[n] == -1) continue;   // a push button
+        std::string name = to_utf8(t->checkbox_names[n]);
+        for (bool on : {true, false})
+            out.push_back({format("checkbox %d \"%s\" %s", n, name.c_str(), on ? "on" : "off"),
+                           [n, on](Plugin* q) { set_checkbox(q, n, on); }});
+    }
+    out.push_back({"the current frame at 0", [](Plugin*) { host().project.current = 0; }});
+    out.push_back({format("the current frame at the last, %d", PROJECT_FRAMES - 1),
+                   [](Plugin*) { host().project.current = PROJECT_FRAMES - 1; }});
+    out.push_back({"a 1-frame project", [](Plugin*) {
+                       Project& pr = host().project;
+                       new_project(1);
+                       pr.current = pr.selection_start = pr.selection_end = 0;
+                   }});
+    out.push_back({format("a project of %d frames at the frame limit", FULL_PROJECT_FRAMES),
+                   [](Plugin*) {
+                       Project& pr = host().project;
+                       pr.frame_limit = FULL_PROJECT_FRAMES;
+                       new_project(FULL_PROJECT_FRAMES);
+                       pr.current = FULL_PROJECT_FRAMES - 1;
+                       pr.selection_start = 0;
+                       pr.selection_end = FULL_PROJECT_FRAMES - 1;
+                   }});
+    out.push_back({"a one-frame selection at 5", [](Plugin*) {
+                       host().project.selection_start = host().project.selection_end = 5;
+                   }});
+    out.push_back({"a selection of the whole project", [](Plugin*) {
+                       host().project.selection_start = 0;
+                       host().project.selection_end = PROJECT_FRAMES - 1;
+                   }});
+    return out;
+}
+
+bool is_stored_value(Plugin* p, int frame)
+{
+    for (int n = 0; n < p->table->slider_count; ++n) {
+        int v = p->slider_values[n];
+        if (frame == v || frame == v - 1) return true;
+    }
+    return false;
+}
+
+// Calls that named a frame outside the project. A frame the user stored on a
+// slider, handed on as it stands (or less the host's first frame number, 1)
+// as a jump or a selection, is the host's to refuse: a range editor may
+// leave "1 to 99999" to the host. Any other such frame counts.
+int frames_outside(Plugin* p)
+{
+    int n = 0;
+    for (const LoggedCall& call : host().log) {
+        if (!call.frame_outside) continue;
+        int frames = call.service == SVC_JUMP_TO_FRAME ? 1
+                     : call.service == SVC_WRITE_SELECTION ? 2 : 0;
+        bool stored = frames > 0;
+        for (int a = 0; stored && a < frames; ++a) {
+            int f = call.args[a];
+            bool inside = f >= 0 && f < call.frames_at_call;
+            if (!inside && !is_stored_value(p, f)) stored = false;
+        }
+        if (!stored) ++n;
+    }
+    return n;
+}
+
+// One small marked frame through on_process, as the host renders it.
+void process_one(Plugin* p)
+{
+    std::vector<Pixel> picture(64 * 48);
+    std::vector<int16_t> sound(1600 * 2);
+    FrameBuffers fb = {};
+    fb.image = picture.data();
+    fb.width = 64;
+    fb.height = 48;
+    fb.row_pitch = 64;
+    fb.audio = sound.data();
+    fb.sample_count = 1600;
+    fb.channel_count = 2;
+    fb.edit = edit_handle();
+    p->table->on_process(p->table, &fb);
+}
+
+// Starts and stops the plug-in once with the host as set by prepare.
+void life(const std::string& path, const char* what, const std::function<void()>& prepare,
+          std::vector<std::string>& findings)
+{
+    step(format("a start and stop %s", what));
+    standard_project();
+    prepare();
+    Plugin* p = load_plugin(path, check_options());
+    if (!p) {
+        findings.push_back(format("the host could not load it %s", what));
+        return;
+    }
+    settle();
+    unload_plugin(p);
+    if (host().outside_frame_calls)
+        findings.push_back(format("a start and stop %s: %d calls named a frame outside the "
+                                  "project", what, host().outside_frame_calls));
+    for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s, false);
+}
+
+}  // namespace
+
+CheckResult check_inputs(CheckContext& c)
+{
+    CheckResult r;
+    Plugin* p = start_for_check(c.path, r);
+    if (!p) return r;
+    settle();
+    std::vector<Command> commands = commands_of(p);
+    bool processes = p->table->on_process != nullptr;
+    std::vector<Input> inputs = inputs_of(p);
+    std::vector<std::string> findings;
+    int runs = 0;
+    if (!commands.empty() || processes) {
+        for (const Input& in : inputs) {
+            auto run = [&](const std::string& what, const std::function<void()>& act) {
+                standard_project();
+                in.set(p);
+                step(what + " with " + in.name);
+                act();
+                ++runs;
+                if (int outside = frames_outside(p))
+                    findings.push_back(format("%s with %s: %d calls named a frame outside the "
+                                              "project", what.c_str(), in.name.c_str(), outside));
+            };
+            for (const Command& cmd : commands) run(cmd.label, [&] { run_command(p, cmd); });
+            if (processes) run("on_process", [&] { process_one(p); });
+        }
+        // Back to the defaults, for the starts below.
+        for (int n = 0; n < p->table->slider_count; ++n)
+            set_slider(p, n, p->table->slider_defaults[n]);
+    }
+    unload_plugin(p);
+    life(c.path, "without the timeline component", [] { uninstall_timeline(); }, findings);
+    install_timeline();
+    life(c.path, "with no project", [] { close_project(); }, findings);
+    life(c.path, "with every host call failing (on_exit after a failed on_init)", [] {
+        for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s);
+    }, findings);
+    if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
+    return {VERDICT_PASS,
+            format("%d inputs, %d runs of %d commands%s; starts without the timeline, without a "
+                   "project and with every host call failing",
+                   (int)inputs.size(), runs, (int)commands.size(),
+                   processes ? " and on_process" : "")};
+}
+
+}  // namespace filter_check

@@ -1,0 +1,98 @@
+// life cycle: many starts and stops, with nothing left behind.
+#include "check.h"
+
+#include "resource_watch.h"
+
+#include <algorithm>
+#include <set>
+
+namespace filter_check {
+
+CheckResult check_life_cycle(CheckContext& c)
+{
+    const std::string& path = c.path;
+    int* figures = c.figures;
+    CheckResult r;
+    std::string why = skip_reason(path);
+    if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
+    pin_imports(path);
+    std::string findings;
+    int handles0 = 0, windows0 = 0;
+    long long memory0 = 0;
+    WatchTally tally0;
+    int extra_children_cycles = 0, outside = 0;
+    std::string extra_first;
+    int cycles = std::max(2, c.options.cycles);
+    for (int i = 0; i < cycles; ++i) {
+        standard_project();
+        Plugin* p = load_plugin(path, check_options(false));
+        if (!p) {
+            add_finding(findings, format("the host could not load it in cycle %d", i + 1));
+            break;
+        }
+        watch_module(p->module);
+        start_plugin(p);
+        settle();
+        std::vector<HWND> made = host_made_controls(p);
+        std::set<HWND> host_made(made.begin(), made.end());
+        call_on_exit(p);
+        p->started = false;   // on_exit came
+        for (HWND child : child_windows(p->window))
+            if (!host_made.count(child)) {
+                if (!extra_children_cycles) {
+                    char cls[64] = "";
+                    GetClassNameA(child, cls, sizeof cls);
+                    extra_first = format("cycle %d: a \"%s\" window", i + 1, cls);
+                }
+                ++extra_children_cycles;
+                break;
+            }
+        unload_plugin(p);
+        outside += host().outside_frame_calls;
+        ++figures[FIG_CYCLES];
+        if (i == 0) {
+            // The first cycle pays for what the process sets up once.
+            handles0 = count_kernel_handles();
+            windows0 = count_windows();
+            memory0 = private_committed_bytes();
+            tally0 = watch_tally();
+        }
+    }
+    int handles = count_kernel_handles(), windows = count_windows();
+    long long memory = private_committed_bytes();
+    WatchTally tally = watch_tally();
+    int measured = cycles - 1;
+    if (handles > handles0)
+        add_finding(findings, format("kernel handles grew from %d to %d over %d cycles", handles0,
+                                     handles, measured));
+    if (windows > windows0)
+        add_finding(findings, format("windows grew from %d to %d over %d cycles", windows0,
+                                     windows, measured));
+    if (tally.live_gdi_objects > tally0.live_gdi_objects)
+        add_finding(findings, format("GDI objects held grew from %d to %d",
+                                     tally0.live_gdi_objects, tally.live_gdi_objects));
+    if (tally.live_blocks > tally0.live_blocks)
+        add_finding(findings, format("memory blocks held grew from %d to %d (%lld bytes)",
+                                     tally0.live_blocks, tally.live_blocks,
+                                     tally.live_bytes - tally0.live_bytes));
+    const long long MEMORY_SLACK = 4 << 20;   // Wine's own caches move a little
+    if (memory - memory0 > MEMORY_SLACK)
+        add_finding(findings, format("private memory grew by %lld KiB", (memory - memory0) >> 10));
+    if (outside)
+        add_finding(findings, format("%d host calls named a frame outside the project", outside));
+    if (extra_children_cycles)
+        add_finding(findings, format("after on_exit the settings window kept controls the host "
+                                     "did not make in %d cycles (first %s)",
+                                     extra_children_cycles, extra_first.c_str()));
+    r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
+    r.detail = findings.empty()
+                   ? format("%d cycles; kernel handles %d -> %d, windows %d -> %d, GDI objects "
+                            "held %d, memory blocks held %d, private memory %lld -> %lld KiB",
+                            cycles, handles0, handles, windows0, windows,
+                            tally.live_gdi_objects - tally0.live_gdi_objects,
+                            tally.live_blocks - tally0.live_blocks, memory0 >> 10, memory >> 10)
+                   : findings;
+    return r;
+}
+
+}  // namespace filter_check

@@ -1,0 +1,189 @@
+// message storm: every message, with ordinary and extreme parameters.
+#include "check.h"
+
+#include "resource_watch.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace filter_check {
+
+namespace {
+
+// Messages whose lparam is a pointer to a record by definition: the system
+// never sends them with anything else, so they get a real block.
+bool lparam_is_pointer(UINT m)
+{
+    static const UINT list[] = {
+        WM_CREATE, WM_SETTEXT, WM_GETTEXT, WM_SETTINGCHANGE, WM_DEVMODECHANGE, WM_GETMINMAXINFO,
+        WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM, WM_COMPAREITEM, WM_WINDOWPOSCHANGING,
+        WM_WINDOWPOSCHANGED, WM_COPYDATA, WM_NOTIFY, WM_HELP, WM_STYLECHANGING, WM_STYLECHANGED,
+        WM_NCCREATE, WM_NCCALCSIZE, WM_GETDLGCODE, WM_NEXTMENU, WM_SIZING, WM_MOVING,
+        WM_MDICREATE, MM_WOM_DONE, MM_WIM_DATA,
+    };
+    for (UINT x : list)
+        if (x == m) return true;
+    return false;
+}
+
+struct Storm {
+    Plugin* plugin = nullptr;
+    int sent = 0;
+    int wrong_results = 0;
+    int outside = 0;
+    std::string first_wrong;
+    std::string baseline;
+    bool with_project = true;
+
+    void reset_project()
+    {
+        if (with_project) standard_project();
+        else {
+            reset_host();
+            close_project();
+        }
+        baseline = project_fingerprint();
+    }
+
+    void send(UINT m, WPARAM wp, LPARAM lp)
+    {
+        FilterTable* t = plugin->table;
+        LRESULT r = t->on_window_message(plugin->window, m, wp, lp, edit_handle(), t);
+        ++sent;
+        std::string now = project_fingerprint();
+        bool changed = now != baseline;
+        if (r && !changed) {
+            if (!wrong_results)
+                first_wrong = format("message 0x%x (%#lx, %#lx) %s returned %ld", m,
+                                     (unsigned long)wp, (unsigned long)lp,
+                                     with_project ? "with a project" : "without a project",
+                                     (long)r);
+            ++wrong_results;
+        }
+        if (changed) {
+            outside += host().outside_frame_calls;
+            reset_project();
+        }
+        if (sent % 128 == 0) {
+            settle();
+            outside += host().outside_frame_calls;
+            clear_log();
+            host().forwarded_keys.clear();
+            if (project_fingerprint() != baseline) reset_project();
+        }
+    }
+};
+
+// The command identifiers a plug-in answers: its push buttons, numbered
+// labels and shortcuts, and the host's own control.
+std::vector<int> command_ids(Plugin* p)
+{
+    std::vector<int> ids = {0, SETTINGS_EXTRA_CONTROL_ID, 0xFFFF};
+    for (int n = 0; n <= p->table->checkbox_count; ++n) ids.push_back(CHECKBOX_ID_BASE + n);
+    for (HWND child : child_windows(p->window)) ids.push_back(GetDlgCtrlID(child) & 0xFFFF);
+    for (const Shortcut& s : shortcuts_of(p->table)) ids.push_back(s.id & 0xFFFF);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+}  // namespace
+
+CheckResult check_storm(CheckContext& c)
+{
+    const std::string& path = c.path;
+    int* figures = c.figures;
+    CheckResult r;
+    Plugin* p = start_for_check(path, r);
+    if (!p) return r;
+    if (!p->table->on_window_message) return not_applicable(p, "no on_window_message");
+    settle();
+    // Records for the messages that carry one: all zeros, and all ones.
+    static uint32_t zero_block[1024];
+    static uint32_t ones_block[1024];
+    memset(ones_block, 0xFF, sizeof ones_block);
+    const struct { WPARAM w; LPARAM l; } pairs[] = {
+        {0, 0}, {1, 1}, {0xFFFF, 0xFFFF}, {0x7FFFFFFF, 0x7FFFFFFF},
+        {0x80000000u, (LPARAM)0x80000000u}, {0xFFFFFFFFu, -1}, {0, -1}, {0xFFFFFFFFu, 0},
+    };
+    const WPARAM pointer_wparams[] = {0, 1, 0xFFFFFFFFu};
+    std::vector<int> ids = command_ids(p);
+    Storm s;
+    s.plugin = p;
+    watch_module(p->module);
+    // What the plug-in holds after the first round may be made once and
+    // kept; the second round, the same messages again, must add nothing.
+    WatchTally held;
+    int windows = 0;
+    for (int phase = 0; phase < 2; ++phase) {
+        s.with_project = phase == 0;
+        s.reset_project();
+        const char* where = s.with_project ? "with a project" : "without a project";
+        for (UINT m = 0; m <= 0x1000; ++m) {
+            if (m % 16 == 0) step(format("message 0x%x to 0x%x %s", m, m + 15, where));
+            if (lparam_is_pointer(m)) {
+                for (WPARAM wp : pointer_wparams) {
+                    memset(zero_block, 0, sizeof zero_block);
+                    s.send(m, wp, (LPARAM)zero_block);
+                    memset(ones_block, 0xFF, sizeof ones_block);
+                    s.send(m, wp, (LPARAM)ones_block);
+                }
+                continue;
+            }
+            for (const auto& pr : pairs) s.send(m, pr.w, pr.l);
+        }
+        // The host's messages with the parameters they really carry.
+        step(format("the host's messages %s", where));
+        const UINT commands[] = {WM_COMMAND, MSG_SHORTCUT_COMMAND};
+        const WORD codes[] = {0, 1, 0xFFFF};
+        for (UINT m : commands)
+            for (int id : ids)
+                for (WORD code : codes) {
+                    s.send(m, MAKEWPARAM(id, code), 0);
+                    s.send(m, MAKEWPARAM(id, code), (LPARAM)GetDlgItem(p->window, id));
+                }
+        for (int n = -1; n <= p->table->slider_count + 1; ++n)
+            s.send(MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + n, 0);
+        for (int n = -1; n <= p->table->checkbox_count + 1; ++n)
+            s.send(MSG_SETTING_CHANGED, CHECKBOX_CHANGED_BASE + n, 0);
+        const UINT host_messages[] = {MSG_VIEW_CHANGED, MSG_PROJECT_CLOSED, MSG_WINDOW_READY,
+                                      MSG_SETTING_CHANGED, MSG_EDIT_CHANGED};
+        for (UINT m : host_messages) s.send(m, 0, 0);
+        settle();
+        if (phase == 0) {
+            held = watch_tally();
+            windows = count_windows();
+        }
+    }
+    WatchTally now = watch_tally();
+    int windows_now = count_windows();
+    // The day ends the way the host ends it: the project closes, then exit.
+    s.send(MSG_PROJECT_CLOSED, 0, 0);
+    settle();
+    s.outside += host().outside_frame_calls;
+    unload_plugin(p);
+    figures[FIG_MESSAGES] += s.sent;
+    std::string findings;
+    if (s.wrong_results)
+        add_finding(findings, format("%d results nonzero without a change to the project (first: "
+                                     "%s)", s.wrong_results, s.first_wrong.c_str()));
+    if (s.outside)
+        add_finding(findings, format("%d host calls named a frame outside the project", s.outside));
+    if (now.live_gdi_objects > held.live_gdi_objects)
+        add_finding(findings, format("GDI objects held grew from %d to %d over the second round "
+                                     "of messages", held.live_gdi_objects, now.live_gdi_objects));
+    if (now.live_blocks > held.live_blocks)
+        add_finding(findings, format("memory blocks held grew from %d to %d over the second "
+                                     "round of messages", held.live_blocks, now.live_blocks));
+    if (windows_now > windows)
+        add_finding(findings, format("windows grew from %d to %d over the second round of "
+                                     "messages", windows, windows_now));
+    r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
+    r.detail = findings.empty()
+                   ? format("%d messages with and without a project, %d command ids; results 0 "
+                            "unless the project changed", s.sent, (int)ids.size())
+                   : findings;
+    return r;
+}
+
+}  // namespace filter_check

@@ -1,0 +1,167 @@
+// What the checks share: texts of findings, the standard project, loading a
+// plug-in for a check, and the commands a user can give it.
+#include "check.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+namespace filter_check {
+
+// --- Findings ------------------------------------------------------------------------
+
+std::string format(const char* fmt, ...)
+{
+    char buf[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    return buf;
+}
+
+// Appends "; " between the findings of one check.
+void add_finding(std::string& findings, const std::string& finding)
+{
+    if (!findings.empty()) findings += "; ";
+    findings += finding;
+}
+
+// The first few of many findings, and how many more there were.
+std::string join_capped(const std::vector<std::string>& findings, size_t shown)
+{
+    std::string out;
+    for (size_t i = 0; i < findings.size() && i < shown; ++i) add_finding(out, findings[i]);
+    if (findings.size() > shown) out += format("; and %d more", (int)(findings.size() - shown));
+    return out;
+}
+
+// --- Loading outside the host --------------------------------------------------------
+
+RawLoad raw_load(const std::string& path)
+{
+    RawLoad r;
+    r.module = LoadLibraryA(path.c_str());
+    if (r.module) r.get = (GetTableFn)(void*)GetProcAddress(r.module, "GetFilterTable");
+    return r;
+}
+
+// Whether the host can load the plug-in at all; why not in reason.
+bool usable_in_host(const std::string& path, std::string& reason)
+{
+    RawLoad raw = raw_load(path);
+    bool ok = false;
+    if (!raw.module) reason = "the library does not load";
+    else if (!raw.get) reason = "no GetFilterTable";
+    else {
+        FilterTable* t = raw.get();
+        ok = t && inspect_record(t, raw.module).usable;
+        if (!ok) reason = "its record is unusable";
+    }
+    if (raw.module) FreeLibrary(raw.module);
+    return ok;
+}
+
+// --- The project as a user would see it ------------------------------------------------
+
+// Frames, marks, pictures, selection, current frame; not the undo points.
+std::string project_fingerprint()
+{
+    const Project& p = host().project;
+    std::string s = format("%d %d %d %d %d|", p.open, (int)p.frames.size(), p.current,
+                           p.selection_start, p.selection_end);
+    for (const Frame& f : p.frames) {
+        s.append((const char*)&f.identity, sizeof f.identity);
+        s.append((const char*)&f.picture, sizeof f.picture);
+        s.append((const char*)&f.state, sizeof f.state);
+    }
+    return s;
+}
+
+// A project with a selection inside it, a current frame and a few marks.
+void standard_project()
+{
+    reset_host();
+    new_project(PROJECT_FRAMES);
+    Project& p = host().project;
+    p.selection_start = 5;
+    p.selection_end = 12;
+    p.current = 8;
+    set_frame_marked(5, true);
+    set_frame_marked(8, true);
+    set_frame_marked(12, true);
+}
+
+// The settings window as the host makes it, minus the sizing frame: no
+// check needs it, and under Wine it makes every unload cost ~2 s.
+LoadOptions check_options(bool start)
+{
+    LoadOptions lo;
+    lo.start = start;
+    lo.sizing_frame = false;
+    return lo;
+}
+
+// Runs what a day's work leaves pending: posted input, timers.
+void settle() { pump(5); }
+
+std::string skip_reason(const std::string& path)
+{
+    std::string reason;
+    return usable_in_host(path, reason) ? std::string() : reason;
+}
+
+// Starts the plug-in in the host over the standard project for one check.
+// Null when the check cannot go on; r then says why.
+Plugin* start_for_check(const std::string& path, CheckResult& r)
+{
+    std::string why = skip_reason(path);
+    if (!why.empty()) {
+        r = {VERDICT_NOT_APPLICABLE, "skipped: " + why};
+        return nullptr;
+    }
+    standard_project();
+    Plugin* p = load_plugin(path, check_options());
+    if (!p) r = {VERDICT_FAIL, "the host could not load it"};
+    return p;
+}
+
+// The check has nothing to try on this plug-in.
+CheckResult not_applicable(Plugin* p, const char* why)
+{
+    unload_plugin(p);
+    return {VERDICT_NOT_APPLICABLE, why};
+}
+
+// --- The commands a user can give ------------------------------------------------------
+
+std::vector<Command> commands_of(Plugin* p)
+{
+    std::vector<Command> out;
+    const FilterTable* t = p->table;
+    for (int n = 0; n < t->checkbox_count; ++n)
+        if (t->checkbox_defaults[n] == -1)
+            out.push_back({format("button %d \"%s\"", n, to_utf8(t->checkbox_names[n]).c_str()),
+                           false, CHECKBOX_ID_BASE + n});
+    for (HWND label : p->slider_labels) {
+        int id = GetDlgCtrlID(label);
+        if (id != 0 && (id & 0xFFFF) != 0xFFFF)
+            out.push_back({format("label %d \"%s\"", id, to_utf8(window_text(label).c_str()).c_str()), false, id});
+    }
+    for (const Shortcut& s : shortcuts_of(t))
+        out.push_back({format("shortcut %d \"%s\"", s.id, to_utf8(s.name.c_str()).c_str()), true, s.id});
+    return out;
+}
+
+// Runs one command as the user would.
+void run_command(Plugin* p, const Command& c)
+{
+    if (c.shortcut) {
+        const Shortcut* s = find_shortcut(p->table, c.id);
+        if (s) invoke_shortcut(*s);
+    } else {
+        press(p, c.id);
+    }
+    settle();
+}
+
+}  // namespace filter_check
