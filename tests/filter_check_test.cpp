@@ -40,24 +40,16 @@ std::string env(const char* name)
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
-// build/bin/, where the test programs and filter-check are.
-std::string program_dir()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of("\\/") + 1);
-}
-
 // The faulty plug-ins are built into build/faulty/.
 std::string faulty_path(const char* name)
 {
     std::string dir = env("FAULTY_PLUGIN_DIR");
-    if (dir.empty()) dir = program_dir() + "..\\faulty";
+    if (dir.empty()) dir = exe_folder() + "..\\faulty";
     return dir + "\\" + name + ".dll";
 }
 
-std::string tool_path() { return program_dir() + "filter-check.exe"; }
+// build/bin/, where the test programs are.
+std::string tool_path() { return exe_folder() + "filter-check.exe"; }
 
 void parse(CheckRun& run)
 {
@@ -119,13 +111,7 @@ CheckRun run_filter_check(const std::vector<std::string>& args)
         CloseHandle(pi.hProcess);
     }
     CloseHandle(out);
-    FILE* f = fopen(file, "rb");
-    if (f) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) run.output.append(buf, n);
-        fclose(f);
-    }
+    read_file(file, run.output);
     DeleteFileA(file);
     parse(run);
     return run;
@@ -245,13 +231,8 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
 
 TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
 {
-    FILE* f = fopen(junit_path.c_str(), "rb");
-    ASSERT_NE(nullptr, f) << junit_path;
     std::string xml;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) xml.append(buf, n);
-    fclose(f);
+    ASSERT_TRUE(read_file(junit_path, xml)) << junit_path;
     DeleteFileA(junit_path.c_str());
     size_t suite = xml.find("<testsuite name=\"faulty_save.dll\"");
     ASSERT_NE(std::string::npos, suite) << xml;

@@ -83,12 +83,11 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module);
 
 // --- Loading ------------------------------------------------------------------
 
-typedef FilterTable* (*GetTableFn)(void);
-
 // The DLL loaded by itself, outside the host.
 struct RawLoad {
     HMODULE module = nullptr;
-    GetTableFn get = nullptr;
+    bool exported = false;          // GetProcAddress finds GetFilterTable
+    FilterTable* table = nullptr;   // what its first call handed out
 };
 RawLoad raw_load(const std::string& path);
 bool usable_in_host(const std::string& path, std::string& reason);

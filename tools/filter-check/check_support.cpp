@@ -41,7 +41,9 @@ RawLoad raw_load(const std::string& path)
 {
     RawLoad r;
     r.module = LoadLibraryA(path.c_str());
-    if (r.module) r.get = (GetTableFn)(void*)GetProcAddress(r.module, "GetFilterTable");
+    if (!r.module) return r;
+    r.exported = GetProcAddress(r.module, "GetFilterTable") != nullptr;
+    r.table = get_filter_table(r.module);
     return r;
 }
 
@@ -51,10 +53,9 @@ bool usable_in_host(const std::string& path, std::string& reason)
     RawLoad raw = raw_load(path);
     bool ok = false;
     if (!raw.module) reason = "the library does not load";
-    else if (!raw.get) reason = "no GetFilterTable";
+    else if (!raw.exported) reason = "no GetFilterTable";
     else {
-        FilterTable* t = raw.get();
-        ok = t && inspect_record(t, raw.module).usable;
+        ok = raw.table && inspect_record(raw.table, raw.module).usable;
         if (!ok) reason = "its record is unusable";
     }
     if (raw.module) FreeLibrary(raw.module);

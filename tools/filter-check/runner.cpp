@@ -36,10 +36,8 @@ std::string module_offset(const void* address)
                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             (LPCSTR)address, &module))
         return format("%p", address);
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(module, path, sizeof path);
-    const char* name = strrchr(path, '\\');
-    return format("%s+0x%x", name ? name + 1 : path, (unsigned)((BYTE*)address - (BYTE*)module));
+    return format("%s+0x%x", file_name(module_path(module)).c_str(),
+                  (unsigned)((BYTE*)address - (BYTE*)module));
 }
 
 // What the check is doing now, for a crash or a stuck plug-in to name.
@@ -133,26 +131,6 @@ std::vector<std::string> split(const std::string& line, char sep)
     }
 }
 
-std::string read_file(const std::string& path)
-{
-    std::string out;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char buf[4096];
-    DWORD n;
-    while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(f);
-    return out;
-}
-
-std::string self_path()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
-}
-
 // One child process at work on one plug-in.
 struct Child {
     PluginReport* rep = nullptr;
@@ -174,7 +152,7 @@ bool start_child(PluginReport& rep, const Options& o, Child& child)
     }
     child.report_path = file;
     std::string cmd = format("\"%s\" --cycles %d --max-size %lld --child \"%s\" \"%s\" \"%s\"",
-                             self_path().c_str(), o.cycles, o.max_size,
+                             module_path().c_str(), o.cycles, o.max_size,
                              CHECKS[rep.next_check].name, file, rep.path.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -210,7 +188,9 @@ void finish_child(Child& child, bool hung, const Options& o)
     CloseHandle(child.process);
     int current = child.first_check;
     std::string crash, stuck;
-    for (const std::string& l : split(read_file(child.report_path), '\n')) {
+    std::string lines;
+    read_file(child.report_path, lines);
+    for (const std::string& l : split(lines, '\n')) {
         std::vector<std::string> f = split(l, '\t');
         if (f[0] == "begin" && f.size() >= 2) {
             if (find_check(f[1]) >= 0) current = find_check(f[1]);
