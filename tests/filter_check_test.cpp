@@ -35,18 +35,19 @@ struct CheckRun {
 
 std::string env(const char* name)
 {
-    char buf[MAX_PATH] = "";
+    static char buf[32767];   // the most an environment variable holds
     DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
 // The faulty plug-ins are built into build/faulty/.
-std::string faulty_path(const char* name)
+std::string faulty_dir()
 {
     std::string dir = env("FAULTY_PLUGIN_DIR");
-    if (dir.empty()) dir = exe_folder() + "..\\faulty";
-    return dir + "\\" + name + ".dll";
+    return dir.empty() ? exe_folder() + "..\\faulty" : dir;
 }
+
+std::string faulty_path(const char* name) { return faulty_dir() + "\\" + name + ".dll"; }
 
 // build/bin/, where the test programs are.
 std::string tool_path() { return exe_folder() + "filter-check.exe"; }
@@ -131,8 +132,13 @@ protected:
         for (const char* name : {"faulty_overrun", "faulty_leak", "faulty_record",
                                  "faulty_unchecked", "faulty_divide", "faulty_rewrite",
                                  "faulty_brush", "faulty_loop", "faulty_save", "faulty_texts",
+                                 "faulty_timer", "faulty_hook", "faulty_subclass", "faulty_font",
+                                 "faulty_freed", "faulty_double_free", "faulty_import",
                                  "legal_unusual"})
             args.push_back(faulty_path(name));
+        // faulty_import's helper library is installed, as on its author's
+        // machine: it loads, and only the file tells what it needs.
+        SetEnvironmentVariableA("PATH", (faulty_dir() + ";" + env("PATH")).c_str());
         run = new CheckRun(run_filter_check(args));
     }
     static std::string junit_path;
@@ -183,6 +189,24 @@ const Fault FAULTS[] = {
     {"faulty_texts", "record",
      "checkbox 2 name \"Caf\xc3\xa9\" is UTF-8, not CP932; checkbox 0 name runs into checkbox 1 "
      "name (a missing NUL)", nullptr},
+    // Under Wine a timer or hook that fires into an unloaded module crashes
+    // unseen: only the count before the unload shows them.
+    {"faulty_timer", "resources",
+     "a timer (id 7, every 500 ms, as WM_TIMER on the settings window) still runs after "
+     "on_exit; set in button 0 \"start\"", nullptr},
+    {"faulty_hook", "resources", "a WH_MSGFILTER hook is still set after on_exit; set in on_init",
+     nullptr},
+    {"faulty_subclass", "resources",
+     "the settings window is still subclassed after on_exit: its window procedure is in the "
+     "plug-in (subclassed in on_init)", nullptr},
+    {"faulty_font", "resources",
+     "the font the host's controls use was deleted in button 0 \"write\"", nullptr},
+    {"faulty_freed", "resources",
+     "button 0 \"caption\": a write at byte 7 of a 32-byte block after its free()", nullptr},
+    {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block", nullptr},
+    // Its helper library loads here; the PE file still tells.
+    {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
+     nullptr},
 };
 
 TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
@@ -227,6 +251,8 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
         << row("legal_unusual", "frame extremes").detail;
     EXPECT_EQ("pass", row("legal_unusual", "project data").verdict);
     EXPECT_EQ("pass", row("legal_unusual", "inputs").verdict);
+    // Its timer, hook, subclassing and own label font, all given back.
+    EXPECT_EQ("pass", row("legal_unusual", "resources").verdict);
 }
 
 TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
@@ -263,7 +289,7 @@ TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
         EXPECT_NE(std::string::npos, r.detail.find(finding)) << finding << " in: " << r.detail;
     EXPECT_EQ("pass", row("faulty_record", "export").verdict);
     for (const char* check : {"life cycle", "message storm", "frame extremes", "inputs",
-                              "host faults", "project data"}) {
+                              "host faults", "project data", "resources"}) {
         EXPECT_EQ("n/a", row("faulty_record", check).verdict) << check;
         EXPECT_EQ(0u, row("faulty_record", check).detail.rfind("skipped: ", 0)) << check;
     }
@@ -297,17 +323,17 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
         const Row& r = row("blacken", check);
         EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << check << ": " << r.detail;
     }
-    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind("passed: 6 checks run, 0 failed", 0))
+    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind("passed: 7 checks run, 0 failed", 0))
         << run->closing["blacken.dll"];
 }
 
 TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
-    EXPECT_EQ(13u, run->rows.size()) << run->output;
-    EXPECT_NE(std::string::npos, run->summary.find("13 plug-in(s), 11 failed; ")) << run->summary;
-    // Life cycles run for the twelve plug-ins whose record the host can use.
-    EXPECT_NE(std::string::npos, run->summary.find(" 600 start and stop cycles")) << run->summary;
+    EXPECT_EQ(20u, run->rows.size()) << run->output;
+    EXPECT_NE(std::string::npos, run->summary.find("20 plug-in(s), 18 failed; ")) << run->summary;
+    // Life cycles run for the 19 plug-ins whose record the host can use.
+    EXPECT_NE(std::string::npos, run->summary.find(" 950 start and stop cycles")) << run->summary;
 }
 
 TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)

@@ -59,6 +59,7 @@ CheckResult check_frames(CheckContext& c);
 CheckResult check_faults(CheckContext& c);
 CheckResult check_project_data(CheckContext& c);
 CheckResult check_inputs(CheckContext& c);
+CheckResult check_resources(CheckContext& c);
 
 // Names what the check does next ("button 0 \"Go\" with slider 1 at 0"), for
 // a crash or a plug-in stuck calling the host to be reported with it.
@@ -101,6 +102,8 @@ CheckResult not_applicable(Plugin* p, const char* why);
 LoadOptions check_options(bool start = true);
 // Runs what a day's work leaves pending: posted input, timers.
 void settle();
+// Every control the host made in the settings window.
+std::vector<HWND> host_controls(const Plugin* p);
 
 // --- The project ------------------------------------------------------------------
 

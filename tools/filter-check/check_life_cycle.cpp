@@ -33,10 +33,8 @@ CheckResult check_life_cycle(CheckContext& c)
         watch_module(p->module);
         start_plugin(p);
         settle();
-        std::set<HWND> host_made(p->slider_labels.begin(), p->slider_labels.end());
-        host_made.insert(p->slider_controls.begin(), p->slider_controls.end());
-        host_made.insert(p->checkbox_controls.begin(), p->checkbox_controls.end());
-        host_made.insert(p->extra_control);
+        std::vector<HWND> controls = host_controls(p);
+        std::set<HWND> host_made(controls.begin(), controls.end());
         if (p->table->on_exit) p->table->on_exit(p->table);
         p->started = false;   // on_exit came; nothing reaches the plug-in any more
         for (HWND child : child_windows(p->window))

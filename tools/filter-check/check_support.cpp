@@ -133,6 +133,16 @@ CheckResult not_applicable(Plugin* p, const char* why)
     return {VERDICT_NOT_APPLICABLE, why};
 }
 
+// Every control the host made in the settings window.
+std::vector<HWND> host_controls(const Plugin* p)
+{
+    std::vector<HWND> out(p->slider_labels.begin(), p->slider_labels.end());
+    out.insert(out.end(), p->slider_controls.begin(), p->slider_controls.end());
+    out.insert(out.end(), p->checkbox_controls.begin(), p->checkbox_controls.end());
+    if (p->extra_control) out.push_back(p->extra_control);
+    return out;
+}
+
 // --- The commands a user can give ------------------------------------------------------
 
 std::vector<Command> commands_of(Plugin* p)
