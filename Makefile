@@ -26,12 +26,16 @@ check: build
 clean:
 	rm -rf $(BUILD) dist
 
-# `make bench`: the marked-frame filters against memset, then the size and
-# import budget of every DLL in dist/ (a DLL over budget fails the target).
+# `make bench`: the marked-frame filters against the fastest stores of the
+# same bytes (the table also as CSV, which `make docs` draws), then the size
+# and import budget of every DLL in dist/. A filter over its limit or a DLL
+# over budget fails the target; both parts always run.
 .PHONY: bench
 bench: build
 	@FILTER_PLUGIN_DIR="Z:$(CURDIR)/dist" scripts/with-wine.sh sh -c \
-	  'wine $(BUILD)/bin/marked-frame-bench.exe && echo && wine $(BUILD)/bin/dll-budget.exe "Z:$(CURDIR)/dist"'
+	  'wine $(BUILD)/bin/marked-frame-bench.exe --csv "Z:$(CURDIR)/$(BUILD)/marked-frame-bench.csv"; speed=$$?; \
+	   echo; wine $(BUILD)/bin/dll-budget.exe "Z:$(CURDIR)/dist"; budget=$$?; \
+	   [ $$speed -eq 0 ] && [ $$budget -eq 0 ]'
 
 # The release archive dist/plugins-<version>.zip (also made by `make`).
 dist: build

@@ -1,64 +1,240 @@
 // marked-frame-bench: times on_process of the black fill and point mute
-// plug-ins, loaded through the test host, on a marked frame against memset
-// of exactly the bytes the filter must write, and against 4-byte string
-// stores of them (this runtime's memset is far from the store limit), taking
-// turns in one process; then the unmarked frame against the two host calls
-// it must make. Prints medians; exits nonzero only when a plug-in cannot be
-// loaded or does not write what it should (a filter that skips its work
-// would look fast).
+// plug-ins, loaded through the test host, on a marked frame against the
+// fastest ways we know to write the same bytes with the same row pitch:
+// string stores (rep stosb, rep stosd), SSE2 and AVX2 stores when the
+// processor has them, and their non-temporal forms. Each case runs warm
+// (the area just written) and cold (frames taken in turn from a pool
+// several times the last-level cache). The methods run in a new random
+// order every round; a filter that is more than LIMIT_WARM of the best, or
+// on a cold 3840x2160 frame more than LIMIT_COLD, fails the run, as does one
+// that does not write exactly what it should (skipped work looks fast).
+//
+// Options: --csv PATH also writes the table there (read by `make docs`).
 #include "testhost.h"
 
 #include <windows.h>
+#include <immintrin.h>
 #include <intrin.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace testhost;
 
-struct PictureCase {
-    int width;
-    int height;
-    int row_pitch;
-};
+// --- Cases and limits --------------------------------------------------------------
 
-struct SoundCase {
+struct Case {
     const char* name;
-    int sample_count;
-    int channel_count;
+    const char* filter;  // "blacken" or "nuvrin"
+    int width, height, row_pitch;  // pixels; for sound: samples, channels, 0
+    size_t offset;                 // bytes from a page start to the first byte
+    bool limited_cold;             // must meet LIMIT_COLD when cold
 };
 
-// Pitch larger than width by 64 pixels: a host that keeps room for a wider
-// picture; the reference then has to clear row by row like the filter.
-const int PITCH_PADDING = 64;
-
-const PictureCase PICTURE_CASES[] = {
-    {1280, 720, 1280}, {1280, 720, 1280 + PITCH_PADDING},
-    {1920, 1080, 1920}, {1920, 1080, 1920 + PITCH_PADDING},
-    {3840, 2160, 3840}, {3840, 2160, 3840 + PITCH_PADDING},
+const int PITCH_PADDING = 64;  // a host keeping room for a wider picture
+const Case CASES[] = {
+    {"1280x720", "blacken", 1280, 720, 1280, 0, false},
+    {"1920x1080", "blacken", 1920, 1080, 1920, 0, false},
+    {"3840x2160", "blacken", 3840, 2160, 3840, 0, true},
+    {"3840x2160 pitch +64", "blacken", 3840, 2160, 3840 + PITCH_PADDING, 0, true},
+    {"3840x2160 start +2", "blacken", 3840, 2160, 3840, 2, true},
+    {"48 kHz 1/30 s stereo", "nuvrin", 1600, 2, 0, 0, false},
+    {"48 kHz 1 s 8 ch", "nuvrin", 48000, 8, 0, 0, false},
 };
 
-const SoundCase SOUND_CASES[] = {
-    {"48 kHz 1/30 s stereo", 1600, 2},
-    {"48 kHz 1/30 s 8 ch", 1600, 8},
-    {"48 kHz 1 s stereo", 48000, 2},
-    {"48 kHz 1 s 8 ch", 48000, 8},
-};
-
-const double TARGET_RATIO = 1.05;
+const double LIMIT_WARM = 1.10;
+const double LIMIT_COLD = 1.20;
+const size_t POOL_CACHE_MULTIPLE = 4;  // the cold pool against the last-level cache
 const double SAMPLE_SECONDS = 200e-6;  // one timed batch lasts at least this
-const double CASE_SECONDS = 0.5;       // per side and case
-const int MIN_SAMPLES = 41;
-const int MAX_SAMPLES = 2001;
+const double METHOD_SECONDS = 0.25;    // per method and case
+const int MIN_SAMPLES = 21;
+const int MAX_SAMPLES = 801;
 const unsigned char FILL_BYTE = 0x5A;  // what the buffers hold before a check
 
-// Called through a pointer the compiler cannot see through, so repeated
-// clears of the same bytes are neither merged nor inlined away.
-void* (*volatile reference_clear)(void*, int, size_t) = memset;
+// --- The processor -------------------------------------------------------------------
 
-// --- Timing --------------------------------------------------------------------
+struct Processor {
+    char name[49];
+    bool sse2, avx2;    // what the system reports usable, as the filter asks
+    bool erms, fsrm;    // fast string stores (cpuid)
+    size_t last_cache;  // bytes of the last-level cache
+    bool cache_known;
+};
+
+Processor probe_processor()
+{
+    Processor p = {};
+    int r[4];
+    __cpuid(r, 0x80000000);
+    if ((unsigned)r[0] >= 0x80000004)
+        for (int leaf = 0; leaf < 3; ++leaf) __cpuid((int*)p.name + 4 * leaf, 0x80000002 + leaf);
+    size_t blanks = strspn(p.name, " ");  // some makers pad the name in front
+    memmove(p.name, p.name + blanks, strlen(p.name + blanks) + 1);
+    if (!p.name[0]) strcpy(p.name, "(no name)");
+    __cpuid(r, 0);
+    if (r[0] >= 7) {
+        __cpuidex(r, 7, 0);
+        p.erms = (r[1] >> 9) & 1;
+        p.fsrm = (r[3] >> 4) & 1;
+    }
+    p.sse2 = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != 0;
+    p.avx2 = IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != 0;
+    DWORD bytes = 0;
+    GetLogicalProcessorInformation(nullptr, &bytes);
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> info(bytes / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION) + 1);
+    if (bytes && GetLogicalProcessorInformation(info.data(), &bytes)) {
+        int level = 0;
+        for (size_t i = 0; i < bytes / sizeof info[0]; ++i)
+            if (info[i].Relationship == RelationCache && info[i].Cache.Level >= level &&
+                info[i].Cache.Type != CacheInstruction) {
+                level = info[i].Cache.Level;
+                p.last_cache = info[i].Cache.Size;
+            }
+    }
+    p.cache_known = p.last_cache != 0;
+    if (!p.cache_known) p.last_cache = (size_t)32 << 20;  // a large server part's
+    return p;
+}
+
+// --- Reference stores ------------------------------------------------------------------
+// Each writes zeros over [p, p + n) and not a byte outside it.
+
+void store_stosb(uint8_t* p, size_t n) { __stosb(p, 0, n); }
+
+void store_stosd(uint8_t* p, size_t n)
+{
+    __stosd((unsigned long*)p, 0, n / 4);
+    if (n & 2) ((int16_t*)(p + n))[-1] = 0;
+}
+
+// Fewer than 16 bytes, in at most four overlapping stores.
+inline void store_short(uint8_t* p, size_t n)
+{
+    if (n >= 8) {
+        __builtin_memset(p, 0, 4), __builtin_memset(p + 4, 0, 4);
+        __builtin_memset(p + n - 8, 0, 4), __builtin_memset(p + n - 4, 0, 4);
+    } else if (n >= 4) {
+        __builtin_memset(p, 0, 4), __builtin_memset(p + n - 4, 0, 4);
+    } else if (n >= 2) {
+        __builtin_memset(p, 0, 2), __builtin_memset(p + n - 2, 0, 2);
+    } else if (n) {
+        *p = 0;
+    }
+}
+
+// Fewer than 64 bytes, in overlapping unaligned 16-byte stores.
+__attribute__((target("sse2"))) inline void store_under_line_sse2(uint8_t* p, size_t n)
+{
+    const __m128i z = _mm_setzero_si128();
+    if (n >= 32) {
+        _mm_storeu_si128((__m128i*)p, z), _mm_storeu_si128((__m128i*)(p + 16), z);
+        _mm_storeu_si128((__m128i*)(p + n - 32), z), _mm_storeu_si128((__m128i*)(p + n - 16), z);
+    } else if (n >= 16) {
+        _mm_storeu_si128((__m128i*)p, z), _mm_storeu_si128((__m128i*)(p + n - 16), z);
+    } else {
+        store_short(p, n);
+    }
+}
+
+__attribute__((target("avx2"))) inline void store_under_line_avx2(uint8_t* p, size_t n)
+{
+    const __m256i z = _mm256_setzero_si256();
+    if (n >= 32) {
+        _mm256_storeu_si256((__m256i*)p, z), _mm256_storeu_si256((__m256i*)(p + n - 32), z);
+    } else if (n >= 16) {
+        const __m128i z16 = _mm_setzero_si128();
+        _mm_storeu_si128((__m128i*)p, z16), _mm_storeu_si128((__m128i*)(p + n - 16), z16);
+    } else {
+        store_short(p, n);
+    }
+}
+
+// Ordinary vector stores: unaligned stores over the first and last line,
+// aligned whole lines between.
+__attribute__((target("sse2"))) void store_sse2(uint8_t* p, size_t n)
+{
+    if (n < 64) return store_under_line_sse2(p, n);
+    const __m128i z = _mm_setzero_si128();
+    store_under_line_sse2(p, 63), store_under_line_sse2(p + n - 63, 63);
+    uint8_t* q = (uint8_t*)(((uintptr_t)p + 63) & ~(uintptr_t)63);
+    for (uint8_t* end = (uint8_t*)((uintptr_t)(p + n) & ~(uintptr_t)63); q < end; q += 64) {
+        _mm_store_si128((__m128i*)q, z), _mm_store_si128((__m128i*)(q + 16), z);
+        _mm_store_si128((__m128i*)(q + 32), z), _mm_store_si128((__m128i*)(q + 48), z);
+    }
+}
+
+__attribute__((target("avx2"))) void store_avx2(uint8_t* p, size_t n)
+{
+    if (n < 64) return store_under_line_avx2(p, n);
+    const __m256i z = _mm256_setzero_si256();
+    _mm256_storeu_si256((__m256i*)p, z), _mm256_storeu_si256((__m256i*)(p + 32), z);
+    _mm256_storeu_si256((__m256i*)(p + n - 64), z), _mm256_storeu_si256((__m256i*)(p + n - 32), z);
+    uint8_t* q = (uint8_t*)(((uintptr_t)p + 63) & ~(uintptr_t)63);
+    for (uint8_t* end = (uint8_t*)((uintptr_t)(p + n) & ~(uintptr_t)63); q < end; q += 64)
+        _mm256_store_si256((__m256i*)q, z), _mm256_store_si256((__m256i*)(q + 32), z);
+}
+
+// Non-temporal stores over the whole lines; ordinary stores over the part
+// before the first and after the last, so no line is written both ways.
+__attribute__((target("sse2"))) void stream_sse2(uint8_t* p, size_t n)
+{
+    size_t head = std::min(n, (size_t)(0 - (uintptr_t)p) & 63);
+    store_under_line_sse2(p, head);
+    p += head, n -= head;
+    const __m128i z = _mm_setzero_si128();
+    for (; n >= 64; p += 64, n -= 64) {
+        _mm_stream_si128((__m128i*)p, z), _mm_stream_si128((__m128i*)(p + 16), z);
+        _mm_stream_si128((__m128i*)(p + 32), z), _mm_stream_si128((__m128i*)(p + 48), z);
+    }
+    store_under_line_sse2(p, n);
+}
+
+__attribute__((target("avx2"))) void stream_avx2(uint8_t* p, size_t n)
+{
+    size_t head = std::min(n, (size_t)(0 - (uintptr_t)p) & 63);
+    store_under_line_avx2(p, head);
+    p += head, n -= head;
+    const __m256i z = _mm256_setzero_si256();
+    for (; n >= 64; p += 64, n -= 64)
+        _mm256_stream_si256((__m256i*)p, z), _mm256_stream_si256((__m256i*)(p + 32), z);
+    store_under_line_avx2(p, n);
+}
+
+enum Needs { NEEDS_NOTHING, NEEDS_SSE2, NEEDS_AVX2 };
+
+struct Method {
+    const char* name;
+    void (*store)(uint8_t* p, size_t n);  // null: the filter itself
+    Needs needs;
+    bool streams;  // non-temporal: one fence after the last row
+};
+
+// The filter first, then the references. The two host calls the filter
+// must make are timed beside them, for the floor.
+const Method METHODS[] = {
+    {"filter", nullptr, NEEDS_NOTHING, false},
+    {"rep stosb", store_stosb, NEEDS_NOTHING, false},
+    {"rep stosd", store_stosd, NEEDS_NOTHING, false},
+    {"SSE2", store_sse2, NEEDS_SSE2, false},
+    {"AVX2", store_avx2, NEEDS_AVX2, false},
+    {"SSE2 NT", stream_sse2, NEEDS_SSE2, true},
+    {"AVX2 NT", stream_avx2, NEEDS_AVX2, true},
+};
+const int METHOD_COUNT = sizeof METHODS / sizeof METHODS[0];
+const int SIZING_METHOD = 2;  // rep stosd sizes the batches
+// Beside the methods: what a filter must ask on every frame, the host for
+// the frame and its mark, and with it the processor when the best method
+// needs SSE2 or AVX2 (a filter keeps nothing from one frame to the next).
+const int HOST_CALLS = METHOD_COUNT;
+const int HOST_CALLS_AND_QUERY = METHOD_COUNT + 1;
+const int TIMING_COUNT = METHOD_COUNT + 2;
+
+__attribute__((target("sse2"))) void store_fence() { _mm_sfence(); }
+
+// --- Timing --------------------------------------------------------------------------
 
 double seconds_now()
 {
@@ -69,221 +245,344 @@ double seconds_now()
     return (double)t.QuadPart / (double)frequency.QuadPart;
 }
 
-double median(std::vector<double> v)
+uint32_t random_state;
+uint32_t next_random()
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    random_state ^= random_state << 13;
+    random_state ^= random_state >> 17;
+    random_state ^= random_state << 5;
+    return random_state;
 }
 
-// Seconds per call of `run`, timed over `batch` calls. The host's call log
-// is emptied before each batch so its growth is not timed.
-template <class Run> double time_batch(Run& run, int batch)
+// The area one case writes, as the filter sees it and as rows for the
+// references: rows with no gap between them are one run for both.
+struct Area {
+    size_t run_bytes;
+    size_t pitch_bytes;
+    int runs;
+    size_t span;  // bytes from the first byte to the end of the last row
+};
+
+Area area_of(const Case& c)
+{
+    Area a;
+    if (c.row_pitch == 0) {  // sound
+        a.run_bytes = a.span = (size_t)c.width * c.height * sizeof(int16_t);
+        a.pitch_bytes = a.run_bytes;
+        a.runs = 1;
+        return a;
+    }
+    a.pitch_bytes = (size_t)c.row_pitch * sizeof(Pixel);
+    a.run_bytes = (size_t)c.width * sizeof(Pixel);
+    a.runs = c.height;
+    a.span = a.pitch_bytes * c.height;
+    if (c.row_pitch == c.width) a.run_bytes *= a.runs, a.runs = 1, a.pitch_bytes = a.run_bytes;
+    return a;
+}
+
+struct Bench {
+    Processor cpu;
+    Plugin* blacken = nullptr;
+    Plugin* nuvrin = nullptr;
+    uint8_t* pool = nullptr;
+    size_t pool_bytes = 0;
+    int failures = 0;
+    FILE* csv = nullptr;
+};
+
+// One case as it runs: the slots of the pool it takes in turn (one when
+// warm), and the frame the filter is handed.
+struct Run {
+    const Case* c;
+    Area area;
+    Plugin* plugin;
+    FrameBuffers frame;
+    uint8_t* first_slot;
+    size_t slot_bytes;
+    int slots;
+    int next;
+};
+
+uint8_t* take_slot(Run& r)
+{
+    uint8_t* slot = r.first_slot + (size_t)r.next * r.slot_bytes + r.c->offset;
+    if (++r.next == r.slots) r.next = 0;
+    return slot;
+}
+
+void run_method(Run& r, const Method& m, uint8_t* p)
+{
+    if (!m.store) {
+        if (r.c->row_pitch) r.frame.image = (Pixel*)p;
+        else r.frame.audio = (int16_t*)p;
+        r.plugin->table->on_process(r.plugin->table, &r.frame);
+        return;
+    }
+    for (int y = 0; y < r.area.runs; ++y, p += r.area.pitch_bytes) m.store(p, r.area.run_bytes);
+    if (m.streams) store_fence();
+}
+
+// Seconds per call of one method, over `batch` calls on the slots in turn.
+// The host's call log is emptied first so its growth is not timed. A warm
+// area is written with ordinary stores first, as the host would have just
+// written the frame: a non-temporal method before would have left it in
+// memory.
+double time_batch(Run& r, const Method& m, int batch)
 {
     clear_log();
+    if (r.slots == 1) run_method(r, METHODS[SIZING_METHOD], r.first_slot + r.c->offset);
     double start = seconds_now();
-    for (int i = 0; i < batch; ++i) run();
+    for (int i = 0; i < batch; ++i) run_method(r, m, take_slot(r));
     return (seconds_now() - start) / batch;
 }
 
-template <class Run> double time_batch_of(void* run, int batch) { return time_batch(*(Run*)run, batch); }
+volatile BOOL feature_answer;
 
-struct Timed {
-    double (*time)(void* run, int batch);
-    void* run;
-};
-
-struct Timing {
-    std::vector<double> medians;  // seconds per call, in the order given
-    int samples;
-    int batch;
-};
-
-// Times the runs in turn, round after round; who goes first rotates every
-// round, so none always finds the caches as one other left them. The batch
-// is sized on the second run, the first reference.
-template <class... Runs> Timing alternate(Runs&... runs)
+double time_asks(int batch, bool query)
 {
-    Timed timed[] = {{time_batch_of<Runs>, &runs}...};
-    const int n = (int)sizeof...(Runs);
-    for (int i = 0; i < 3; ++i)  // warm up: pages touched, code and caches hot
-        for (const Timed& t : timed) t.time(t.run, 1);
-    Timing t = {};
-    t.batch = 1;
-    double per_sample;
-    while ((per_sample = timed[1].time(timed[1].run, t.batch) * t.batch) < SAMPLE_SECONDS) t.batch *= 2;
-    t.samples = std::min(MAX_SAMPLES, std::max(MIN_SAMPLES, (int)(CASE_SECONDS / per_sample)) | 1);
-    std::vector<std::vector<double>> times(n);
-    for (int s = 0; s < t.samples; ++s)
-        for (int k = 0; k < n; ++k) {
-            int i = (s + k) % n;
-            times[i].push_back(timed[i].time(timed[i].run, t.batch));
-        }
-    for (const std::vector<double>& v : times) t.medians.push_back(median(v));
-    return t;
+    HostFunctions* host = host_functions();
+    EditHandle edit = edit_handle();
+    clear_log();
+    double start = seconds_now();
+    for (int i = 0; i < batch; ++i) {
+        FrameState status;
+        host->read_frame_state(edit, host->current_frame(edit), &status);
+        if (query) feature_answer = IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE);
+    }
+    return (seconds_now() - start) / batch;
 }
 
-// The fastest plain clear we know here: 4-byte string stores, and the last
-// 2 bytes when the count is not a multiple of 4.
-void store_clear(unsigned char* p, size_t bytes)
-{
-    __stosd((unsigned long*)p, 0, bytes / 4);
-    if (bytes & 2) ((int16_t*)(p + bytes))[-1] = 0;
-}
-
-// --- Buffers and checks -----------------------------------------------------------
-
-unsigned char* allocate(size_t bytes)
-{
-    return (unsigned char*)VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-}
-
-bool all_bytes(const unsigned char* p, size_t n, unsigned char value)
+bool all_bytes(const uint8_t* p, size_t n, uint8_t value)
 {
     for (size_t i = 0; i < n; ++i)
         if (p[i] != value) return false;
     return true;
 }
 
-// After one marked call on a patterned buffer: the picture area is black and
-// everything from width up to row_pitch, and past the last row, kept its bytes.
-bool picture_blackened(const unsigned char* image, const PictureCase& c, size_t buffer_bytes)
+// One call on a patterned slot: the area is zero, the gaps beyond width and
+// the page after the last row kept their bytes.
+bool writes_exactly(Run& r, const Method& m)
 {
-    const size_t row_bytes = (size_t)c.width * sizeof(Pixel);
-    const size_t pitch_bytes = (size_t)c.row_pitch * sizeof(Pixel);
-    for (int y = 0; y < c.height; ++y) {
-        const unsigned char* row = image + y * pitch_bytes;
-        if (!all_bytes(row, row_bytes, 0)) return false;
-        if (!all_bytes(row + row_bytes, pitch_bytes - row_bytes, FILL_BYTE)) return false;
-    }
-    size_t used = c.height * pitch_bytes;
-    return all_bytes(image + used, std::min(buffer_bytes - used, (size_t)4096), FILL_BYTE);
+    uint8_t* p = r.first_slot + r.c->offset;
+    memset(r.first_slot, FILL_BYTE, r.slot_bytes);
+    run_method(r, m, p);
+    const size_t row = r.c->row_pitch ? (size_t)r.c->width * sizeof(Pixel) : r.area.span;
+    const size_t pitch = r.c->row_pitch ? (size_t)r.c->row_pitch * sizeof(Pixel) : r.area.span;
+    for (size_t at = 0; at < r.area.span; at += pitch)
+        if (!all_bytes(p + at, row, 0) || !all_bytes(p + at + row, pitch - row, FILL_BYTE)) return false;
+    return all_bytes(p + r.area.span, r.slot_bytes - r.c->offset - r.area.span, FILL_BYTE);
 }
 
-// --- The cases ----------------------------------------------------------------------
-
-struct Bench {
-    Plugin* blacken = nullptr;
-    Plugin* nuvrin = nullptr;
-    unsigned char* picture = nullptr;
-    size_t picture_bytes = 0;
-    unsigned char* sound = nullptr;
-    size_t sound_bytes = 0;
-    int failures = 0;
+struct Figures {
+    bool available;
+    double min, median;  // seconds per call
 };
 
-BOOL run_filter(Plugin* p, FrameBuffers* frame) { return p->table->on_process(p->table, frame); }
-
-void print_header()
+double median_of(std::vector<double> v)
 {
-    printf("%-8s %-24s %9s %10s %10s %6s %-4s %10s %6s  %s\n", "filter", "case", "bytes", "filter us",
-           "memset us", "ratio", "", "stores us", "ratio", "samples x batch");
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
-// Medians in the order filter, memset reference, string-store reference.
-void print_row(const char* filter, const char* name, size_t bytes, const Timing& t)
+// --- The table -----------------------------------------------------------------------
+
+bool available(const Bench& b, const Method& m)
 {
-    const double f = t.medians[0], m = t.medians[1], st = t.medians[2];
-    printf("%-8s %-24s %9u %10.2f %10.2f %6.3f %-4s %10.2f %6.3f  %d x %d\n", filter, name,
-           (unsigned)bytes, f * 1e6, m * 1e6, f / m, f / m <= TARGET_RATIO ? "ok" : "OVER", st * 1e6,
-           f / st, t.samples, t.batch);
+    return m.needs == NEEDS_NOTHING || (m.needs == NEEDS_SSE2 && b.cpu.sse2) ||
+           (m.needs == NEEDS_AVX2 && b.cpu.avx2);
 }
 
-void picture_case(Bench& b, const PictureCase& c)
-{
-    FrameBuffers frame = {};
-    frame.image = (Pixel*)b.picture;
-    frame.width = c.width;
-    frame.height = c.height;
-    frame.row_pitch = c.row_pitch;
-    frame.edit = edit_handle();
-    char name[64];
-    snprintf(name, sizeof name, "%dx%d pitch %d", c.width, c.height, c.row_pitch);
+double gbps(size_t bytes, double seconds) { return bytes / seconds / 1e9; }
 
-    memset(b.picture, FILL_BYTE, b.picture_bytes);
-    run_filter(b.blacken, &frame);
-    if (!picture_blackened(b.picture, c, b.picture_bytes)) {
-        printf("blacken  %-24s did not blacken exactly the picture area\n", name);
-        ++b.failures;
-        return;
+void print_header(FILE* csv)
+{
+    printf("%-21s %-5s %6s", "case", "state", "MB");
+    for (const Method& m : METHODS) printf(" %9s", m.name);
+    printf("  %-9s %7s %9s %9s %9s %6s %5s\n", "best", "asks ns", "floor us", "filter us", "(min)", "ratio",
+           "limit");
+    if (csv) {
+        fprintf(csv, "case,state,bytes");
+        for (const Method& m : METHODS) fprintf(csv, ",%s GB/s", m.name);
+        for (const Method& m : METHODS) fprintf(csv, ",%s min us,%s median us", m.name, m.name);
+        fprintf(csv, ",best,asks ns,floor us,ratio,limit,verdict\n");
     }
-    // With row_pitch equal to width the area is one run; otherwise the
-    // references clear row by row, as the filter must.
-    const bool one_run = c.row_pitch == c.width;
-    const size_t row_bytes = (size_t)c.width * sizeof(Pixel);
-    const size_t pitch_bytes = (size_t)c.row_pitch * sizeof(Pixel);
-    const size_t bytes = row_bytes * c.height;
-    unsigned char* const image = b.picture;
-    const int height = c.height;
-    auto filter = [&] { run_filter(b.blacken, &frame); };
-    auto by_memset = [&] {
-        if (one_run) {
-            reference_clear(image, 0, bytes);
+}
+
+void one_case(Bench& b, const Case& c, bool cold)
+{
+    Run r = {};
+    r.c = &c;
+    r.area = area_of(c);
+    r.plugin = strcmp(c.filter, "blacken") == 0 ? b.blacken : b.nuvrin;
+    r.frame.edit = edit_handle();
+    if (c.row_pitch) {
+        r.frame.width = c.width, r.frame.height = c.height, r.frame.row_pitch = c.row_pitch;
+    } else {
+        r.frame.sample_count = c.width, r.frame.channel_count = c.height;
+    }
+    // Slots a page apart at least, so one case's slots never share a line.
+    r.slot_bytes = (c.offset + r.area.span + 4096 + 4095) & ~(size_t)4095;
+    r.first_slot = b.pool;
+    r.slots = 1;
+    if (cold) {
+        const size_t want = POOL_CACHE_MULTIPLE * b.cpu.last_cache;
+        r.slots = (int)std::max((size_t)2, (want + r.slot_bytes - 1) / r.slot_bytes);
+        r.slots = (int)std::min((size_t)r.slots, b.pool_bytes / r.slot_bytes);
+    }
+    const char* state = cold ? "cold" : "warm";
+    const double limit = cold ? (c.limited_cold ? LIMIT_COLD : 0) : LIMIT_WARM;
+
+    bool usable[METHOD_COUNT];
+    for (int m = 0; m < METHOD_COUNT; ++m) {
+        usable[m] = available(b, METHODS[m]);
+        if (usable[m] && !writes_exactly(r, METHODS[m])) {
+            printf("%-21s %-5s %s does not write exactly the area\n", c.name, state, METHODS[m].name);
+            ++b.failures;
             return;
         }
-        unsigned char* row = image;
-        for (int y = 0; y < height; ++y, row += pitch_bytes) reference_clear(row, 0, row_bytes);
-    };
-    auto by_stores = [&] {
-        if (one_run) {
-            store_clear(image, bytes);
-            return;
+    }
+    // Every slot touched once (pages mapped), then the batch that lasts a sample.
+    for (int s = 0; s < r.slots; ++s) run_method(r, METHODS[0], take_slot(r));
+    int batch = 1;
+    double per_sample;
+    while ((per_sample = time_batch(r, METHODS[SIZING_METHOD], batch) * batch) < SAMPLE_SECONDS) batch *= 2;
+    const int samples = std::min(MAX_SAMPLES, std::max(MIN_SAMPLES, (int)(METHOD_SECONDS / per_sample))) | 1;
+
+    std::vector<double> times[TIMING_COUNT];
+    int order[TIMING_COUNT];
+    for (int m = 0; m < TIMING_COUNT; ++m) order[m] = m;
+    for (int s = 0; s < samples; ++s) {
+        for (int i = TIMING_COUNT - 1; i > 0; --i) std::swap(order[i], order[next_random() % (i + 1)]);
+        for (int i = 0; i < TIMING_COUNT; ++i) {
+            const int m = order[i];
+            if (m >= METHOD_COUNT) times[m].push_back(time_asks(std::max(batch, 256), m == HOST_CALLS_AND_QUERY));
+            else if (usable[m]) times[m].push_back(time_batch(r, METHODS[m], batch));
         }
-        unsigned char* row = image;
-        for (int y = 0; y < height; ++y, row += pitch_bytes) store_clear(row, row_bytes);
-    };
-    print_row("blacken", name, bytes, alternate(filter, by_memset, by_stores));
+    }
+    Figures f[METHOD_COUNT];
+    int best = -1;
+    for (int m = 0; m < METHOD_COUNT; ++m) {
+        f[m].available = usable[m];
+        if (!usable[m]) continue;
+        f[m].min = *std::min_element(times[m].begin(), times[m].end());
+        f[m].median = median_of(times[m]);
+        if (m > 0 && (best < 0 || f[m].median < f[best].median)) best = m;
+    }
+    // On tiny frames the asking is most of the time there is. The ratio is
+    // taken round by round, the filter against the floor timed beside it,
+    // so a machine busy for a while weighs on both sides alike.
+    const std::vector<double>& asked = times[METHODS[best].needs != NEEDS_NOTHING ? HOST_CALLS_AND_QUERY : HOST_CALLS];
+    const double asks = median_of(asked);
+    const double floor = f[best].median + asks;
+    std::vector<double> ratios;
+    for (int s = 0; s < samples; ++s) ratios.push_back(times[0][s] / (times[best][s] + asked[s]));
+    const double ratio = median_of(ratios);
+    const bool over = limit > 0 && ratio > limit;
+    if (over) ++b.failures;
+    const size_t bytes = (size_t)c.width * c.height * (c.row_pitch ? sizeof(Pixel) : sizeof(int16_t));
+
+    printf("%-21s %-5s %6.2f", c.name, state, bytes / 1e6);
+    for (int m = 0; m < METHOD_COUNT; ++m)
+        if (f[m].available) printf(" %9.1f", gbps(bytes, f[m].median));
+        else printf(" %9s", "-");
+    char limit_text[16] = "-";
+    if (limit > 0) snprintf(limit_text, sizeof limit_text, "%.2f", limit);
+    printf("  %-9s %7.1f %9.2f %9.2f %9.2f %6.3f %5s%s\n", METHODS[best].name, asks * 1e9,
+           floor * 1e6, f[0].median * 1e6, f[0].min * 1e6, ratio, limit_text, over ? "  OVER" : "");
+    if (b.csv) {
+        fprintf(b.csv, "%s,%s,%u", c.name, state, (unsigned)bytes);
+        for (int m = 0; m < METHOD_COUNT; ++m)
+            if (f[m].available) fprintf(b.csv, ",%.3f", gbps(bytes, f[m].median));
+            else fprintf(b.csv, ",NaN");
+        for (int m = 0; m < METHOD_COUNT; ++m)
+            if (f[m].available) fprintf(b.csv, ",%.3f,%.3f", f[m].min * 1e6, f[m].median * 1e6);
+            else fprintf(b.csv, ",NaN,NaN");
+        fprintf(b.csv, ",%s,%.1f,%.3f,%.4f,%s,%s\n", METHODS[best].name, asks * 1e9, floor * 1e6, ratio,
+                limit_text,
+                limit > 0 ? (over ? "over" : "ok") : "-");
+    }
 }
 
-void sound_case(Bench& b, const SoundCase& c)
+// Where non-temporal stores start to pay on a warm picture: blacken's
+// ordinary path (4-byte string stores) against its streaming one, over
+// contiguous areas around the threshold it uses.
+void threshold_sweep(Bench& b)
 {
-    FrameBuffers frame = {};
-    frame.audio = (int16_t*)b.sound;
-    frame.sample_count = c.sample_count;
-    frame.channel_count = c.channel_count;
-    frame.edit = edit_handle();
-    const size_t bytes = (size_t)c.sample_count * c.channel_count * sizeof(int16_t);
-
-    memset(b.sound, FILL_BYTE, b.sound_bytes);
-    run_filter(b.nuvrin, &frame);
-    if (!all_bytes(b.sound, bytes, 0) || !all_bytes(b.sound + bytes, b.sound_bytes - bytes, FILL_BYTE)) {
-        printf("nuvrin   %-24s did not silence exactly the frame's samples\n", c.name);
-        ++b.failures;
-        return;
+    const Method& ordinary = METHODS[2];
+    const Method& streaming = b.cpu.avx2 ? METHODS[6] : METHODS[5];
+    if (!available(b, streaming)) return;
+    printf("\nWarm contiguous areas: %s (blacken below its threshold) against %s (above it)\n\n",
+           ordinary.name, streaming.name);
+    printf("%8s %12s %12s %14s\n", "MiB", ordinary.name, streaming.name, "time NT/stosd");
+    for (int mib : {4, 8, 12, 16, 20, 24, 32, 48}) {
+        Case c = {"", "blacken", mib << 20, 1, 0, 0, false};
+        Run r = {};
+        r.c = &c;
+        r.area.run_bytes = r.area.span = r.area.pitch_bytes = (size_t)mib << 20;
+        r.area.runs = 1;
+        r.first_slot = b.pool;
+        r.slots = 1;
+        r.slot_bytes = r.area.span;
+        const Method* methods[] = {&ordinary, &streaming};
+        std::vector<double> times[2];
+        for (int s = 0; s < 31; ++s) {
+            int first = next_random() & 1;
+            for (int i = 0; i < 2; ++i) times[first ^ i].push_back(time_batch(r, *methods[first ^ i], 1));
+        }
+        const double o = median_of(times[0]), st = median_of(times[1]);
+        printf("%8d %9.1f GB/s %7.1f GB/s %14.3f\n", mib, gbps(r.area.span, o), gbps(r.area.span, st), st / o);
     }
-    unsigned char* const audio = b.sound;
-    auto filter = [&] { run_filter(b.nuvrin, &frame); };
-    auto by_memset = [&] { reference_clear(audio, 0, bytes); };
-    auto by_stores = [&] { store_clear(audio, bytes); };
-    print_row("nuvrin", c.name, bytes, alternate(filter, by_memset, by_stores));
 }
 
 // An unmarked frame: the filter may only ask the host for the current frame
-// and its status. The reference makes those two calls itself.
-void unmarked_case(Bench& b, Plugin* p, FrameBuffers& frame, const unsigned char* buffer, size_t bytes)
+// and its status, and must leave the frame as it is.
+void unmarked_frames(Bench& b)
 {
-    memset(b.picture, FILL_BYTE, b.picture_bytes);
-    memset(b.sound, FILL_BYTE, b.sound_bytes);
     HostFunctions* host = host_functions();
     EditHandle edit = edit_handle();
-    auto filter = [&] { run_filter(p, &frame); };
-    auto host_calls = [&] {
-        FrameState status;
-        host->read_frame_state(edit, host->current_frame(edit), &status);
-    };
-    Timing t = alternate(filter, host_calls);
-    const char* name = p == b.blacken ? "blacken" : "nuvrin";
-    if (!all_bytes(buffer, bytes, FILL_BYTE)) {
-        printf("%-8s changed an unmarked frame\n", name);
+    FrameBuffers frame = {};
+    frame.image = (Pixel*)b.pool;
+    frame.width = 1920, frame.height = 1080, frame.row_pitch = 1920;
+    frame.audio = (int16_t*)b.pool;
+    frame.sample_count = 1600, frame.channel_count = 2;
+    frame.edit = edit;
+    const int batch = 4096;
+    std::vector<double> times[3];
+    set_frame_marked(0, false);
+    memset(b.pool, FILL_BYTE, (size_t)1920 * 1080 * sizeof(Pixel));
+    for (int s = 0; s < 201; ++s)
+        for (int k = 0; k < 3; ++k) {
+            const int i = (s + k) % 3;
+            clear_log();
+            double start = seconds_now();
+            if (i == 0) {
+                for (int n = 0; n < batch; ++n) {
+                    FrameState status;
+                    host->read_frame_state(edit, host->current_frame(edit), &status);
+                }
+            } else {
+                Plugin* p = i == 1 ? b.blacken : b.nuvrin;
+                for (int n = 0; n < batch; ++n) p->table->on_process(p->table, &frame);
+            }
+            times[i].push_back((seconds_now() - start) / batch);
+        }
+    set_frame_marked(0, true);
+    printf("Unmarked 1920x1080 frame with 1/30 s stereo sound: the two host calls alone\n"
+           "(current_frame, read_frame_state) take %.1f ns; blacken %.1f ns, nuvrin %.1f ns\n",
+           median_of(times[0]) * 1e9, median_of(times[1]) * 1e9, median_of(times[2]) * 1e9);
+    if (!all_bytes(b.pool, (size_t)1920 * 1080 * sizeof(Pixel), FILL_BYTE)) {
+        printf("an unmarked frame was changed\n");
         ++b.failures;
-        return;
     }
-    const double f = t.medians[0], h = t.medians[1];
-    printf("%-8s %10.1f %14.1f %6.3f  %d x %d\n", name, f * 1e9, h * 1e9, f / h, t.samples, t.batch);
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    const char* csv_path = nullptr;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "--csv") == 0) csv_path = argv[i + 1];
     Bench b;
+    b.cpu = probe_processor();
     LoadOptions quiet;
     quiet.show = false;
     b.blacken = load_named("blacken", quiet);
@@ -292,45 +591,50 @@ int main()
         printf("cannot load blacken.dll and nuvrin.dll from %s\n", plugin_dir().c_str());
         return 1;
     }
-    const PictureCase& largest = PICTURE_CASES[sizeof PICTURE_CASES / sizeof PICTURE_CASES[0] - 1];
-    b.picture_bytes = (size_t)largest.row_pitch * largest.height * sizeof(Pixel) + 4096;
-    b.sound_bytes = (size_t)48000 * 8 * sizeof(int16_t) + 4096;
-    b.picture = allocate(b.picture_bytes);
-    b.sound = allocate(b.sound_bytes);
-    if (!b.picture || !b.sound) {
-        printf("cannot allocate the frame buffers\n");
+    size_t largest = 0;
+    for (const Case& c : CASES) largest = std::max(largest, area_of(c).span + c.offset + 8192);
+    b.pool_bytes = POOL_CACHE_MULTIPLE * b.cpu.last_cache + largest;
+    b.pool = (uint8_t*)VirtualAlloc(nullptr, b.pool_bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!b.pool) {
+        printf("cannot allocate %u MB of frames\n", (unsigned)(b.pool_bytes >> 20));
         return 1;
     }
+
+    LARGE_INTEGER seed;
+    QueryPerformanceCounter(&seed);
+    random_state = (uint32_t)seed.QuadPart | 1;
+
+    char cpu[160];
+    snprintf(cpu, sizeof cpu, "%s; SSE2 %s, AVX2 %s, ERMS %s, FSRM %s; last-level cache %u MiB%s", b.cpu.name,
+             b.cpu.sse2 ? "yes" : "no", b.cpu.avx2 ? "yes" : "no", b.cpu.erms ? "yes" : "no",
+             b.cpu.fsrm ? "yes" : "no", (unsigned)(b.cpu.last_cache >> 20), b.cpu.cache_known ? "" : " (assumed)");
+    printf("CPU: %s\n", cpu);
+    // The figures hold for this machine only: the table says which it was.
+    if (csv_path) {
+        if (!(b.csv = fopen(csv_path, "w"))) {
+            printf("cannot write %s\n", csv_path);
+            return 1;
+        }
+        fprintf(b.csv, "# CPU: %s\n", cpu);
+    }
     new_project(1);
-    set_frame_marked(0, true);
+    unmarked_frames(b);
+    printf("\nMarked frame: GB/s (medians) of the filter and of each way to write the same\n"
+           "bytes; warm = the area just written, cold = frames taken in turn from a pool\n"
+           "%u times the last-level cache. floor = the best reference + what the filter\n"
+           "must ask every frame (asks: the two host calls, and the processor when the best\n"
+           "needs SSE2 or AVX2); ratio = the median of filter / floor, round by round.\n"
+           "Methods in random order (seed %u).\n\n",
+           (unsigned)POOL_CACHE_MULTIPLE, random_state);
+    print_header(b.csv);
+    for (const Case& c : CASES)
+        for (int cold = 0; cold < 2; ++cold) one_case(b, c, cold != 0);
+    threshold_sweep(b);
 
-    printf("Marked frame: on_process against memset of the same bytes (target ratio <= %.2f)\n"
-           "and against 4-byte string stores of them; one process, taking turns;\n"
-           "median microseconds per frame\n\n", TARGET_RATIO);
-    print_header();
-    for (const PictureCase& c : PICTURE_CASES) picture_case(b, c);
-    for (const SoundCase& c : SOUND_CASES) sound_case(b, c);
-
-    set_frame_marked(0, false);
-    printf("\nUnmarked frame (1920x1080 picture, 1/30 s stereo sound): on_process against\n"
-           "the two host calls alone (current_frame, read_frame_state); median ns per frame\n\n");
-    printf("%-8s %10s %14s %6s  %s\n", "filter", "filter ns", "host calls ns", "ratio",
-           "samples x batch");
-    FrameBuffers frame = {};
-    frame.image = (Pixel*)b.picture;
-    frame.width = 1920;
-    frame.height = 1080;
-    frame.row_pitch = 1920;
-    frame.audio = (int16_t*)b.sound;
-    frame.sample_count = 1600;
-    frame.channel_count = 2;
-    frame.edit = edit_handle();
-    unmarked_case(b, b.blacken, frame, b.picture, (size_t)1920 * 1080 * sizeof(Pixel));
-    unmarked_case(b, b.nuvrin, frame, b.sound, (size_t)1600 * 2 * sizeof(int16_t));
-
-    VirtualFree(b.picture, 0, MEM_RELEASE);
-    VirtualFree(b.sound, 0, MEM_RELEASE);
+    if (b.csv) fclose(b.csv);
+    VirtualFree(b.pool, 0, MEM_RELEASE);
     unload_plugin(b.nuvrin);
     unload_plugin(b.blacken);
+    printf("\n%s\n", b.failures ? "FAILED: a filter is over its limit or wrote the wrong bytes" : "all within limits");
     return b.failures ? 1 : 0;
 }

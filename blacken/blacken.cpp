@@ -1,8 +1,10 @@
 // Black fill: a frame passed through while the current frame is marked
 // comes out black over its picture area.
 #include "../host/filter.h"
+#include "streaming.h"
 
 #include <intrin.h>
+#include <immintrin.h>
 
 static BOOL on_process(FilterTable* table, FrameBuffers* frame);
 
@@ -14,6 +16,9 @@ static FilterTable filter_table = {
 };
 
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
+
+static void clear_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height);
+static void stream_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height);
 
 static bool current_frame_marked(FilterTable* table, EditHandle edit)
 {
@@ -29,23 +34,87 @@ static BOOL on_process(FilterTable* table, FrameBuffers* frame)
     if (!current_frame_marked(table, frame->edit)) return TRUE;
     const int width = frame->width;
     int height = frame->height;
-    if (width <= 0 || height <= 0) return TRUE;
-    // Row by row: the pixels from width up to row_pitch belong to the host.
-    // A black pixel is six zero bytes, so each row is one run of zeros,
-    // cleared with 4-byte string stores (and the last 2 when width is odd):
-    // about three times as fast as the C runtime's memset we run on.
+    // The buffer is height rows of row_pitch pixels (a negative pitch runs
+    // the rows upwards). A row narrower than the picture, or no buffer at
+    // all, describes no picture the host could have made: nothing is
+    // written rather than pixels past the buffer.
+    const int64_t pitch = frame->row_pitch;
+    const int64_t row_pixels = pitch < 0 ? -pitch : pitch;
+    if (width <= 0 || height <= 0 || row_pixels < width || !frame->image) return TRUE;
+    if ((uint64_t)row_pixels * (uint64_t)height * sizeof(Pixel) > SIZE_MAX) return TRUE;
     size_t row_bytes = (size_t)width * sizeof(Pixel);
-    const ptrdiff_t pitch_bytes = (ptrdiff_t)frame->row_pitch * (ptrdiff_t)sizeof(Pixel);
-    // Rows with no gap between them are one run, and one long run of string
-    // stores skips reading the lines it overwrites (4K: 1.5 times faster).
-    if (frame->row_pitch == width && (uint64_t)row_bytes * (uint64_t)height <= SIZE_MAX) {
+    const ptrdiff_t pitch_bytes = (ptrdiff_t)pitch * (ptrdiff_t)sizeof(Pixel);
+    // Rows with no gap between them are one run; one long run needs no
+    // per-row head and tail.
+    if (pitch == width) {
         row_bytes *= (size_t)height;
         height = 1;
     }
-    char* row = (char*)frame->image;
+    if ((uint64_t)width * (uint64_t)frame->height * sizeof(Pixel) >= STREAMING_AREA_BYTES)
+        stream_rows((char*)frame->image, row_bytes, pitch_bytes, height);
+    else
+        clear_rows((char*)frame->image, row_bytes, pitch_bytes, height);
+    return TRUE;
+}
+
+// --- Helpers ----------------------------------------------------------------------
+
+// Each row is one run of zeros (a black pixel is six zero bytes), cleared
+// with 4-byte string stores and the last 2 bytes when the run is not a
+// multiple of 4. A picture that fits in the cache stays there for the next
+// filter, and string stores are at the store limit for it.
+static void clear_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height)
+{
     for (int y = 0; y < height; ++y, row += pitch_bytes) {
         __stosd((unsigned long*)row, 0, row_bytes / 4);
         if (row_bytes & 2) ((int16_t*)(row + row_bytes))[-1] = 0;
     }
-    return TRUE;
+}
+
+const size_t LINE = 64;
+
+__attribute__((target("avx2"))) static void stream_lines_avx2(char* p, size_t lines)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    for (; lines; --lines, p += LINE) {
+        _mm256_stream_si256((__m256i*)p, zero);
+        _mm256_stream_si256((__m256i*)(p + 32), zero);
+    }
+}
+
+__attribute__((target("sse2"))) static void stream_lines_sse2(char* p, size_t lines)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (; lines; --lines, p += LINE) {
+        _mm_stream_si128((__m128i*)p, zero);
+        _mm_stream_si128((__m128i*)(p + 16), zero);
+        _mm_stream_si128((__m128i*)(p + 32), zero);
+        _mm_stream_si128((__m128i*)(p + 48), zero);
+    }
+}
+
+__attribute__((target("sse2"))) static void store_fence() { _mm_sfence(); }
+
+// A picture larger than the cache is written back to memory anyway, and an
+// ordinary store first reads each line it overwrites: non-temporal stores
+// write whole lines without that read. The part of a row before its first
+// and after its last whole line takes ordinary stores, so no byte of the
+// gap beyond width is touched. One fence at the end makes the streamed
+// lines visible before the host reads the frame.
+static void stream_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height)
+{
+    void (*stream_lines)(char*, size_t);
+    if (IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE)) stream_lines = stream_lines_avx2;
+    else if (IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)) stream_lines = stream_lines_sse2;
+    else return clear_rows(row, row_bytes, pitch_bytes, height);
+    for (int y = 0; y < height; ++y, row += pitch_bytes) {
+        size_t head = (0 - (uintptr_t)row) & (LINE - 1);
+        if (head > row_bytes) head = row_bytes;
+        __stosb((unsigned char*)row, 0, head);
+        char* lines = row + head;
+        const size_t count = (row_bytes - head) / LINE;
+        stream_lines(lines, count);
+        __stosb((unsigned char*)(lines + count * LINE), 0, (row_bytes - head) % LINE);
+    }
+    store_fence();
 }

@@ -33,17 +33,24 @@ const DWORD MEMO_CONTROL_STYLE = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL
                                  ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN;
 static_assert(MEMO_CONTROL_STYLE == 0x503011C4, "the memo control's style");
 const int LINK_TEXT_SIZE = 2048;
+// A dropped file larger than this is no memo: the control would hold the
+// host's thread for seconds taking it in, and keep only its start anyway.
+const LONGLONG LARGEST_DROPPED_FILE = 256 << 10;
+// A text file holds no NUL byte; this much of its start is looked at.
+const DWORD TEXT_PROBE_BYTES = 4096;
+const UINT UTF16_CODE_PAGE = 1200;   // the rich edit control's name for Unicode text
 const UINT RESIZE_FLAGS = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
 
 // --- State ---------------------------------------------------------------------
 
-static int saved_length;         // what the last size query reported
+static int saved_length;         // what the last size query reported, until a fill
 static HWND edit_control;
 static HMODULE richedit_module;
 
 static HMODULE load_system_library(const char* name);
 static void open_link(HWND window, const ENLINK* link);
 static void load_dropped_files(HDROP drop);
+static bool is_text_file(HANDLE file);
 static bool is_web_address(const char* text);
 static void relayout(HWND window);
 
@@ -128,14 +135,17 @@ static BOOL on_project_save(FilterTable*, EditHandle, void* data, int32_t* size)
         *size = saved_length;
         return TRUE;
     }
-    if (saved_length <= 0 || !edit_control) return FALSE;
-    GETTEXTEX fill = {(DWORD)saved_length, GT_RAWTEXT, CP_ACP, nullptr, nullptr};
+    // One fill per size query: the next buffer may be of another size, so
+    // a fill without its query writes nothing.
+    int length = saved_length;
+    saved_length = 0;
+    if (length <= 0 || !edit_control) return FALSE;
+    GETTEXTEX fill = {(DWORD)length, GT_RAWTEXT, CP_ACP, nullptr, nullptr};
     LRESULT copied = SendMessageA(edit_control, EM_GETTEXTEX, (WPARAM)&fill, (LPARAM)data);
     if (copied <= 0) return FALSE;
     // The count can exceed the text (two bytes a character in a double-byte
     // code page); zero the rest so the block holds nothing but the text.
-    if (copied < saved_length)
-        ZeroMemory((char*)data + copied, (size_t)(saved_length - copied));
+    if (copied < length) ZeroMemory((char*)data + copied, (size_t)(length - copied));
     return TRUE;
 }
 
@@ -145,12 +155,19 @@ static BOOL on_project_load(FilterTable* table, EditHandle, void* data, int32_t 
     if (!edit_control) return FALSE;
     // A block from a damaged or foreign file may hold no NUL: read no
     // further than its size.
+    const char* bytes = (const char*)data;
+    int length = 0;
+    while (length < size && bytes[length]) ++length;
+    // Handed over as ANSI, a memo that starts like "{\rtf" would be read as
+    // rich text and lost; as Unicode the control takes it as it stands.
+    int characters = length ? MultiByteToWideChar(CP_ACP, 0, bytes, length, nullptr, 0) : 0;
+    if (length && characters <= 0) return FALSE;
     HANDLE heap = GetProcessHeap();
-    char* text = (char*)HeapAlloc(heap, 0, (SIZE_T)size + 1);
+    WCHAR* text = (WCHAR*)HeapAlloc(heap, 0, ((SIZE_T)characters + 1) * sizeof(WCHAR));
     if (!text) return FALSE;
-    CopyMemory(text, data, size);
-    text[size] = '\0';
-    SETTEXTEX set = {ST_DEFAULT, CP_ACP};
+    if (characters) MultiByteToWideChar(CP_ACP, 0, bytes, length, text, characters);
+    text[characters] = 0;
+    SETTEXTEX set = {ST_DEFAULT, UTF16_CODE_PAGE};
     LRESULT taken = SendMessageA(edit_control, EM_SETTEXTEX, (WPARAM)&set, (LPARAM)text);
     HeapFree(heap, 0, text);
     if (!taken) return FALSE;
@@ -211,6 +228,10 @@ static void load_dropped_files(HDROP drop)
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (file == INVALID_HANDLE_VALUE) continue;
+        if (!is_text_file(file)) {
+            CloseHandle(file);
+            continue;
+        }
         EDITSTREAM stream = {(DWORD_PTR)file, 0, read_stream_chunk};
         if (SendMessageA(edit_control, EM_STREAMIN, SF_TEXT, (LPARAM)&stream) && stream.dwError == 0)
             SetWindowPos(edit_control, nullptr, 0, 0, 0, 0,
@@ -218,6 +239,21 @@ static void load_dropped_files(HDROP drop)
         CloseHandle(file);
     }
     DragFinish(drop);
+}
+
+// Decided before the file is read whole: small enough for a memo and no NUL
+// byte in its first block (a video, a picture, a UTF-16 file). The file is
+// left at its start.
+static bool is_text_file(HANDLE file)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > LARGEST_DROPPED_FILE) return false;
+    char probe[TEXT_PROBE_BYTES];
+    DWORD read = 0;
+    if (!ReadFile(file, probe, sizeof probe, &read, nullptr)) return false;
+    for (DWORD i = 0; i < read; ++i)
+        if (probe[i] == '\0') return false;
+    return SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0;
 }
 
 static bool starts_with_ascii_nocase(const char* text, const char* prefix)

@@ -22,7 +22,9 @@ inner() {
 if [ "${WITH_WINE_INNER:-}" = 1 ]; then
   inner "$@"
 else
-  # One X server for the whole run; this script again, inside it.
+  # One X server for the whole run; this script again, inside it. The
+  # screen holds the workbench with every window side by side: under Wine a
+  # window moved off the screen costs two seconds.
   export WITH_WINE_INNER=1
-  exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 2600x2000x24 -nolisten tcp" "$0" "$@"
 fi

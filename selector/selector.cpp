@@ -94,7 +94,7 @@ static int frame_origin = 0;
 
 static void number_slider_labels(HWND window);
 static void register_selection_commands(FilterTable* table, HWND window);
-static BOOL run_command(FilterTable* table, HWND window, EditHandle edit, int id);
+static BOOL run_command(FilterTable* table, HWND window, EditHandle edit, int id, int code);
 static void jump_to_label_frame(FilterTable* table, EditHandle edit, int n);
 static void recall_range(FilterTable* table, EditHandle edit, int k);
 static BOOL shift_selection(FilterTable* table, EditHandle edit, int argument);
@@ -130,7 +130,7 @@ static BOOL on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM l
         return 0;
     case WM_COMMAND:
     case MSG_SHORTCUT_COMMAND:
-        return run_command(table, window, edit, LOWORD(wparam));
+        return run_command(table, window, edit, LOWORD(wparam), HIWORD(wparam));
     }
     return 0;
 }
@@ -157,12 +157,15 @@ static void register_selection_commands(FilterTable* table, HWND window)
                                    commands[i].key, commands[i].modifiers);
 }
 
-// A click on a button or label and its shortcut both land here; any
-// notification code counts as a press.
-static BOOL run_command(FilterTable* table, HWND window, EditHandle edit, int id)
+// A click on a button or label and its shortcut both land here. A push
+// button acts on any notification code; a notifying label also reports
+// being enabled (2) and disabled (3), which is no click: disabling a label
+// must not move the current frame.
+static BOOL run_command(FilterTable* table, HWND window, EditHandle edit, int id, int code)
 {
     if (!table->host_functions->has_project(edit)) return 0;
     if (id >= LABEL_ID_BASE && id < LABEL_ID_BASE + SLIDER_COUNT) {
+        if ((WORD)code == STN_ENABLE || (WORD)code == STN_DISABLE) return 0;
         jump_to_label_frame(table, edit, id - LABEL_ID_BASE);
         return 1;
     }
@@ -185,26 +188,20 @@ static BOOL run_command(FilterTable* table, HWND window, EditHandle edit, int id
 
 static bool frame_inside(int frame, int total) { return frame >= 0 && frame < total; }
 
-// A slider value names the frame index value - frame_origin. A value past
-// the project names no frame, so it moves nothing.
+// A slider value names the frame index value - frame_origin. The value goes
+// to the host as stored: what a frame past the project means is the host's.
 static void jump_to_label_frame(FilterTable* table, EditHandle edit, int n)
 {
-    HostFunctions* host = table->host_functions;
-    int frame = table->slider_values[n] - frame_origin;
-    if (!frame_inside(frame, host->frame_total(edit))) return;
-    host->jump_to_frame(edit, frame);
+    table->host_functions->jump_to_frame(edit, table->slider_values[n] - frame_origin);
 }
 
-// The order of the two ends is the user's; only a range reaching outside
-// the project is left alone.
+// As stored, in the user's order: a range reaching past the project ("1 to
+// 99999" for "to the end") is the host's to select or refuse.
 static void recall_range(FilterTable* table, EditHandle edit, int k)
 {
-    HostFunctions* host = table->host_functions;
     int start = table->slider_values[2 * (k - 1)] - frame_origin;
     int end = table->slider_values[2 * (k - 1) + 1] - frame_origin;
-    int total = host->frame_total(edit);
-    if (!frame_inside(start, total) || !frame_inside(end, total)) return;
-    host->write_selection(edit, start, end);
+    table->host_functions->write_selection(edit, start, end);
 }
 
 // A moving start never passes the end nor frame 0; a moving end never
@@ -242,7 +239,11 @@ static void mark_selection(FilterTable* table, EditHandle edit, bool every_frame
     int start = 0, end = 0;
     if (!host->read_selection(edit, &start, &end)) return;
     if (every_frame) {
-        for (int f = start; f <= end; ++f) toggle_frame_mark(table, edit, f, total);
+        // Only the frames the project has: a selection reaching to the
+        // largest frame number would otherwise never end the loop.
+        int first = start < 0 ? 0 : start;
+        int last = end < total - 1 ? end : total - 1;
+        for (int f = first; f <= last; ++f) toggle_frame_mark(table, edit, f, total);
     } else {
         toggle_frame_mark(table, edit, start, total);
         toggle_frame_mark(table, edit, end, total);

@@ -64,6 +64,7 @@ static int handle_command(FilterTable* table, EditHandle edit, int id, int code,
 static int handle_update(FilterTable* table, EditHandle edit, WPARAM which);
 static void apply_window_size(FilterTable* table);
 static void handle_wheel(FilterTable* table, EditHandle edit, WPARAM wparam);
+static void forget_pick(FilterTable* table);
 
 const ToolTraits tool_traits = {
     .full_size = &tool_state.full_size,
@@ -79,6 +80,7 @@ const ToolTraits tool_traits = {
     .handle_update = handle_update,
     .apply_window_size = apply_window_size,
     .handle_wheel = handle_wheel,
+    .on_exit_extra = forget_pick,
 };
 
 // --- Handlers ---------------------------------------------------------------
@@ -138,6 +140,12 @@ static int handle_update(FilterTable* table, EditHandle, WPARAM which)
         update_changed_label(table, which, 2, 32);   // not "Root"
     }
     return 0;
+}
+
+// A pick left running would tick into this library after the host freed it.
+static void forget_pick(FilterTable* table)
+{
+    stop_popup_pick(table, &tool_state.pick_request);
 }
 
 // Shows the first c scene rows: each row not shown takes its height off.

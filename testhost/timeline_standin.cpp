@@ -1,6 +1,7 @@
 #include "timeline_standin.h"
 
 #include "testhost.h"
+#include "timeline_view.h"
 
 #include <stdio.h>
 
@@ -31,6 +32,12 @@ int zoom_step_at(POINT p) { return clamp((p.x - 3) / 2, 0, TIMELINE_ZOOM_STEPS -
 // The visibility switch at the left end of each layer row's header.
 bool on_layer_switch(POINT p) { return p.x >= 0 && p.x < 8 && p.y >= TIMELINE_LAYER_TOP; }
 
+// Every change of what the window shows is drawn at the next paint.
+void show_change(const Timeline& t)
+{
+    if (t.window) InvalidateRect(t.window, nullptr, FALSE);
+}
+
 void close_popup(Timeline& t)
 {
     if (!t.popup_open) return;
@@ -44,6 +51,7 @@ void switch_scene(Timeline& t, int scene)
 {
     t.scene = scene;
     ++t.scene_switches;
+    show_change(t);
 }
 
 LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam)
@@ -127,6 +135,7 @@ void set_top_layer(Timeline& t, int position)
 {
     t.top_layer = clamp(position + 1, 1, TIMELINE_LAYERS);
     SetScrollPos(t.scroll_bars[1], SB_CTL, t.top_layer - 1, TRUE);
+    show_change(t);
 }
 
 LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -153,12 +162,14 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         t.clicks.push_back(p);
         if (on_zoom_gauge(p)) {
             t.zoom = zoom_step_at(p);
+            show_change(t);
         } else if (on_layer_switch(p)) {
             int h = timeline_row_height();
             int layer = t.top_layer + (p.y - TIMELINE_LAYER_TOP) / h;
             if (layer <= TIMELINE_LAYERS) {
                 t.hidden[layer] = !t.hidden[layer];
                 t.toggled.push_back(layer);
+                show_change(t);
             }
         }
         return 0;
@@ -167,6 +178,7 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         if (LOWORD(wparam) & MK_CONTROL) {
             int notches = (short)HIWORD(wparam) / WHEEL_DELTA;
             t.zoom = clamp(t.zoom + notches, 0, TIMELINE_ZOOM_STEPS - 1);
+            show_change(t);
         }
         return 0;
     case WM_VSCROLL:
@@ -176,6 +188,16 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
             set_top_layer(t, HIWORD(wparam));
         return 0;
     case WM_CLOSE:
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        if (dc) paint_timeline(dc, t);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paint_timeline((HDC)wparam, t);
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
@@ -254,6 +276,7 @@ void reset_timeline()
 void set_small_layer(int value)
 {
     host().settings[std::string(TIMELINE_TITLE) + "/" + SMALL_LAYER_KEY] = value;
+    if (the_timeline) show_change(*the_timeline);
 }
 
 int timeline_row_height()

@@ -5,8 +5,9 @@
 //
 // It models only the reactions the tools rely on: the scene popup at (8, 8),
 // the zoom gauge at y 32, Ctrl+wheel zoom, the vertical layer scroll bar and
-// the visibility switches at x 0 of the layer rows. It draws nothing, holds
-// no objects and has no horizontal scrolling.
+// the visibility switches at x 0 of the layer rows. It draws its state
+// (timeline_view.h) and repaints on every change; it holds no objects and
+// has no horizontal scrolling.
 #pragma once
 
 #include "../host/filter.h"

@@ -2,7 +2,9 @@
 // marked comes out black / silent over exactly the area it owns.
 #include <gtest/gtest.h>
 
+#include "import_hook.h"
 #include "testhost.h"
+#include "../blacken/streaming.h"
 
 #include <string.h>
 
@@ -104,6 +106,10 @@ TEST_F(FrameFilter, BlackenWritesBlackOverThePictureAreaOnlyWhileMarked)
         {"marked, height 0", 8, 0, 8, true, false},
         {"marked, negative width", -3, 4, 8, true, false},
         {"marked, negative height", 8, -2, 8, true, false},
+        // Rows narrower than the picture overlap; the last would run past
+        // the buffer of height rows of row_pitch pixels.
+        {"marked, pitch below width", 8, 2, 4, true, false},
+        {"marked, pitch 0", 8, 2, 0, true, false},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +228,234 @@ TEST_F(FrameFilter, ALargeMarkedPictureIsBlackedRowByRow)
     }
     EXPECT_EQ((size_t)1920 * 1080, black);
     EXPECT_EQ(pic.memory.size() - (size_t)1920 * 1080, kept);
+}
+
+TEST_F(FrameFilter, AFrameWithNoBufferIsLeftAlone)
+{
+    set_frame_marked(3, true);
+    FrameBuffers f = {};
+    f.width = 8;
+    f.height = 2;
+    f.row_pitch = 8;
+    f.sample_count = 16;
+    f.channel_count = 2;
+    f.edit = edit_handle();
+    EXPECT_EQ(TRUE, run(blacken, f));  // a write through the null image would end the program
+    EXPECT_EQ(TRUE, run(nuvrin, f));
+}
+
+// --- Exactness of the fill, on both sides of the streaming threshold ----------
+
+const uint8_t GUARD_BYTE = 0xA5;
+const size_t GUARD_BYTES = 256;
+const size_t LINE = 64;
+
+// Index of the first byte of p[0 .. n) that is not `value`, or n.
+size_t first_other(const uint8_t* p, size_t n, uint8_t value)
+{
+    size_t i = 0;
+    for (; i < n && ((uintptr_t)(p + i) & 3); ++i)
+        if (p[i] != value) return i;
+    const uint32_t word = value * 0x01010101u;
+    for (; i + 4 <= n; i += 4)
+        if (*(const uint32_t*)(p + i) != word) break;
+    for (; i < n; ++i)
+        if (p[i] != value) return i;
+    return n;
+}
+
+struct FillCase {
+    int width, height, gap;  // gap: row pitch - width in pixels; below 0 the rows overlap
+    bool upwards;            // negative row pitch: image is the last row in memory
+    size_t offset;           // bytes from a line boundary to the first row in memory
+};
+
+// One memory block for every case, so the large ones do not each map 50 MB.
+std::vector<uint8_t>& fill_memory()
+{
+    static std::vector<uint8_t> memory;
+    return memory;
+}
+
+// Runs blacken on a marked frame laid out as `c` says, with guard bytes
+// around it; every byte must then be zero in the picture area and keep its
+// value in the gaps and guards. Rows that overlap make no picture: every
+// byte keeps its value. Returns what was wrong, or "".
+std::string check_fill(Plugin* blacken, const FillCase& c)
+{
+    const size_t row_bytes = c.gap < 0 ? 0 : (size_t)c.width * sizeof(Pixel);
+    const size_t pitch_bytes = (size_t)(c.width + c.gap) * sizeof(Pixel);
+    const size_t span = pitch_bytes * c.height;
+    std::vector<uint8_t>& memory = fill_memory();
+    // Room for the guards, a line to align to and the offset within it.
+    if (memory.size() < span + 2 * GUARD_BYTES + 2 * LINE) memory.resize(span + 2 * GUARD_BYTES + 2 * LINE);
+    uint8_t* base = memory.data() + GUARD_BYTES;
+    base += (LINE - (uintptr_t)base % LINE) % LINE + c.offset;
+    memset(base - GUARD_BYTES, GUARD_BYTE, span + 2 * GUARD_BYTES);
+
+    FrameBuffers f = {};
+    f.image = (Pixel*)(c.upwards ? base + (c.height - 1) * pitch_bytes : base);
+    f.width = c.width;
+    f.height = c.height;
+    f.row_pitch = c.upwards ? -(c.width + c.gap) : c.width + c.gap;
+    f.edit = edit_handle();
+    if (blacken->table->on_process(blacken->table, &f) != TRUE) return "did not return 1";
+
+    char what[128];
+    size_t at = first_other(base - GUARD_BYTES, GUARD_BYTES, GUARD_BYTE);
+    if (at != GUARD_BYTES) {
+        snprintf(what, sizeof what, "guard byte %d before the buffer written", (int)at - (int)GUARD_BYTES);
+        return what;
+    }
+    for (int r = 0; r < c.height; ++r) {  // rows in memory order
+        const uint8_t* row = base + r * pitch_bytes;
+        if ((at = first_other(row, row_bytes, 0)) != row_bytes) {
+            snprintf(what, sizeof what, "row %d: byte %u of the picture not zero", r, (unsigned)at);
+            return what;
+        }
+        if ((at = first_other(row + row_bytes, pitch_bytes - row_bytes, GUARD_BYTE)) != pitch_bytes - row_bytes) {
+            snprintf(what, sizeof what, "row %d: gap byte %u written", r, (unsigned)at);
+            return what;
+        }
+    }
+    if ((at = first_other(base + span, GUARD_BYTES, GUARD_BYTE)) != GUARD_BYTES) {
+        snprintf(what, sizeof what, "guard byte %u after the buffer written", (unsigned)at);
+        return what;
+    }
+    return "";
+}
+
+std::string describe(const FillCase& c)
+{
+    char s[128];
+    snprintf(s, sizeof s, "%dx%d, gap %d, pitch %s, first row %u bytes past a line", c.width, c.height,
+             c.gap, c.upwards ? "negative" : "positive", (unsigned)c.offset);
+    return s;
+}
+
+const int GAPS[] = {0, 1, 11, 64};
+
+// Small pictures take ordinary stores: every width here against every
+// layout, start and row count.
+TEST_F(FrameFilter, BlackenFillsSmallPicturesExactly)
+{
+    set_frame_marked(3, true);
+    const int widths[] = {1, 2, 3, 10, 11, 21, 64, 65};
+    for (int width : widths)
+        for (int gap : GAPS)
+            for (int height = 1; height <= 3; ++height)
+                for (int upwards = 0; upwards < 2; ++upwards)
+                    for (size_t offset = 0; offset < LINE; offset += 2) {
+                        FillCase c = {width, height, gap, upwards != 0, offset};
+                        std::string wrong = check_fill(blacken, c);
+                        ASSERT_EQ("", wrong) << describe(c);
+                    }
+}
+
+// A row pitch below the width, up or down, or 0: the last row would run
+// past the buffer of height rows of row_pitch pixels.
+TEST_F(FrameFilter, BlackenLeavesRowsNarrowerThanThePictureAlone)
+{
+    set_frame_marked(3, true);
+    for (int gap : {-1, -4, -7, -8})
+        for (int height = 1; height <= 3; ++height)
+            for (int upwards = 0; upwards < 2; ++upwards) {
+                FillCase c = {8, height, gap, upwards != 0, 2};
+                std::string wrong = check_fill(blacken, c);
+                ASSERT_EQ("", wrong) << describe(c);
+            }
+}
+
+// Pictures of 1 to 3 rows just above the streaming threshold: wide rows, so
+// the streamed lines, the head and tail of each row and the gaps after them
+// are all in play, at every start a pixel can have within a line. Each
+// width is the smallest above the threshold, or one more for an odd width.
+// With every_gap false each start takes one gap in turn (a quarter of the
+// cases, for the stores of processors this one stands in for).
+void check_large_fills(Plugin* blacken, bool every_gap)
+{
+    for (int height = 1; height <= 3; ++height) {
+        const int least = (int)((STREAMING_AREA_BYTES + sizeof(Pixel) * height - 1) / (sizeof(Pixel) * height));
+        for (int g = 0; g < 4; ++g)
+            for (size_t offset = 0; offset < LINE; offset += 2) {
+                const int turn = (int)(offset / 2) % 4;
+                if (!every_gap && turn != g) continue;
+                // Offsets take turns through odd and even widths, up and down.
+                int width = least + ((least & 1) != (turn & 1));
+                FillCase c = {width, height, GAPS[g], turn >= 2, offset};
+                ASSERT_GE((uint64_t)width * height * sizeof(Pixel), (uint64_t)STREAMING_AREA_BYTES);
+                std::string wrong = check_fill(blacken, c);
+                ASSERT_EQ("", wrong) << describe(c);
+            }
+    }
+    // Tall and narrow: rows shorter than a line, many with no whole line.
+    for (FillCase c : {FillCase{3, 0, 1, false, 2}, FillCase{10, 0, 1, true, 46}}) {
+        c.height = (int)((STREAMING_AREA_BYTES + sizeof(Pixel) * c.width - 1) / (sizeof(Pixel) * c.width));
+        std::string wrong = check_fill(blacken, c);
+        ASSERT_EQ("", wrong) << describe(c);
+    }
+}
+
+TEST_F(FrameFilter, BlackenStreamsLargePicturesExactly)
+{
+    set_frame_marked(3, true);
+    check_large_fills(blacken, true);
+    std::vector<uint8_t>().swap(fill_memory());
+}
+
+// What this processor cannot show: a large picture on one without AVX2,
+// and on one without SSE2 either. The processor's answer is the one effect
+// here that cannot be had for real.
+DWORD missing_features[2];
+BOOL WINAPI feature_present_without(DWORD feature)
+{
+    for (DWORD missing : missing_features)
+        if (feature == missing) return FALSE;
+    return IsProcessorFeaturePresent(feature);
+}
+
+TEST_F(FrameFilter, BlackenStreamsLargePicturesExactlyWithoutAVX2OrSSE2)
+{
+    set_frame_marked(3, true);
+    ScopedImportHook hook(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent",
+                          (void*)feature_present_without);
+    ASSERT_NE(nullptr, hook.original());
+    const DWORD without[][2] = {{PF_AVX2_INSTRUCTIONS_AVAILABLE, PF_AVX2_INSTRUCTIONS_AVAILABLE},
+                                {PF_AVX2_INSTRUCTIONS_AVAILABLE, PF_XMMI64_INSTRUCTIONS_AVAILABLE}};
+    for (const DWORD* missing : without) {
+        SCOPED_TRACE(missing[1] == PF_AVX2_INSTRUCTIONS_AVAILABLE ? "no AVX2" : "no AVX2, no SSE2");
+        missing_features[0] = missing[0], missing_features[1] = missing[1];
+        check_large_fills(blacken, false);
+        if (HasFatalFailure()) break;
+    }
+    std::vector<uint8_t>().swap(fill_memory());
+}
+
+// Sounds of one sample to a 1/30 s stereo frame, at every start a sample can
+// have within a line: the short ones take string stores, the others vector
+// stores whose first and last overlap the middle.
+TEST_F(FrameFilter, NuvrinSilencesExactlyTheSamplesAtEveryStart)
+{
+    set_frame_marked(3, true);
+    const int totals[] = {1, 2, 3, 31, 32, 33, 63, 64, 65, 100, 3200};
+    std::vector<uint8_t> memory(2 * GUARD_BYTES + 2 * LINE + 3200 * sizeof(int16_t));
+    for (int total : totals)
+        for (size_t offset = 0; offset < LINE; offset += 2) {
+            SCOPED_TRACE(std::to_string(total) + " samples, " + std::to_string(offset) + " bytes past a line");
+            const size_t bytes = total * sizeof(int16_t);
+            uint8_t* base = memory.data() + GUARD_BYTES;
+            base += (LINE - (uintptr_t)base % LINE) % LINE + offset;
+            memset(base - GUARD_BYTES, GUARD_BYTE, bytes + 2 * GUARD_BYTES);
+            FrameBuffers f = {};
+            f.audio = (int16_t*)base;
+            f.sample_count = total % 2 ? total : total / 2;
+            f.channel_count = total % 2 ? 1 : 2;
+            f.edit = edit_handle();
+            ASSERT_EQ(TRUE, run(nuvrin, f));
+            ASSERT_EQ(GUARD_BYTES, first_other(base - GUARD_BYTES, GUARD_BYTES, GUARD_BYTE)) << "before the sound";
+            ASSERT_EQ(bytes, first_other(base, bytes, 0)) << "a sample not silent";
+            ASSERT_EQ(GUARD_BYTES, first_other(base + bytes, GUARD_BYTES, GUARD_BYTE)) << "after the sound";
+        }
 }
 
 }  // namespace

@@ -59,6 +59,30 @@ void set_memo_text(Plugin* p, const std::string& text)
     ASSERT_TRUE(SetWindowTextA(memo_control(p), text.c_str()));
 }
 
+// Typed key by key, as TranslateMessage hands the keys over: down, the
+// character, up. ASCII and line breaks only.
+void type_memo_text(Plugin* p, const std::string& text)
+{
+    HWND control = memo_control(p);
+    for (char c : text) {
+        UINT key = c == '\r' ? VK_RETURN : (UINT)(BYTE)VkKeyScanA(c);
+        SendMessageA(control, WM_KEYDOWN, key, 1);
+        SendMessageA(control, WM_CHAR, (BYTE)c, 1);
+        SendMessageA(control, WM_KEYUP, key, 0xC0000001);
+    }
+}
+
+// As an input method leaves it: Unicode text, which the control never
+// takes for rich text.
+void set_memo_text_unicode(Plugin* p, const std::string& text)
+{
+    std::wstring wide(text.size() + 1, L'\0');
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], (int)wide.size());
+    wide.resize(n > 0 ? (size_t)n : 0);
+    SETTEXTEX set = {ST_DEFAULT, 1200};
+    ASSERT_TRUE(SendMessageA(memo_control(p), EM_SETTEXTEX, (WPARAM)&set, (LPARAM)wide.c_str()));
+}
+
 CHARRANGE memo_selection(Plugin* p)
 {
     CHARRANGE range = {-2, -2};
@@ -304,17 +328,61 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Memo, TypedTextIsSaved)
 {
-    HWND control = memo_control(plugin);
-    // Keys as TranslateMessage hands them over: down, the character, up.
-    for (char c : std::string("ab\rc")) {
-        UINT key = c == '\r' ? VK_RETURN : (UINT)(BYTE)VkKeyScanA(c);
-        SendMessageA(control, WM_KEYDOWN, key, 1);
-        SendMessageA(control, WM_CHAR, (BYTE)c, 1);
-        SendMessageA(control, WM_KEYUP, key, 0xC0000001);
-    }
+    type_memo_text(plugin, "ab\rc");
     SavedProjectData saved = save_project_data(plugin);
     ASSERT_TRUE(saved.stored);
     EXPECT_EQ("ab\rc", block_text(saved.block)) << "Enter makes a line break";
+}
+
+// A memo that starts like rich text is still plain text: it comes back
+// from the project as it was typed, not read as rich text.
+TEST_F(Memo, RtfLookingTextSurvivesSaveCloseAndLoad)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool typed;   // else put in as Unicode, as an input method does
+    };
+    const Case cases[] = {
+        {"RtfHeaderThenALine", "{\\rtf1 This is how RTF starts}\rsecond line", true},
+        {"UrtfHeader", "{\\urtf1 x}\ry", true},
+        {"HeaderAlone", "{\\rtf", true},
+        {"RtfSource", "{\\rtf1\\ansi{\\fonttbl\\f0 Arial;}\\f0 plain \\b bold\\b0}\r", true},
+        {"Japanese", "{\\rtf1 日本語の説明}\r二行目", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_memo_text(plugin, "");
+        if (c.typed)
+            type_memo_text(plugin, c.text);
+        else
+            set_memo_text_unicode(plugin, c.text);
+        ASSERT_EQ(c.text, memo_text(plugin)) << "the control holds the text as put in";
+        SavedProjectData saved = save_project_data(plugin);
+        ASSERT_TRUE(saved.stored);
+        EXPECT_EQ(c.text, block_text(saved.block));
+        send_message(plugin, MSG_PROJECT_CLOSED, 0, 0);
+        EXPECT_TRUE(load_project_data(plugin, saved.block));
+        EXPECT_EQ(c.text, memo_text(plugin));
+        SavedProjectData again = save_project_data(plugin);
+        EXPECT_EQ(saved.block, again.block) << "the block is the same, byte for byte";
+    }
+}
+
+// Each fill belongs to the size query before it: the host's next buffer
+// may be of another size.
+TEST_F(Memo, SecondFillWithoutItsSizeQueryWritesNothing)
+{
+    set_memo_text(plugin, "a memo of some forty bytes, saved once");
+    SavedProjectData saved = save_project_data(plugin);
+    ASSERT_TRUE(saved.stored);
+    std::vector<unsigned char> buffer(256, 0xA5);
+    int32_t size = 4;
+    EXPECT_FALSE(plugin->table->on_project_save(plugin->table, edit_handle(), buffer.data(), &size));
+    EXPECT_EQ(std::vector<unsigned char>(256, 0xA5), buffer);
+    // A query again, and the fill works.
+    SavedProjectData next = save_project_data(plugin);
+    EXPECT_EQ(saved.block, next.block);
 }
 
 TEST_F(Memo, EmptyMemoStoresNothing)
@@ -400,6 +468,99 @@ TEST_F(Memo, SecondOfTwoDroppedFilesStays)
     EXPECT_EQ(0u, GlobalSize(drop));
     DeleteFileA(first.c_str());
     DeleteFileA(second.c_str());
+}
+
+// A dropped .rtf file shows its source, and the source is what the project
+// keeps.
+TEST_F(Memo, DroppedRtfFileShowsAndKeepsItsSource)
+{
+    const std::string source = "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Hello}\r\n";
+    std::string path = write_temp_file("source.rtf", source);
+    set_memo_text(plugin, "before");
+    notify_drop(plugin, (HDROP)make_hdrop({path}));
+    const std::string shown = "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Hello}\r";
+    EXPECT_EQ(shown, memo_text(plugin));
+    SavedProjectData saved = save_project_data(plugin);
+    send_message(plugin, MSG_PROJECT_CLOSED, 0, 0);
+    EXPECT_TRUE(load_project_data(plugin, saved.block));
+    EXPECT_EQ(shown, memo_text(plugin));
+    DeleteFileA(path.c_str());
+}
+
+// Bytes the memo read from dropped files, through its ReadFile.
+long long bytes_read_from_files = 0;
+void* original_read_file = nullptr;
+
+BOOL WINAPI count_read_file(HANDLE file, LPVOID buffer, DWORD wanted, LPDWORD got, LPOVERLAPPED o)
+{
+    BOOL ok = ((BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED))original_read_file)(
+        file, buffer, wanted, got, o);
+    if (ok && got) bytes_read_from_files += *got;
+    return ok;
+}
+
+// A drop takes text files up to 256 KiB. A file with a NUL byte in its first
+// 4096 bytes (a video, a picture, UTF-16 text) or a larger one is skipped,
+// and is not read whole to find that out.
+TEST_F(Memo, DropTakesOnlyTextFilesOfMemoSize)
+{
+    const size_t LIMIT = 256 << 10;
+    std::string binary_start = std::string("RIFF\x10\0\0\0AVI LIST", 16) + std::string(4000, 'v');
+    struct Case {
+        const char* name;
+        std::string content;
+        bool taken;
+        long long most_read;   // bytes the memo may read of a skipped file
+        bool at_limit;
+    };
+    const Case cases[] = {
+        {"Text", "plain notes\r\nline two", true, 0, false},
+        {"Empty", "", true, 0, false},
+        {"NulAtTheStart", std::string("\0abc", 4), false, 4096, false},
+        {"NulAtTheEndOfTheFirstBlock", std::string(4095, 't') + std::string(1, '\0') + "tail",
+         false, 4096, false},
+        {"Video", binary_start + std::string(8 << 20, 'x'), false, 4096, false},
+        {"Utf16", std::string("\xFF\xFEm\0e\0m\0o\0", 10), false, 4096, false},
+        {"OneByteOverTheLimit", std::string(LIMIT + 1, 'a'), false, 0, false},
+        {"AtTheLimit", std::string(LIMIT, 'b'), true, 0, true},
+    };
+    ScopedImportHook hook(plugin->module, "kernel32.dll", "ReadFile", (void*)count_read_file);
+    original_read_file = hook.original();
+    ASSERT_NE(nullptr, original_read_file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = write_temp_file("dropped.bin", c.content);
+        set_memo_text(plugin, "before");
+        bytes_read_from_files = 0;
+        HGLOBAL drop = make_hdrop({path});
+        notify_drop(plugin, (HDROP)drop);
+        EXPECT_EQ(0u, GlobalSize(drop)) << "the drop is finished either way";
+        if (c.taken) {
+            std::string shown = c.content;
+            shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+            std::string got = memo_text(plugin);
+            if (c.at_limit) {
+                // The control keeps what its own limit lets it.
+                EXPECT_FALSE(got.empty());
+                EXPECT_EQ(0u, shown.compare(0, got.size(), got));
+            } else {
+                EXPECT_EQ(shown, got);
+            }
+        } else {
+            EXPECT_EQ("before", memo_text(plugin));
+            EXPECT_LE(bytes_read_from_files, c.most_read);
+        }
+        DeleteFileA(path.c_str());
+    }
+    // A skipped file among others: the last one taken stays.
+    std::string text = write_temp_file("taken.txt", "the text file");
+    std::string video = write_temp_file("clip.avi", binary_start);
+    notify_drop(plugin, (HDROP)make_hdrop({text, video}));
+    EXPECT_EQ("the text file", memo_text(plugin));
+    notify_drop(plugin, (HDROP)make_hdrop({video, text}));
+    EXPECT_EQ("the text file", memo_text(plugin));
+    DeleteFileA(text.c_str());
+    DeleteFileA(video.c_str());
 }
 
 TEST_F(Memo, DroppedFileThatCannotBeOpenedChangesNothing)

@@ -7,6 +7,8 @@
 #include "project_view.h"
 #include "testhost.h"
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -48,7 +50,10 @@ protected:
         reset_host();
         new_project(100);
     }
-    void TearDown() override { EXPECT_EQ(0, host().outside_frame_calls); }
+    // Only a stored range or label frame goes to the host as it stands; a
+    // case that hands one outside the project says how many.
+    void TearDown() override { EXPECT_EQ(handed_outside, host().outside_frame_calls); }
+    int handed_outside = 0;
 
     static void set_origin(const char* settings)
     {
@@ -150,19 +155,23 @@ TEST_F(Selector, WithoutTheHostPathTheOriginIsZero)
     set_origin(nullptr);
 }
 
-TEST_F(Selector, RecallsTheStoredRanges)
+// The slider values go to the host as stored, in the user's order and
+// whatever the project's length; what it selects of them is the host's.
+TEST_F(Selector, RecallsTheStoredRangesAsStored)
 {
     struct Row {
         int id, first_slider, start_value, end_value;
-        int start, end;  // the selection afterwards
+        int start, end;   // the range handed to write_selection
+        bool in_project;  // the host can select it as asked
     };
     const Row rows[] = {
-        {RECALL_1, 0, 1, 30, 0, 29},
-        {RECALL_2, 2, 41, 50, 40, 49},
-        {RECALL_3, 4, 100, 100, 99, 99},
-        {RECALL_1, 0, 30, 10, 29, 9},     // the order is the user's
-        {RECALL_2, 2, 1, 101, 60, 70},    // past the last frame: left alone
-        {RECALL_3, 4, 0, 10, 60, 70},     // before frame 0: left alone
+        {RECALL_1, 0, 1, 30, 0, 29, true},
+        {RECALL_2, 2, 41, 50, 40, 49, true},
+        {RECALL_3, 4, 100, 100, 99, 99, true},
+        {RECALL_1, 0, 30, 10, 29, 9, false},      // the order is the user's
+        {RECALL_2, 2, 1, 99999, 0, 99998, false}, // "to the end"
+        {RECALL_2, 2, 1, 101, 0, 100, false},     // one past the last frame
+        {RECALL_3, 4, 0, 10, -1, 9, false},       // before frame 0
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.id << ": " << row.start_value << " to "
@@ -170,40 +179,96 @@ TEST_F(Selector, RecallsTheStoredRanges)
         select_frames(60, 70);
         set_slider(plugin, row.first_slider, row.start_value);
         set_slider(plugin, row.first_slider + 1, row.end_value);
+        clear_log();
         EXPECT_EQ(1, press(plugin, row.id));
-        EXPECT_EQ(row.start, host().project.selection_start);
-        EXPECT_EQ(row.end, host().project.selection_end);
+        std::vector<LoggedCall> asked = calls_of(SVC_WRITE_SELECTION);
+        ASSERT_EQ(1u, asked.size());
+        EXPECT_EQ(row.start, asked[0].args[0]);
+        EXPECT_EQ(row.end, asked[0].args[1]);
+        if (row.in_project) {
+            EXPECT_EQ(row.start, host().project.selection_start);
+            EXPECT_EQ(row.end, host().project.selection_end);
+        }
         EXPECT_EQ(runs({{0, 99}}), identities());
+        handed_outside = host().outside_frame_calls;
     }
 }
 
-TEST_F(Selector, LabelClickMakesItsSliderFrameCurrent)
+TEST_F(Selector, LabelClickHandsItsSliderFrameToTheHost)
 {
     struct Row {
         int slider, value;
         WORD code;
-        int current;
+        int frame;   // handed to jump_to_frame
     };
     const Row rows[] = {
         {3, 100, STN_CLICKED, 99},
         {0, 1, STN_CLICKED, 0},
         {5, 42, STN_DBLCLK, 41},    // a double click counts as well
-        {2, 101, STN_CLICKED, 7},   // past the last frame: stays
-        {4, 0, STN_CLICKED, 7},     // before frame 0: stays
+        {2, 101, STN_CLICKED, 100}, // past the last frame: the host's to refuse
+        {4, 0, STN_CLICKED, -1},    // before frame 0
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "slider " << row.slider << " at " << row.value);
         host().project.current = 7;
         set_slider(plugin, row.slider, row.value);
+        clear_log();
         EXPECT_EQ(1, send_message(plugin, WM_COMMAND, MAKEWPARAM(LABEL + row.slider, row.code),
                                   (LPARAM)plugin->slider_labels[row.slider]));
-        EXPECT_EQ(row.current, host().project.current);
+        std::vector<LoggedCall> jumps = calls_of(SVC_JUMP_TO_FRAME);
+        ASSERT_EQ(1u, jumps.size());
+        EXPECT_EQ(row.frame, jumps[0].args[0]);
+        if (row.frame >= 0 && row.frame < 100) {
+            EXPECT_EQ(row.frame, host().project.current);
+        }
+        handed_outside = host().outside_frame_calls;
     }
     // And a real click on the label.
     host().project.current = 7;
     set_slider(plugin, 3, 100);
     EXPECT_EQ(1, press(plugin, LABEL + 3));
     EXPECT_EQ(99, host().project.current);
+}
+
+// A notifying label also tells its parent that it was enabled or disabled;
+// that is no click. Push buttons act on every code.
+TEST_F(Selector, LabelEnabledOrDisabledIsNoClick)
+{
+    struct Row {
+        int id;
+        WORD code;
+        bool acts;
+    };
+    const Row rows[] = {
+        {LABEL + 1, STN_CLICKED, true},  {LABEL + 1, STN_DBLCLK, true},
+        {LABEL + 1, STN_ENABLE, false},  {LABEL + 1, STN_DISABLE, false},
+        {LABEL + 5, STN_DISABLE, false}, {LABEL + 1, 0xFFFF, true},
+        {RECALL_1, STN_ENABLE, true},    {RECALL_1, STN_DISABLE, true},
+        {MARK_ENDS, STN_DISABLE, true},  {CUT, STN_ENABLE, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.id << " code " << row.code);
+        new_project(100);
+        host().project.current = 7;
+        select_frames(40, 49);
+        set_slider(plugin, 0, 11);
+        set_slider(plugin, 1, 60);
+        set_slider(plugin, 5, 30);
+        ProjectView before = project_view();
+        LRESULT result = send_message(plugin, WM_COMMAND, MAKEWPARAM(row.id, row.code), 0);
+        EXPECT_EQ(row.acts ? 1 : 0, result);
+        EXPECT_EQ(!row.acts, project_view() == before) << project_view();
+    }
+
+    // The real thing: the label of a slider holding 60 disabled and enabled.
+    new_project(100);
+    host().project.current = 7;
+    set_slider(plugin, 1, 60);
+    HWND label = plugin->slider_labels[1];
+    EnableWindow(label, FALSE);
+    EnableWindow(label, TRUE);
+    pump(20);
+    EXPECT_EQ(7, host().project.current);
 }
 
 TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
@@ -276,6 +341,71 @@ TEST_F(Selector, MarksFlipAtTheEndsOrOverTheWholeSelection)
         EXPECT_EQ(row.marked_after, marked_frames());
         EXPECT_EQ(row.start, host().project.selection_start);
         EXPECT_EQ(row.end, host().project.selection_end);
+    }
+}
+
+// Ends the test program when the case it guards does not come back: a
+// command that loops past the project would otherwise hold the suite.
+class Watchdog {
+public:
+    Watchdog(const char* what, DWORD ms) : what_(what), ms_(ms)
+    {
+        done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, watch, this, 0, nullptr);
+    }
+    ~Watchdog()
+    {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+    }
+
+private:
+    static DWORD WINAPI watch(void* self)
+    {
+        Watchdog* w = (Watchdog*)self;
+        if (WaitForSingleObject(w->done_, w->ms_) == WAIT_TIMEOUT) {
+            fprintf(stderr, "FAILED: %s did not return within %lu ms\n", w->what_,
+                    (unsigned long)w->ms_);
+            fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+        return 0;
+    }
+    const char* what_;
+    DWORD ms_;
+    HANDLE done_, thread_;
+};
+
+// The host may report a selection reaching beyond the project; only the
+// frames the project has are flipped, and the press comes back at once.
+TEST_F(Selector, MarkAllStopsAtTheProjectsEnds)
+{
+    struct Row {
+        int start, end;
+        std::vector<int> marked_after;
+    };
+    const Row rows[] = {
+        {97, 100000000, {97, 98, 99}},
+        {97, 2147483647, {97, 98, 99}},
+        {-2147483647 - 1, 1, {0, 1}},
+        {-2147483647 - 1, 2147483647, runs({{0, 99}})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.start << " to " << row.end);
+        new_project(100);
+        host().project.selection_start = row.start;
+        host().project.selection_end = row.end;
+        clear_log();
+        {
+            // A few milliseconds' work; a loop over the selection's numbers
+            // takes seconds, or never ends.
+            Watchdog guard("marking every selected frame", 3000);
+            EXPECT_EQ(1, press(plugin, MARK_ALL));
+        }
+        EXPECT_EQ(row.marked_after, marked_frames());
+        EXPECT_EQ(row.marked_after.size(), calls_of(SVC_WRITE_FRAME_STATE).size());
     }
 }
 

@@ -266,6 +266,39 @@ TEST_F(SceneSwitcherStart, CompactIsSavedAtExitAndRestoredAtTheNextStart)
     EXPECT_EQ(host().settings[COMPACT_KEY], 0);
 }
 
+// The pick timer's procedure lives in the DLL: after on_exit the host may
+// free it, so no tick may come any more; a later start picks afresh.
+TEST_F(SceneSwitcherStart, ExitEndsARunningPickAndForgetsIt)
+{
+    Plugin* p = load_unstarted();
+    ASSERT_NE(p, nullptr);
+    start_plugin(p);
+    ActiveWindowSpy* spy = spy_active_window(p->module);
+    ASSERT_NE(spy, nullptr);
+    spy->blind = true;   // the popup never shows: the pick keeps looking
+    new_project(3);
+    press(p, 12006);
+    ASSERT_TRUE(pump_until([&] { return spy->looks >= 3; }, 2000));
+    ASSERT_TRUE(p->table->on_exit(p->table));
+    int looks_at_exit = spy->looks;
+    pump(150);
+    EXPECT_EQ(spy->looks, looks_at_exit) << "the timer ticked on after on_exit";
+
+    // Started again in the same window: a pick gets its ten looks.
+    ASSERT_TRUE(p->table->on_init(p->table));
+    send_message(p, MSG_SETTING_CHANGED, 0, 0);
+    spy->looks = 0;
+    press(p, 12006);
+    int seen = -1;
+    while (seen != spy->looks) {
+        seen = spy->looks;
+        pump(80);
+    }
+    EXPECT_EQ(spy->looks, 10);
+    unspy_active_window(p->module);
+    unload_plugin(p);
+}
+
 TEST_F(SceneSwitcherStart, WithoutTheTimelineNothingIsSetUpButKeysPass)
 {
     uninstall_timeline();

@@ -154,3 +154,51 @@ TEST_F(TimelineStandIn, SwitchAtXZeroTogglesTheLayerOfThatRow)
 }
 
 }  // namespace
+
+// Whatever changes what the window shows asks for a paint, so the drawing
+// never lags behind the state the tools set.
+TEST(TimelineStandInDrawing, EveryChangeOfStateAsksForAPaint)
+{
+    reset_host();
+    reset_timeline();
+    install_timeline();
+    HWND w = timeline().window;
+    HWND bar = FindWindowExA(w, FindWindowExA(w, nullptr, "ScrollBar", nullptr), "ScrollBar", nullptr);
+    ASSERT_NE(bar, nullptr);
+    struct Change {
+        const char* what;
+        void (*make)(HWND window, HWND bar);
+    } changes[] = {
+        {"zoom gauge", [](HWND window, HWND) {
+             SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4 + 2 * 20, 32));
+             SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(4 + 2 * 20, 32));
+         }},
+        {"ctrl+wheel", [](HWND window, HWND) {
+             SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), MAKELPARAM(8, 8));
+         }},
+        {"layer switch", [](HWND window, HWND) {
+             POINT p = layer_switch_point(2);
+             SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+             SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+         }},
+        {"layer bar", [](HWND window, HWND bar) {
+             SendMessageA(window, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), (LPARAM)bar);
+         }},
+        {"small_layer", [](HWND, HWND) { set_small_layer(2); }},
+        {"scene list", [](HWND window, HWND) {
+             SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+             SendMessageA(timeline().list, LB_SETCURSEL, 4, 0);
+             SendMessageA(timeline().list, WM_KEYDOWN, VK_RETURN, 0);
+         }},
+    };
+    for (const Change& c : changes) {
+        ASSERT_TRUE(ValidateRect(w, nullptr));
+        ASSERT_FALSE(GetUpdateRect(w, nullptr, FALSE)) << c.what;
+        c.make(w, bar);
+        EXPECT_TRUE(GetUpdateRect(w, nullptr, FALSE)) << c.what;
+    }
+    EXPECT_EQ(timeline().scene, 4);
+    EXPECT_EQ(timeline().top_layer, 8);
+    reset_timeline();
+    set_small_layer(0);
+}

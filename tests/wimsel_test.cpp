@@ -479,19 +479,84 @@ TEST_F(AudioPreview, KeysGoToTheHostMainWindow)
     EXPECT_EQ(host().forwarded_keys[1].wParam, (WPARAM)'A');
 }
 
-TEST_F(AudioPreview, WithoutTheSourceFormatNothingOpens)
+// A host's read_source_info as a test wants it: what it writes into the
+// record (or nothing), and what it answers.
+struct SourceAnswer {
+    bool writes;
+    int sample_rate, channel_count;
+    int result;
+};
+SourceAnswer source_answer;
+
+int answer_source_info(EditHandle, SourceInfo* info)
+{
+    if (source_answer.writes && info) {
+        memset(info, 0x5A, sizeof *info);   // the words nobody reads
+        info->sample_rate = source_answer.sample_rate;
+        info->channel_count = source_answer.channel_count;
+    }
+    return source_answer.result;
+}
+
+// Puts answer_source_info into the host's table for one case.
+class SourceInfoSlot {
+public:
+    SourceInfoSlot() : saved_(host().functions.read_source_info)
+    {
+        host().functions.read_source_info = answer_source_info;
+    }
+    ~SourceInfoSlot() { host().functions.read_source_info = saved_; }
+
+private:
+    decltype(HostFunctions::read_source_info) saved_;
+};
+
+// The answer is not what counts, the format is: a host that fills the
+// record and answers 0 still plays; a format with no channels, no rate or
+// beyond the device's fields opens nothing.
+TEST_F(AudioPreview, SourceFormatDecidesNotTheAnswer)
 {
     REQUIRE_CAPTURE();
-    set_failing(SVC_READ_SOURCE_INFO);
-    host().project.current = 5;
-    press(plugin, PLAY);
-    EXPECT_EQ(wave_tally().calls[WAVE_OPEN], 0);
-    EXPECT_EQ(allocation_calls_of("GlobalAlloc"), 0);
-    EXPECT_TRUE(captions.empty());
-
-    set_failing(SVC_READ_SOURCE_INFO, false);
-    EXPECT_EQ(play_to_end(5), range(6, 11));
-    expect_nothing_left();
+    struct Case {
+        const char* name;
+        SourceAnswer answer;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"filled, answered 1", {true, 48000, 2, 1}, true},
+        {"filled, answered 0", {true, 48000, 2, 0}, true},
+        {"filled mono, answered 0", {true, 8000, 1, 0}, true},
+        {"nothing written, answered 0", {false, 0, 0, 0}, false},
+        {"nothing written, answered 1", {false, 0, 0, 1}, false},
+        {"no channels", {true, 48000, 0, 1}, false},
+        {"no rate", {true, 0, 2, 1}, false},
+        {"negative rate", {true, -48000, 2, 1}, false},
+        {"more channels than the format holds", {true, 48000, 0x10000, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_project(12);
+        start_counting();
+        captions.clear();
+        // The frames' sound as the host would deliver it in that format.
+        host().project.sample_rate = c.answer.sample_rate;
+        host().project.channel_count = c.answer.channel_count;
+        source_answer = c.answer;
+        SourceInfoSlot slot;
+        if (c.plays) {
+            EXPECT_EQ(play_to_end(5), range(6, 11));
+            EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
+        } else {
+            host().project.current = 5;
+            press(plugin, PLAY);
+            pump(20);
+            EXPECT_EQ(wave_tally().calls[WAVE_OPEN], 0);
+            EXPECT_EQ(allocation_calls_of("GlobalAlloc"), 0);
+            EXPECT_TRUE(captions.empty());
+            EXPECT_EQ(window_text(plugin->window), TITLE);
+        }
+        expect_nothing_left();
+    }
 }
 
 TEST_F(AudioPreview, FailureToSetUpReleasesEverythingAndTheNextPressStartsCleanly)
@@ -557,32 +622,41 @@ TEST_F(AudioPreview, FramesWithoutSamplesPlayNothing)
     expect_nothing_left();
 }
 
+// Frames of a low frame rate last seconds; the host writes each one whole
+// into the buffer it is given, and it plays whole.
 TEST_F(AudioPreview, FramesLongerThanASecondPlayWhole)
 {
-    // Four seconds a frame: the host writes four seconds into each buffer.
     REQUIRE_CAPTURE();
-    host().project.sample_rate = 8000;
-    host().project.channel_count = 1;
-    host().project.frame_rate = 1;
-    host().project.frame_rate_scale = 4;
-    new_project(3);
-    ASSERT_EQ(samples_per_frame(), 32000);
-    host().project.current = 0;
-    press(plugin, PLAY);
-    EXPECT_EQ(wave_tally().written, 2);
-    EXPECT_EQ(wave_tally().overlong_writes, 0);
-    ASSERT_EQ(wave_tally().written_lengths.size(), 2u);
-    EXPECT_EQ(wave_tally().written_lengths[0], 64000u);
-    // Enough of the capture to see that the first frame plays whole.
-    std::vector<char> first = sound_of({1});
-    pump_until([&] { return capture_size() >= (long long)first.size() + 16; }, 10000);
-    std::vector<char> capture = read_capture();
-    ASSERT_GT(capture.size(), first.size());
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()));
-    EXPECT_TRUE(std::equal(capture.begin() + first.size(), capture.end(), sound_of({2}).begin()))
-        << "frame 2 follows";
-    press(plugin, PLAY);
-    expect_nothing_left();
+    for (int seconds : {2, 4}) {
+        SCOPED_TRACE(std::to_string(seconds) + " s a frame");
+        start_counting();
+        host().project.sample_rate = 8000;
+        host().project.channel_count = 1;
+        host().project.frame_rate = 1;
+        host().project.frame_rate_scale = seconds;
+        new_project(3);
+        ASSERT_EQ(samples_per_frame(), 8000 * seconds);
+        host().project.current = 0;
+        press(plugin, PLAY);
+        EXPECT_EQ(wave_tally().written, 2);
+        EXPECT_EQ(wave_tally().overlong_writes, 0);
+        const DWORD frame_bytes = 8000u * seconds * 2;
+        EXPECT_EQ(wave_tally().written_lengths, (std::vector<DWORD>{frame_bytes, frame_bytes}));
+        // Frame 1 whole, and frame 2 after it.
+        std::vector<char> first = sound_of({1}), second = sound_of({2});
+        const size_t enough = first.size() + 64;
+        pump_until([&] { return capture_size() >= (long long)enough; }, 10000);
+        std::vector<char> capture = read_capture();
+        ASSERT_GE(capture.size(), enough);
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()))
+            << "frame 1, byte for byte";
+        EXPECT_TRUE(std::equal(capture.begin() + first.size(), capture.begin() + enough,
+                               second.begin()))
+            << "frame 2 follows";
+        press(plugin, PLAY);
+        expect_nothing_left();
+        pump(20);
+    }
 }
 
 TEST_F(AudioPreview, CountBeyondTheBufferQueuesNoMoreThanItHolds)

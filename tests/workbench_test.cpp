@@ -4,8 +4,14 @@
 // out side by side, and the guide's generated blocks.
 #include <gtest/gtest.h>
 
-#include "testhost.h"
+#include "frame_strip.h"
 #include "guide_writer.h"
+#include "project_view.h"
+#include "testhost.h"
+#include "timeline_standin.h"
+#include "timeline_view.h"
+#include "window_picture.h"
+#include "workbench_cases.h"
 #include "workbench_core.h"
 
 #include <stdio.h>
@@ -45,10 +51,12 @@ protected:
     static void SetUpTestSuite()
     {
         new_project(20);
+        start_timeline_standin();   // the timeline tools look for it when they start
         for (const std::string& path : plugin_files(plugin_dir())) {
             Plugin* p = load_plugin(path);
             if (p) plugins.push_back(p);
         }
+        create_frame_strip(host().main_window, 0, 0, 25 * STRIP_TILE_PITCH, nullptr);
     }
     static void TearDownTestSuite()
     {
@@ -60,6 +68,10 @@ protected:
         reset_host();
         new_project(20);
     }
+public:
+    static const std::vector<Plugin*>& all() { return plugins; }
+
+protected:
     static Plugin* plugin(const char* stem)
     {
         for (Plugin* p : plugins)
@@ -464,6 +476,302 @@ TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)
         EXPECT_GT(rects[i].bottom - rects[i].top, 0) << names[i];
         for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(rects[i], rects[j])) << names[i] << " " << names[j];
     }
+}
+
+// --- What the workbench draws ---------------------------------------------------
+
+// As the workbench's "New project": the plug-ins hear of it, the strip shows it.
+void bench_new_project(int frames)
+{
+    new_project(frames);
+    for (Plugin* p : Workbench::all()) SendMessageA(p->window, MSG_EDIT_CHANGED, 0, 0);
+    refresh_frame_strip();
+}
+
+CaseBench case_bench() { return CaseBench{Workbench::all(), bench_new_project}; }
+
+const WorkbenchCase& worked_case(const char* name)
+{
+    const WorkbenchCase* c = find_workbench_case(name);
+    if (!c) ADD_FAILURE() << "no worked case " << name;
+    static const WorkbenchCase none = {"", "", false, [](const CaseBench&) {}, [](const CaseBench&) {}};
+    return c ? *c : none;
+}
+
+bool dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+// The dark pixels of a box of the picture, row by row.
+std::vector<bool> ink(const ClientPicture& picture, const RECT& box)
+{
+    std::vector<bool> out;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) out.push_back(dark(picture.at(x, y)));
+    return out;
+}
+
+// A name as the header writes it, on a light box of the header's size.
+std::vector<bool> ink_of_name(const std::string& name)
+{
+    RECT box = TIMELINE_SCENE_NAME_BOX;
+    int w = box.right - box.left, h = box.bottom - box.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<bool> out;
+    if (!dc || !bitmap) return out;
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT local = {0, 0, w, h};
+    FillRect(dc, &local, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    DrawTextA(dc, name.c_str(), (int)name.size(), &local, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    for (int i = 0; i < w * h; ++i) {
+        uint32_t p = ((const uint32_t*)bits)[i];
+        out.push_back(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return out;
+}
+
+// The distance between the ruler's first two ticks, read along its tick row.
+int measured_tick_spacing(const ClientPicture& picture)
+{
+    std::vector<int> ticks;
+    for (int x = TIMELINE_RULER_LEFT; x < 620 && ticks.size() < 2; ++x)
+        if (dark(picture.at(x, TIMELINE_RULER_TICK_Y)) && !dark(picture.at(x - 1, TIMELINE_RULER_TICK_Y)))
+            ticks.push_back(x);
+    return ticks.size() == 2 ? ticks[1] - ticks[0] : -1;
+}
+
+COLORREF row_body(const ClientPicture& picture, int row)
+{
+    return picture.at(TIMELINE_ROW_BODY_X, layer_switch_point(row).y);
+}
+
+bool grey(COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }
+
+TEST_F(Workbench, TimelineCasesShowTheSceneTheZoomAndTheHiddenLayers)
+{
+    for (const char* stem : {"tamblin", "pellow", "druzet"})
+        if (!plugin(stem)) GTEST_SKIP() << stem << " not built";
+    reset_timeline();
+    install_timeline();
+    set_small_layer(0);
+    CaseBench bench = case_bench();
+    HWND w = timeline().window;
+    RECT name_box = TIMELINE_SCENE_NAME_BOX;
+
+    const WorkbenchCase& scene = worked_case("scene");
+    scene.prepare(bench);
+    EXPECT_EQ(ink(print_client(w), name_box), ink_of_name("Root"));
+    scene.act(bench);
+    EXPECT_EQ(timeline().scene, 3);
+    std::vector<bool> header = ink(print_client(w), name_box);
+    EXPECT_EQ(header, ink_of_name("Scene 3"));
+    EXPECT_NE(header, ink_of_name("Root"));
+
+    // The ruler's ticks spread as the zoom rises from 13 to 26.
+    const WorkbenchCase& zoom = worked_case("zoom");
+    zoom.prepare(bench);
+    int before = measured_tick_spacing(print_client(w));
+    zoom.act(bench);
+    EXPECT_EQ(timeline().zoom, 26);
+    int after = measured_tick_spacing(print_client(w));
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, before);
+    EXPECT_EQ(after, timeline_tick_spacing(26));
+
+    // Layers 2 and 3 hidden: their rows greyed, their neighbours as before.
+    const WorkbenchCase& layers = worked_case("layers");
+    layers.prepare(bench);
+    ClientPicture shown = print_client(w);
+    layers.act(bench);
+    ClientPicture toggled = print_client(w);
+    std::vector<bool> hidden_rows, greyed_rows, expected = {false, true, true, false, false};
+    for (int row = 1; row <= 5; ++row) {
+        hidden_rows.push_back(timeline().hidden[row]);
+        COLORREF c = row_body(toggled, row);
+        EXPECT_EQ(row_body(shown, row), row_body(shown, 1)) << "row " << row;
+        bool greyed = c != row_body(shown, row) && grey(c) && GetRValue(c) < GetRValue(row_body(shown, row));
+        greyed_rows.push_back(greyed);
+    }
+    EXPECT_EQ(hidden_rows, expected);
+    EXPECT_EQ(greyed_rows, expected);
+
+    // Rows follow the top layer: scrolled to layer 2, the first row is greyed.
+    HWND bar = FindWindowExA(w, FindWindowExA(w, nullptr, "ScrollBar", nullptr), "ScrollBar", nullptr);
+    SendMessageA(w, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), (LPARAM)bar);
+    ClientPicture scrolled = print_client(w);
+    EXPECT_EQ(row_body(scrolled, 1), row_body(toggled, 2));
+    EXPECT_EQ(row_body(scrolled, 3), row_body(toggled, 1));
+    // At small_layer 2 the rows are 22 pixels high and still where they are clicked.
+    set_small_layer(2);
+    ClientPicture small = print_client(w);
+    EXPECT_EQ(row_body(small, 2), row_body(toggled, 2));
+    EXPECT_EQ(row_body(small, 3), row_body(toggled, 1));
+    set_small_layer(0);
+    reset_timeline();
+}
+
+// Drawn colours of every tile shown, left to right, and which tiles carry a
+// mark of the kind read at row y (anything but the strip's background).
+struct StripReading {
+    std::vector<COLORREF> colours;
+    std::vector<int> frames;
+    std::vector<int> at(int y) const;
+    ClientPicture picture;
+    COLORREF background;
+};
+
+std::vector<int> StripReading::at(int y) const
+{
+    std::vector<int> out;
+    for (int f : frames)
+        if (picture.at(strip_point(f, y).x, y) != background) out.push_back(f);
+    return out;
+}
+
+StripReading read_strip()
+{
+    refresh_frame_strip();
+    StripReading r;
+    r.picture = print_client(frame_strip_window());
+    r.background = r.picture.at(1, STRIP_UNDERLINE_Y);   // between two tiles
+    for (int f = strip_first_frame(); f < strip_first_frame() + strip_tiles_shown() && f < frame_count(); ++f) {
+        r.frames.push_back(f);
+        r.colours.push_back(r.picture.at(strip_point(f, STRIP_SWATCH_Y).x, STRIP_SWATCH_Y));
+    }
+    return r;
+}
+
+std::vector<int> range(int first, int last)
+{
+    std::vector<int> out;
+    for (int f = first; f <= last; ++f) out.push_back(f);
+    return out;
+}
+
+TEST_F(Workbench, FrameCasesShowTheFramesInTheirNewOrder)
+{
+    for (const char* stem : {"selector", "brondle"})
+        if (!plugin(stem)) GTEST_SKIP() << stem << " not built";
+    std::vector<int> copied = runs({{0, 4}});
+    copied.insert(copied.end(), 16, 4);
+    std::vector<int> rest = runs({{21, 99}});
+    copied.insert(copied.end(), rest.begin(), rest.end());
+    struct Case {
+        const char* name;
+        std::vector<int> identities, pictures;
+        int current, selection_start, selection_end;
+    } cases[] = {
+        // Selection 10 to 19 cut out: the ten frames are all that is left.
+        {"cut", runs({{10, 19}}), runs({{10, 19}}), 0, 0, 0},
+        // Copies of 10 to 14 before frame 3; the selection follows its pictures.
+        {"insert", runs({{0, 2}, {10, 14}, {3, 99}}), runs({{0, 2}, {10, 14}, {3, 99}}), 3, 15, 19},
+        // Frame 4's picture onto 5 to 20; the frames keep their own numbers.
+        {"copy", runs({{0, 99}}), copied, 20, 10, 20},
+    };
+    CaseBench bench = case_bench();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkbenchCase& worked = worked_case(c.name);
+        worked.prepare(bench);
+        worked.act(bench);
+        ASSERT_EQ(identities(), c.identities);
+        ASSERT_EQ(pictures(), c.pictures);
+        StripReading r = read_strip();
+        std::vector<COLORREF> expected;
+        for (int f : r.frames) expected.push_back(frame_colour(c.pictures[f]));
+        EXPECT_EQ(r.frames.front(), 0);
+        EXPECT_EQ((int)r.frames.size(), std::min(25, (int)c.pictures.size()));
+        EXPECT_EQ(r.colours, expected);
+        EXPECT_EQ(r.at(STRIP_UNDERLINE_Y), std::vector<int>{c.current});
+        if (c.selection_end > c.selection_start) {
+            EXPECT_EQ(host().project.selection_start, c.selection_start);
+            EXPECT_EQ(host().project.selection_end, c.selection_end);
+            EXPECT_EQ(r.at(0), range(c.selection_start, std::min(c.selection_end, r.frames.back())));
+        }
+    }
+}
+
+TEST_F(Workbench, PictureColoursTellNeighboursApart)
+{
+    for (int a = 0; a < 110; ++a)
+        for (int b = a + 1; b < 110; ++b) EXPECT_NE(frame_colour(a), frame_colour(b)) << a << " " << b;
+}
+
+TEST_F(Workbench, StripClicksMoveTheCurrentFrameAndDragsSelect)
+{
+    bench_new_project(100);
+    select_frames(0, 99);
+    click_tile(7);
+    EXPECT_EQ(host().project.current, 7);
+    EXPECT_EQ(host().project.selection_start, 0);
+    EXPECT_EQ(host().project.selection_end, 99);
+    drag_tiles(12, 9);   // right to left
+    EXPECT_EQ(host().project.selection_start, 9);
+    EXPECT_EQ(host().project.selection_end, 12);
+    EXPECT_EQ(host().project.current, 7);
+    StripReading r = read_strip();
+    EXPECT_EQ(r.at(0), range(9, 12));
+    EXPECT_EQ(r.at(STRIP_UNDERLINE_Y), std::vector<int>{7});
+    EXPECT_TRUE(r.at(STRIP_FLAG_Y).empty());
+
+    // Marks set by the selection editor fly their flags over exactly those tiles.
+    if (Plugin* selector = plugin("selector")) {
+        press(selector, CHECKBOX_ID_BASE + 10);   // every selected frame
+        EXPECT_EQ(marked_frames(), range(9, 12));
+        EXPECT_EQ(read_strip().at(STRIP_FLAG_Y), range(9, 12));
+    }
+
+    // The host moves the current frame far on: the strip follows it.
+    host().project.current = 60;
+    r = read_strip();
+    EXPECT_EQ(r.frames.front(), 60 - 24);   // scrolled just far enough
+    EXPECT_EQ(r.at(STRIP_UNDERLINE_Y), std::vector<int>{60});
+    EXPECT_TRUE(r.at(0).empty());   // the selection is out of view
+    // ... and back to the start.
+    host().project.current = 0;
+    EXPECT_EQ(read_strip().frames.front(), 0);
+}
+
+TEST_F(Workbench, StripShowsTheFramePlayed)
+{
+    Plugin* player = plugin("wimsel");
+    if (!player) GTEST_SKIP() << "wimsel not built";
+    bench_new_project(100);
+    strip_follow_player(player->window);
+    host().project.current = 50;
+    send_message(player, MSG_VIEW_CHANGED, 0, 0);
+    press(player, CHECKBOX_ID_BASE);
+    std::string caption = window_text(player->window);
+    if (caption.empty() || caption[0] != '[') {
+        press(player, CHECKBOX_ID_BASE);
+        strip_follow_player(nullptr);
+        GTEST_SKIP() << "no sound device: " << caption;
+    }
+    int played = atoi(caption.c_str() + 1);
+    StripReading r = read_strip();   // nothing is pumped: the caption stays
+    EXPECT_EQ(strip_playing_frame(), played);
+    std::vector<int> underlined = r.at(STRIP_UNDERLINE_Y);
+    std::vector<int> expected = {50, played};
+    EXPECT_EQ(underlined, expected);
+    COLORREF played_bar = r.picture.at(strip_point(played, STRIP_UNDERLINE_Y).x, STRIP_UNDERLINE_Y);
+    COLORREF current_bar = r.picture.at(strip_point(50, STRIP_UNDERLINE_Y).x, STRIP_UNDERLINE_Y);
+    EXPECT_NE(played_bar, current_bar);
+    press(player, CHECKBOX_ID_BASE);   // stops
+    EXPECT_EQ(read_strip().at(STRIP_UNDERLINE_Y), std::vector<int>{50});
+    strip_follow_player(nullptr);
 }
 
 }  // namespace

@@ -87,6 +87,15 @@ void start_popup_pick(FilterTable* own, FilterTable* timeline, PickRequest* requ
     SetTimer(own->window, (UINT_PTR)request, PICK_INTERVAL_MS, popup_pick_timer);
 }
 
+void stop_popup_pick(FilterTable* own, PickRequest* request)
+{
+    // KillTimer fails when no pick runs; there is nothing to undo then.
+    if (own && own->window) KillTimer(own->window, (UINT_PTR)request);
+    pick_ticks = 0;
+    request->callback = nullptr;
+    request->argument = 0;
+}
+
 void CALLBACK popup_pick_timer(HWND window, UINT, UINT_PTR timer_id, DWORD)
 {
     if (pick_ticks >= PICK_LOOKS) {
@@ -100,7 +109,7 @@ void CALLBACK popup_pick_timer(HWND window, UINT, UINT_PTR timer_id, DWORD)
     HWND list = GetWindow(active, GW_CHILD);
     if (!list || !class_is(list, "ListBox")) return;
     PickRequest* request = (PickRequest*)timer_id;
-    request->callback(list, request->argument);
+    if (request->callback) request->callback(list, request->argument);
     pick_ticks = PICK_LOOKS;
 }
 

@@ -24,6 +24,9 @@ FilterTable* find_filter_by_title(FilterTable* table, const char* title);
 void number_child_controls(HWND parent, const char* class_name, int first_id);
 int get_window_size(HWND window, WindowSize* size);
 void start_popup_pick(FilterTable* own, FilterTable* timeline, PickRequest* request);
+// Ends a pick that may still run and forgets it: the timer procedure lives
+// in this library, so no tick may come once the host can free it.
+void stop_popup_pick(FilterTable* own, PickRequest* request);
 void CALLBACK popup_pick_timer(HWND window, UINT message, UINT_PTR timer_id, DWORD time);
 int click_zoom_level(HWND window, int step);
 int timeline_layer_height(FilterTable* timeline);

@@ -2,6 +2,10 @@
 
 namespace {
 
+// Set once on_init has read "compact": a start that failed before that
+// must not store its zero over the user's stored layout.
+bool compact_loaded = false;
+
 bool component_found()
 {
     if (tool_traits.timeline_filter) return *tool_traits.timeline_filter != nullptr;
@@ -22,6 +26,7 @@ BOOL tool_on_init(FilterTable* table)
     s.register_shortcuts(table, s.first_key, BUTTON_ID_BASE);
     get_window_size(table->window, s.full_size);
     *s.compact = table->host_functions->load_setting(table, "compact", 0);
+    compact_loaded = true;
     if (*s.compact && s.compact_at_start)
         set_window_size(table->window, COMPACT_WIDTH, s.full_size->height);
     return TRUE;
@@ -29,7 +34,8 @@ BOOL tool_on_init(FilterTable* table)
 
 BOOL tool_on_exit(FilterTable* table)
 {
-    table->host_functions->save_setting(table, "compact", *tool_traits.compact);
+    if (compact_loaded) table->host_functions->save_setting(table, "compact", *tool_traits.compact);
+    compact_loaded = false;
     if (tool_traits.on_exit_extra) tool_traits.on_exit_extra(table);
     return TRUE;
 }

@@ -3,9 +3,11 @@
 // it handed over: its record (title, version, sliders, buttons) and the
 // shortcut commands it registered. A block runs from
 // "<!-- generated: NAME -->" to "<!-- end generated -->"; NAME is
-// "overview" or a plug-in's file name. Everything else stays as written.
+// "overview", "workbench-cases" (the pictures of the worked cases) or a
+// plug-in's file name. Everything else stays as written.
 #include "testhost.h"
 #include "guide_writer.h"
+#include "workbench_cases.h"
 #include "workbench_core.h"
 
 #include <stdio.h>
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> bodies;
     bodies["overview"] = guide_overview(plugins);
     for (Plugin* p : plugins) bodies[file_stem(p->path)] = guide_section(p);
+    bodies["workbench-cases"] = guide_cases();
     // A plug-in added without its place in the guide stops the run, so the
     // guide cannot fall behind the plug-ins.
     std::vector<std::string> missing = blocks_missing(guide, bodies);

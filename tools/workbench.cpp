@@ -1,15 +1,25 @@
-// workbench [--frames N] [--sample] [--layout FILE]: every plug-in of the plug-in folder
-// loaded in the test host, each settings window as the host lays it out, and
-// a main window that shows the project and lets the user act as the host
-// would (move the current frame, mark it, run the filters, save an output,
-// save and reopen the project, invoke the registered shortcuts).
+// workbench [--frames N] [--sample | --case NAME] [--layout FILE]: every
+// plug-in of the plug-in folder loaded in the test host, each settings
+// window as the host lays it out, and a main window that shows the project
+// as a strip of frames over a summary, and lets the user act as the host
+// would (click or drag in the strip, move the current frame, mark it, run
+// the filters, save an output, save and reopen the project, invoke the
+// registered shortcuts).
 //
-// --sample starts from a project with something to see: frames 10 to 12
-// marked and selected, frame 10 current, the filters run once on it.
+// --sample starts after a few actions, pressed as a user would: a scene
+// switch, a zoom preset, a layer toggle, an insert of frames 10 to 14 before
+// frame 3, all of the selection marked, a marked frame current and the
+// filters run once on it.
 // --layout FILE writes where each window stands ("name x y width height" per
 // line) once all are up, and ends when FILE.done appears: the pictures of
 // the guide are cut from a screenshot by these rectangles.
+// --case NAME (with --layout) sets up a worked case and adds the line "shot
+// x y width height", the part of the screen that shows it; once FILE.next
+// appears it presses what the case presses, then writes FILE.pressed.
+#include "frame_strip.h"
 #include "testhost.h"
+#include "timeline_standin.h"
+#include "workbench_cases.h"
 #include "workbench_core.h"
 
 #include <stdio.h>
@@ -26,14 +36,17 @@ namespace {
 const int ID_NEW = 100, ID_CLOSE = 101, ID_PREVIOUS = 102, ID_NEXT = 103, ID_MARK = 104,
           ID_FILTERS = 105, ID_OUTPUT = 106, ID_SAVE = 107, ID_LOAD = 108, ID_SHORTCUTS = 109;
 const UINT_PTR REFRESH_TIMER = 1;
-const int MAIN_WIDTH = 460, MAIN_HEIGHT = 560;
+const int MAIN_WIDTH = 640, MAIN_HEIGHT = 660;
+const int SUMMARY_SHOWN = 66;   // the summary's first lines, in a case's picture
 
 struct Workbench {
     int frames = 100;
     bool sample = false;
     std::string layout_path;
+    std::string case_name;
     std::vector<Plugin*> plugins;
     HWND summary = nullptr;
+    HWND strip = nullptr;
     HWND shortcut_list = nullptr;
     WNDPROC host_window_proc = nullptr;
     std::string filter_report;      // what the last run of the filters did
@@ -102,6 +115,13 @@ void new_workbench_project()
     tell_plugins(MSG_EDIT_CHANGED);
 }
 
+void start_project(int frames)
+{
+    bench.frames = frames;
+    new_workbench_project();
+    refresh_frame_strip();
+}
+
 void save_project() { bench.project_data_kept = save_project_data(bench.plugins, bench.project_data); }
 
 void load_project()
@@ -126,15 +146,19 @@ void toggle_mark()
     set_frame_marked(p.current, !frame_marked(p.current));
 }
 
+CaseBench case_bench() { return CaseBench{bench.plugins, start_project}; }
+
 void show_sample()
 {
-    Project& p = host().project;
-    if (p.frames.size() < 13) return;
-    for (int f = 10; f <= 12; ++f) set_frame_marked(f, true);
-    p.selection_start = 10;
-    p.selection_end = 12;
-    p.current = 10;
-    tell_plugins(MSG_VIEW_CHANGED);
+    CaseBench b = case_bench();
+    for (const char* name : {"scene", "zoom", "layers", "insert"}) {
+        const WorkbenchCase* c = find_workbench_case(name);
+        c->prepare(b);
+        c->act(b);
+    }
+    for (Plugin* p : bench.plugins)
+        if (file_stem(p->path) == "selector") press(p, CHECKBOX_ID_BASE + 10);   // mark all selected
+    click_tile(host().project.selection_start);
     bench.filter_report = run_filters_on_current_frame(bench.plugins);
 }
 
@@ -168,6 +192,7 @@ std::string summary_text()
 
 void refresh_summary()
 {
+    refresh_frame_strip();
     std::string text = summary_text();
     if (window_text(bench.summary) != text) SetWindowTextA(bench.summary, text.c_str());
 }
@@ -190,6 +215,12 @@ void invoke_selected_shortcut()
     if (row < 0) return;
     size_t i = (size_t)SendMessageA(bench.shortcut_list, LB_GETITEMDATA, row, 0);
     if (i < host().shortcuts.size()) invoke_shortcut(host().shortcuts[i]);
+}
+
+void current_moved()
+{
+    tell_plugins(MSG_VIEW_CHANGED);
+    refresh_summary();
 }
 
 void on_command(int id, int code)
@@ -273,6 +304,12 @@ bool build_main_window()
         add_control(main, "Button", buttons[i].text, BS_PUSHBUTTON, 6 + (i % columns) * (button_w + 4),
                     6 + (i / columns) * (button_h + 4), button_w, button_h, buttons[i].id);
     int y = 6 + 3 * (button_h + 4) + 4;
+    bench.strip = create_frame_strip(main, 6, y, MAIN_WIDTH - 24, current_moved);
+    for (Plugin* p : bench.plugins)
+        if (file_stem(p->path) == "wimsel") strip_follow_player(p->window);
+    RECT strip_rect = {};
+    if (!bench.strip || !GetWindowRect(bench.strip, &strip_rect)) return false;
+    y += strip_rect.bottom - strip_rect.top + 6;
     bench.summary = add_control(main, "Static", "", SS_LEFT, 6, y, MAIN_WIDTH - 24, 250, -1);
     y += 254;
     add_control(main, "Static", "Shortcuts (double-click to invoke):", SS_LEFT, 6, y, 300, 16, -1);
@@ -295,14 +332,36 @@ std::vector<std::pair<std::string, HWND>> shown_windows()
     return out;
 }
 
+// The timeline as tall as the workbench beside it: its first twenty rows
+// show what the timeline tools did, and every window stays on the screen.
 void lay_out_windows()
 {
+    FilterTable* timeline = find_filter(TIMELINE_TITLE);
+    if (timeline && timeline->window)
+        SetWindowPos(timeline->window, nullptr, 0, 0, window_size(timeline->window).cx, MAIN_HEIGHT,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     std::vector<HWND> windows;
     for (auto& w : shown_windows()) windows.push_back(w.second);
     place_in_rows(windows, 0, 0, GetSystemMetrics(SM_CXSCREEN), 8);
 }
 
-bool write_layout(const std::string& path)
+// What a case's picture shows: the timeline's header, ruler and first
+// rows, or the workbench down to the summary's first lines.
+bool shot_rect(const WorkbenchCase& c, RECT& shot)
+{
+    if (c.on_timeline) {
+        FilterTable* t = find_filter(TIMELINE_TITLE);
+        if (!t || !t->window || !GetWindowRect(t->window, &shot)) return false;
+        shot.bottom = shot.top + TIMELINE_LAYER_TOP + 9 * timeline_row_height() + 2;
+        return true;
+    }
+    RECT summary;
+    if (!GetWindowRect(host().main_window, &shot) || !GetWindowRect(bench.summary, &summary)) return false;
+    shot.bottom = summary.top + SUMMARY_SHOWN;
+    return true;
+}
+
+bool write_layout(const std::string& path, const WorkbenchCase* c)
 {
     FILE* out = fopen(path.c_str(), "wb");
     if (!out) return false;
@@ -312,7 +371,19 @@ bool write_layout(const std::string& path)
         fprintf(out, "%s %ld %ld %ld %ld\n", w.first.c_str(), r.left, r.top, r.right - r.left,
                 r.bottom - r.top);
     }
+    RECT shot;
+    if (c && shot_rect(*c, shot))
+        fprintf(out, "shot %ld %ld %ld %ld\n", shot.left, shot.top, shot.right - shot.left,
+                shot.bottom - shot.top);
     return fclose(out) == 0;
+}
+
+bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Runs the windows until the picture taker leaves the file, a minute at most.
+bool wait_for(const std::string& path)
+{
+    return pump_until([&] { return file_exists(path); }, 60000);
 }
 
 }  // namespace
@@ -323,6 +394,7 @@ int main(int argc, char** argv)
         if (!strcmp(argv[i], "--frames") && i + 1 < argc) bench.frames = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--layout") && i + 1 < argc) bench.layout_path = argv[++i];
         else if (!strcmp(argv[i], "--sample")) bench.sample = true;
+        else if (!strcmp(argv[i], "--case") && i + 1 < argc) bench.case_name = argv[++i];
     }
     if (bench.frames < 1) bench.frames = 1;
     prepare_files();
@@ -343,17 +415,33 @@ int main(int argc, char** argv)
         bench.plugins.push_back(p);
     }
     if (bench.plugins.empty()) fprintf(stderr, "no plug-ins in %s\n", plugin_dir().c_str());
-    if (bench.sample) show_sample();
+    const WorkbenchCase* worked = nullptr;
+    if (!bench.case_name.empty() && !(worked = find_workbench_case(bench.case_name))) {
+        fprintf(stderr, "no case %s\n", bench.case_name.c_str());
+        return 2;
+    }
     if (!build_main_window()) {
         fprintf(stderr, "the workbench window could not be made\n");
         return 1;
     }
     lay_out_windows();
+    if (worked) worked->prepare(case_bench());
+    else if (bench.sample) show_sample();
+    refresh_summary();
     pump(500);
     if (!bench.layout_path.empty()) {
         lay_out_windows();  // plug-ins may have resized themselves meanwhile
         pump(500);
-        if (!write_layout(bench.layout_path)) return 1;
+        if (!write_layout(bench.layout_path, worked)) return 1;
+    }
+    if (worked && !bench.layout_path.empty()) {
+        if (!wait_for(bench.layout_path + ".next")) return 1;
+        worked->act(case_bench());
+        refresh_summary();
+        pump(300);
+        FILE* pressed = fopen((bench.layout_path + ".pressed").c_str(), "wb");
+        if (!pressed || fclose(pressed) != 0 || !wait_for(bench.layout_path + ".done")) return 1;
+        ExitProcess(0);
     }
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {

@@ -25,9 +25,10 @@ static const int PLAY_BUTTON_ID = CHECKBOX_ID_BASE;
 static const int PLAY_SHORTCUT_KEY = VK_SPACE;
 static const int PLAY_SHORTCUT_MODIFIERS = SHORTCUT_MOD_2;
 
-// The host's frames can last longer than a second (rates below one frame per
-// second), and it writes a whole frame into the buffer it is given, so each
-// buffer holds this many seconds of sound.
+// The host writes a whole frame into the buffer inside read_filtered_audio,
+// before we learn its length, and the source format gives no frame rate. So
+// each buffer holds the longest frame a real project has: 10 seconds covers
+// every frame rate from 0.1 frames per second up.
 static const int LONGEST_FRAME_SECONDS = 10;
 // Beyond this a buffer could not be allocated anyway; refuse the format.
 static const unsigned long long LARGEST_BUFFER_BYTES = 0x10000000;
@@ -97,14 +98,15 @@ static void toggle_playback(FilterTable* table, EditHandle edit)
     HostFunctions* host = table->host_functions;
     int current = host->current_frame(edit);
     int count = host->frame_total(edit);
+    // Zeroed first: the host's answer says nothing, only what it wrote does.
+    // A format it did not fill has no channels and no rate, and
+    // open_player refuses that.
     SourceInfo info = {};
-    BOOL have_format = host->read_source_info(edit, &info);
+    host->read_source_info(edit, &info);
     if (player) {
         stop_playback(table);
         return;
     }
-    // Without the source's format there is nothing to open the device with.
-    if (!have_format) return;
     player = open_player(info.channel_count, info.sample_rate, current, count, table->window);
     if (!player) return;
     queue_next_frame(table, edit, player->device, player->buffers[0]);
@@ -147,6 +149,8 @@ static void queue_next_frame(FilterTable* table, EditHandle edit, HWAVEOUT devic
     p->last_frame = next;
     int samples = host->read_filtered_audio(edit, next, header->lpData);
     if (samples <= 0) return;
+    // A count beyond the buffer is queued as the buffer only. This keeps the
+    // device inside the block; it cannot undo what a host wrote past it.
     unsigned long long bytes = (unsigned long long)samples * (unsigned long long)p->block_align;
     header->dwBufferLength = bytes < p->capacity ? (DWORD)bytes : p->capacity;
     if (waveOutWrite(device, header, HEADER_BYTES) != MMSYSERR_NOERROR) return;

@@ -68,6 +68,37 @@ std::vector<Input> inputs_of(Plugin* p)
     return out;
 }
 
+bool is_stored_value(Plugin* p, int frame)
+{
+    for (int n = 0; n < p->table->slider_count; ++n) {
+        int v = p->slider_values[n];
+        if (frame == v || frame == v - 1) return true;
+    }
+    return false;
+}
+
+// Calls that named a frame outside the project. A frame the user stored on a
+// slider, handed on as it stands (or less the host's first frame number, 1)
+// as a jump or a selection, is the host's to refuse: a range editor may
+// leave "1 to 99999" to the host. Any other such frame counts.
+int frames_outside(Plugin* p)
+{
+    int n = 0;
+    for (const LoggedCall& call : host().log) {
+        if (!call.frame_outside) continue;
+        int frames = call.service == SVC_JUMP_TO_FRAME ? 1
+                     : call.service == SVC_WRITE_SELECTION ? 2 : 0;
+        bool stored = frames > 0;
+        for (int a = 0; stored && a < frames; ++a) {
+            int f = call.args[a];
+            bool inside = f >= 0 && f < call.frames_at_call;
+            if (!inside && !is_stored_value(p, f)) stored = false;
+        }
+        if (!stored) ++n;
+    }
+    return n;
+}
+
 // One small marked frame through on_process, as the host renders it.
 void process_one(Plugin* p)
 {
@@ -126,10 +157,9 @@ CheckResult check_inputs(CheckContext& c)
                 step(what + " with " + in.name);
                 act();
                 ++runs;
-                if (host().outside_frame_calls)
+                if (int outside = frames_outside(p))
                     findings.push_back(format("%s with %s: %d calls named a frame outside the "
-                                              "project", what.c_str(), in.name.c_str(),
-                                              host().outside_frame_calls));
+                                              "project", what.c_str(), in.name.c_str(), outside));
             };
             for (const Command& cmd : commands) run(cmd.label, [&] { run_command(p, cmd); });
             if (processes) run("on_process", [&] { process_one(p); });
