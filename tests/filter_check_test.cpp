@@ -134,6 +134,7 @@ protected:
                                  "faulty_brush", "faulty_loop", "faulty_save", "faulty_texts",
                                  "faulty_timer", "faulty_hook", "faulty_subclass", "faulty_font",
                                  "faulty_freed", "faulty_double_free", "faulty_import",
+                                 "faulty_edit", "faulty_count",
                                  "legal_unusual"})
             args.push_back(faulty_path(name));
         // faulty_import's helper library is installed, as on its author's
@@ -170,11 +171,11 @@ const Fault FAULTS[] = {
     {"faulty_leak", "life cycle", "windows grew", nullptr},
     {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10", nullptr},
     // Its unchecked step also leaves a 1-frame project.
+    // The refused read leaves a selection of 1 to 28 behind, which it uses.
     {"faulty_unchecked", "host faults",
-     "button 0 \"step\" with call 2 (read_selection) failing: wrote the selection (0 to 0) "
-     "though reading it was refused; button 0 \"step\" with call 2 (read_selection) failing: 1 "
-     "calls named a frame outside the project; button 0 \"step\" with call 2 (read_selection) "
-     "failing: the project changed", "inputs"},
+     "button 0 \"step\" with call 2 (read_selection) failing: wrote the selection (2 to 29) "
+     "though reading it was refused; button 0 \"step\" with call 2 (read_selection) failing: "
+     "the project changed", "inputs"},
     {"faulty_divide", "inputs",
      "crashed: exception 0xC0000094 at faulty_divide.dll+0x", nullptr},
     {"faulty_rewrite", "host faults",
@@ -189,6 +190,9 @@ const Fault FAULTS[] = {
     {"faulty_texts", "record",
      "checkbox 2 name \"Caf\xc3\xa9\" is UTF-8, not CP932; checkbox 0 name runs into checkbox 1 "
      "name (a missing NUL)", nullptr},
+    {"faulty_count", "host faults",
+     "button 0 \"add\" with call 2 (frame_total) failing: set the frame count to 1 though "
+     "reading it was refused", nullptr},
     // Under Wine a timer or hook that fires into an unloaded module crashes
     // unseen: only the count before the unload shows them.
     {"faulty_timer", "resources",
@@ -226,6 +230,27 @@ TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
         }
         EXPECT_EQ(0u, run->closing[std::string(f.plugin) + ".dll"].rfind("FAILED: ", 0));
     }
+}
+
+// A handle kept from a click and used in on_exit is a finding of every
+// check that clicks and stops, named with the step it came in.
+TEST_F(FilterCheck, AnEditHandleKeptFromAnEarlierCallFailsEveryCheckThatMeetsIt)
+{
+    const struct { const char* check; const char* step; } met[] = {
+        {"message storm", "on_exit after the host's messages without a project"},
+        {"inputs", "on_exit after button 0 \"remember\" with a selection of the whole project"},
+        {"host faults", "on_exit after button 0 \"remember\" on the standard project"},
+        {"resources", "on_exit"},
+    };
+    for (const auto& m : met) {
+        const Row& r = row("faulty_edit", m.check);
+        EXPECT_EQ("FAIL", r.verdict) << m.check << ": " << r.detail;
+        EXPECT_EQ("1 host calls with an edit handle the host did not pass for that call (first: " +
+                      std::string(m.step) + ": has_project with the edit handle of an earlier "
+                      "call, outside any call that passes one)", r.detail) << m.check;
+    }
+    for (const char* check : {"export", "record", "size and imports", "life cycle"})
+        EXPECT_EQ("pass", row("faulty_edit", check).verdict) << check;
 }
 
 TEST_F(FilterCheck, ACrashNamesTheCommandAndTheInput)
@@ -330,10 +355,10 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
 TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
-    EXPECT_EQ(20u, run->rows.size()) << run->output;
-    EXPECT_NE(std::string::npos, run->summary.find("20 plug-in(s), 18 failed; ")) << run->summary;
-    // Life cycles run for the 19 plug-ins whose record the host can use.
-    EXPECT_NE(std::string::npos, run->summary.find(" 950 start and stop cycles")) << run->summary;
+    EXPECT_EQ(22u, run->rows.size()) << run->output;
+    EXPECT_NE(std::string::npos, run->summary.find("22 plug-in(s), 20 failed; ")) << run->summary;
+    // Life cycles run for the 21 plug-ins whose record the host can use.
+    EXPECT_NE(std::string::npos, run->summary.find(" 1050 start and stop cycles")) << run->summary;
 }
 
 TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)

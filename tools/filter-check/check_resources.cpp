@@ -216,7 +216,7 @@ CheckResult check_resources(CheckContext& c)
     if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
     pin_imports(c.path);
     standard_project();
-    Plugin* p = load_plugin(c.path, check_options(false));
+    Plugin* p = load_for_check(c.path, false);
     if (!p) return {VERDICT_FAIL, "the host could not load it"};
     FilterTable* t = p->table;
     bool has_messages = t->on_window_message != nullptr;   // the record goes with the DLL
@@ -261,7 +261,7 @@ CheckResult check_resources(CheckContext& c)
         w.after("on_save_end");
         tried += ", on_save_end";
     }
-    step("on_exit");
+    step("");   // on_exit names itself
     if (t->on_exit) t->on_exit(t);
     p->started = false;   // on_exit came; nothing reaches the plug-in any more
     w.after("on_exit");

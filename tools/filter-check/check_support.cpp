@@ -121,8 +121,17 @@ Plugin* start_for_check(const std::string& path, CheckResult& r)
         return nullptr;
     }
     standard_project();
-    Plugin* p = load_plugin(path, check_options());
+    Plugin* p = load_for_check(path);
     if (!p) r = {VERDICT_FAIL, "the host could not load it"};
+    return p;
+}
+
+Plugin* load_for_check(const std::string& path, bool start)
+{
+    Plugin* p = load_plugin(path, check_options(false));
+    if (!p) return nullptr;
+    guard_edit_handles(p);
+    if (start) start_plugin(p);
     return p;
 }
 

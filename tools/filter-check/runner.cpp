@@ -66,6 +66,8 @@ void watch_call(const LoggedCall& call)
 
 }  // namespace
 
+const std::string& step_name() { return current_step; }
+
 void step(const std::string& what)
 {
     current_step = what;
@@ -88,6 +90,7 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
     // The host's own timeline component is always loaded; the timeline
     // tools find it by its title.
     install_timeline();
+    install_host_guard();
     for (int c = first_check; c < CHECK_COUNT; ++c) {
         CheckContext context;
         context.path = plugin;
@@ -95,6 +98,12 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
         report(format("begin\t%s", CHECKS[c].name));
         step("");
         CheckResult r = CHECKS[c].run(context);
+        std::string bad = take_bad_edit_handles();
+        if (!bad.empty()) {
+            if (r.verdict != VERDICT_FAIL) r.detail.clear();
+            r.verdict = VERDICT_FAIL;
+            add_finding(r.detail, bad);
+        }
         for (int f = 0; f < FIG_COUNT; ++f)
             if (context.figures[f])
                 report(format("figure\t%s\t%d", FIGURE_NAMES[f], context.figures[f]));
