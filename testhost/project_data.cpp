@@ -15,16 +15,15 @@ const unsigned char GUARD_FILL = 0xA5;
 SavedProjectData save_project_data(Plugin* p)
 {
     SavedProjectData saved;
-    FilterTable* t = p->table;
-    if (!t->on_project_save) return saved;
+    if (!p->table->on_project_save) return saved;
     int32_t size = -1;
-    saved.size_result = t->on_project_save(t, edit_handle(), nullptr, &size);
+    saved.size_result = call_on_project_save(p, nullptr, &size);
     saved.size = size;
     if (!saved.size_result || size < 0) return saved;
     // The buffer is the reported size; the guard behind it shows an overrun.
     std::vector<unsigned char> buffer((size_t)size + GUARD_BYTES, GUARD_FILL);
     saved.filled = true;
-    saved.fill_result = t->on_project_save(t, edit_handle(), buffer.data(), &size);
+    saved.fill_result = call_on_project_save(p, buffer.data(), &size);
     for (size_t i = (size_t)saved.size; i < buffer.size(); ++i)
         if (buffer[i] != GUARD_FILL) saved.wrote_past_size = true;
     if (saved.fill_result) {
@@ -38,19 +37,22 @@ BOOL load_project_data(Plugin* p, const void* data, int32_t size)
 {
     FilterTable* t = p->table;
     if (!t->on_project_load) return FALSE;
-    if (!data || size <= 0) return t->on_project_load(t, edit_handle(), nullptr, 0);
+    if (!data) return call_on_project_load(p, nullptr, size);
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     const size_t page = info.dwPageSize;
-    const size_t body = ((size_t)size + page - 1) / page * page;
+    const size_t length = size > 0 ? (size_t)size : 0;
+    const size_t body = (length + page - 1) / page * page;
     BYTE* base = (BYTE*)VirtualAlloc(nullptr, body + page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (!base) return FALSE;
     DWORD old;
     BOOL result = FALSE;
+    // A block of no bytes (or a negative count) is handed over as the host
+    // would: a pointer with nothing readable behind it.
     if (VirtualProtect(base + body, page, PAGE_NOACCESS, &old)) {
-        BYTE* block = base + body - size;
-        memcpy(block, data, size);
-        result = t->on_project_load(t, edit_handle(), block, size);
+        BYTE* block = base + body - length;
+        memcpy(block, data, length);
+        result = call_on_project_load(p, block, size);
     }
     VirtualFree(base, 0, MEM_RELEASE);
     return result;

@@ -27,7 +27,9 @@ SavedProjectData save_project_data(Plugin* plugin);
 
 // A load as the host makes it, with the block as it stands in the file. The
 // block is placed so that its last byte is the last readable one: reading
-// past it faults. Null data or size 0: the project holds nothing for it.
+// past it faults. Data and size reach the plug-in as given: null data, or a
+// size of 0 or below, is a project that holds nothing for it (the pointer
+// then leads to nothing readable).
 BOOL load_project_data(Plugin* plugin, const void* data, int32_t size);
 BOOL load_project_data(Plugin* plugin, const std::vector<char>& block);
 

@@ -1,5 +1,7 @@
 #include "testhost.h"
 
+#include "fault_guard.h"
+
 #include <commctrl.h>
 #include <stdio.h>
 #include <string.h>
@@ -19,6 +21,7 @@ const int SLIDER_ROW_HEIGHT = 24;
 const int CHECKBOX_ROW_HEIGHT = 20;
 const int SETTINGS_WIDTH = 320;
 const int LABEL_WIDTH = 64;
+const int VALUE_BOX_WIDTH = 40;
 
 const char* const SERVICE_NAMES[SVC_COUNT] = {
     "has_project",       "current_frame",      "frame_total",       "jump_to_frame",
@@ -28,6 +31,8 @@ const char* const SERVICE_NAMES[SVC_COUNT] = {
     "save_setting",      "read_host_info",     "filter_by_index",   "push_undo",
     "add_shortcut_command",
 };
+
+void show_values(Plugin* p);
 
 // --- Call log ---------------------------------------------------------------
 
@@ -45,7 +50,12 @@ bool enter(Service service, std::initializer_list<int> args, std::initializer_li
         if (i < 3) call.args[i++] = a;
     call.frames_at_call = (int)h.project.frames.size();
     for (int f : frames)
-        if (!inside(f)) call.frame_outside = true;
+        if (!inside(f)) {
+            call.frame_outside = true;
+            log_violation(std::string(service_name(service)) + " named frame " +
+                          std::to_string(f) + " of a project of " +
+                          std::to_string(call.frames_at_call) + " frames");
+        }
     if (call.frame_outside) ++h.outside_frame_calls;
     if (h.log.size() < LOG_LIMIT) h.log.push_back(call);
     else ++h.unlogged_calls;
@@ -55,8 +65,22 @@ bool enter(Service service, std::initializer_list<int> args, std::initializer_li
     return !h.failing[service];
 }
 
+// A service that takes the edit handle: only the one the host lent is valid.
+bool enter_edit(Service service, EditHandle edit, std::initializer_list<int> args,
+                std::initializer_list<int> frames = {})
+{
+    if (edit != edit_handle()) {
+        char buf[96];
+        snprintf(buf, sizeof buf, "%s got %s edit handle %p", service_name(service),
+                 edit ? "a foreign" : "a null", edit);
+        log_violation(buf);
+    }
+    return enter(service, args, frames);
+}
+
 bool is_edit(EditHandle edit) { return edit == edit_handle(); }
 bool project_ready(EditHandle edit) { return is_edit(edit) && host().project.open; }
+int last_frame() { return (int)host().project.frames.size() - 1; }
 
 Plugin* plugin_of(const FilterTable* table)
 {
@@ -74,28 +98,32 @@ std::string setting_key(const FilterTable* table, const char* key)
 }
 
 // --- Host services ------------------------------------------------------------
+// A careless host leaves plausible values in the caller's record when it
+// refuses (a mark, a selection, real paths), so a plug-in that ignores the
+// result acts on them and shows it.
 
 int svc_has_project(EditHandle edit)
 {
-    if (!enter(SVC_HAS_PROJECT, {})) return 0;
+    if (!enter_edit(SVC_HAS_PROJECT, edit, {})) return 0;
     return project_ready(edit) ? 1 : 0;
 }
 
 int svc_current_frame(EditHandle edit)
 {
-    if (!enter(SVC_CURRENT_FRAME, {}) || !project_ready(edit)) return 0;
+    if (!enter_edit(SVC_CURRENT_FRAME, edit, {}) || !project_ready(edit)) return 0;
     return host().project.current;
 }
 
 int svc_frame_total(EditHandle edit)
 {
-    if (!enter(SVC_FRAME_TOTAL, {}) || !project_ready(edit)) return 0;
+    if (!enter_edit(SVC_FRAME_TOTAL, edit, {}) || !project_ready(edit)) return 0;
     return (int)host().project.frames.size();
 }
 
 int svc_jump_to_frame(EditHandle edit, int frame)
 {
-    if (!enter(SVC_JUMP_TO_FRAME, {frame}, {frame}) || !project_ready(edit) || !inside(frame))
+    if (!enter_edit(SVC_JUMP_TO_FRAME, edit, {frame}, {frame}) || !project_ready(edit) ||
+        !inside(frame))
         return 0;
     host().project.current = frame;
     return 1;
@@ -103,7 +131,7 @@ int svc_jump_to_frame(EditHandle edit, int frame)
 
 int svc_set_frame_total(EditHandle edit, int count)
 {
-    if (!enter(SVC_SET_FRAME_TOTAL, {count}) || !project_ready(edit)) return 0;
+    if (!enter_edit(SVC_SET_FRAME_TOTAL, edit, {count}) || !project_ready(edit)) return 0;
     Project& p = host().project;
     if (count < 1) return 0;
     if (count > p.frame_limit) count = p.frame_limit;
@@ -114,6 +142,7 @@ int svc_set_frame_total(EditHandle edit, int count)
         Frame f = {};
         f.identity = p.next_identity++;
         f.picture = f.identity;
+        f.state = initial_frame_state(f.identity);
         p.frames.push_back(f);
     }
     int last = count - 1;
@@ -125,7 +154,7 @@ int svc_set_frame_total(EditHandle edit, int count)
 
 int svc_duplicate_frame(EditHandle edit, int to, int from)
 {
-    if (!enter(SVC_DUPLICATE_FRAME, {to, from}, {to, from}) || !project_ready(edit) ||
+    if (!enter_edit(SVC_DUPLICATE_FRAME, edit, {to, from}, {to, from}) || !project_ready(edit) ||
         !inside(to) || !inside(from))
         return 0;
     Project& p = host().project;
@@ -135,8 +164,8 @@ int svc_duplicate_frame(EditHandle edit, int to, int from)
 
 int svc_duplicate_picture(EditHandle edit, int to, int from)
 {
-    if (!enter(SVC_DUPLICATE_PICTURE, {to, from}, {to, from}) || !project_ready(edit) ||
-        !inside(to) || !inside(from))
+    if (!enter_edit(SVC_DUPLICATE_PICTURE, edit, {to, from}, {to, from}) ||
+        !project_ready(edit) || !inside(to) || !inside(from))
         return 0;
     Project& p = host().project;
     p.frames[to].picture = p.frames[from].picture;
@@ -145,19 +174,39 @@ int svc_duplicate_picture(EditHandle edit, int to, int from)
 
 int svc_read_frame_state(EditHandle edit, int frame, FrameState* status)
 {
-    if (!enter(SVC_READ_FRAME_STATE, {frame}, {frame}) || !project_ready(edit) ||
-        !inside(frame) || !status)
+    bool ok = enter_edit(SVC_READ_FRAME_STATE, edit, {frame}, {frame}) && project_ready(edit) &&
+              inside(frame);
+    if (!status) return 0;
+    if (!ok) {
+        *status = initial_frame_state(inside(frame) ? host().project.frames[frame].identity : 0);
+        status->frame_flags |= FRAME_FLAG_MARK;
         return 0;
+    }
     *status = host().project.frames[frame].state;
     return 1;
 }
 
 int svc_write_frame_state(EditHandle edit, int frame, FrameState* status)
 {
-    if (!enter(SVC_WRITE_FRAME_STATE, {frame}, {frame}) || !project_ready(edit) ||
+    if (!enter_edit(SVC_WRITE_FRAME_STATE, edit, {frame}, {frame}) || !project_ready(edit) ||
         !inside(frame) || !status)
         return 0;
-    host().project.frames[frame].state = *status;
+    // Only the mark is the plug-ins'; everything else comes back as read.
+    FrameState& stored = host().project.frames[frame].state;
+    const uint32_t* was = (const uint32_t*)&stored;
+    const uint32_t* now = (const uint32_t*)status;
+    for (int w = 0; w < 16; ++w) {
+        uint32_t changed = was[w] ^ now[w];
+        if (w == 6) changed &= ~FRAME_FLAG_MARK;
+        if (changed) {
+            char buf[128];
+            snprintf(buf, sizeof buf,
+                     "write_frame_state of frame %d changed word 0x%02x from 0x%08x to 0x%08x",
+                     frame, w * 4, (unsigned)was[w], (unsigned)now[w]);
+            log_violation(buf);
+        }
+    }
+    stored = *status;
     return 1;
 }
 
@@ -167,22 +216,18 @@ int svc_redraw_filter_window(FilterTable* table)
     Plugin* p = plugin_of(table);
     if (!p) return 0;
     ++p->redraw_calls;
-    for (size_t n = 0; n < p->slider_controls.size(); ++n)
-        SendMessageA(p->slider_controls[n], TBM_SETPOS, TRUE, p->slider_values[n]);
-    for (size_t n = 0; n < p->checkbox_controls.size(); ++n)
-        if (p->table->checkbox_defaults[n] != -1)
-            SendMessageA(p->checkbox_controls[n], BM_SETCHECK,
-                         p->checkbox_values[n] ? BST_CHECKED : BST_UNCHECKED, 0);
+    show_values(p);
     return 1;
 }
 
 int svc_read_source_info(EditHandle edit, SourceInfo* info)
 {
-    if (!enter(SVC_READ_SOURCE_INFO, {}) || !project_ready(edit) || !info) return 0;
+    bool ok = enter_edit(SVC_READ_SOURCE_INFO, edit, {}) && project_ready(edit);
+    if (!info) return 0;
     memset(info, 0, sizeof *info);
-    info->sample_rate = host().project.sample_rate;
-    info->channel_count = host().project.channel_count;
-    return 1;
+    info->sample_rate = ok ? host().project.sample_rate : 44100;
+    info->channel_count = ok ? host().project.channel_count : 2;
+    return ok ? 1 : 0;
 }
 
 int svc_filter_enabled(FilterTable* table)
@@ -194,7 +239,7 @@ int svc_filter_enabled(FilterTable* table)
 
 int svc_read_filtered_audio(EditHandle edit, int frame, void* buffer)
 {
-    if (!enter(SVC_READ_FILTERED_AUDIO, {frame}, {frame}) || !project_ready(edit) ||
+    if (!enter_edit(SVC_READ_FILTERED_AUDIO, edit, {frame}, {frame}) || !project_ready(edit) ||
         !inside(frame) || !buffer)
         return 0;
     std::vector<int16_t> sound = frame_audio(frame);
@@ -205,17 +250,27 @@ int svc_read_filtered_audio(EditHandle edit, int frame, void* buffer)
 
 int svc_read_selection(EditHandle edit, int* start, int* end)
 {
-    if (!enter(SVC_READ_SELECTION, {}) || !project_ready(edit) || !start || !end) return 0;
-    *start = host().project.selection_start;
-    *end = host().project.selection_end;
+    bool ok = enter_edit(SVC_READ_SELECTION, edit, {}) && project_ready(edit);
+    if (!start || !end) return 0;
+    const Project& p = host().project;
+    if (!ok) {
+        // Another selection inside the project than the real one.
+        int last = std::max(0, last_frame());
+        *start = p.selection_start == 1 ? 0 : std::min(1, last);
+        *end = std::max(*start, p.selection_end == last ? last - 1 : last);
+        return 0;
+    }
+    *start = p.selection_start;
+    *end = p.selection_end;
     return 1;
 }
 
 int svc_write_selection(EditHandle edit, int start, int end)
 {
-    if (!enter(SVC_WRITE_SELECTION, {start, end}, {start, end}) || !project_ready(edit) ||
-        !inside(start) || !inside(end))
+    if (!enter_edit(SVC_WRITE_SELECTION, edit, {start, end}, {start, end}) ||
+        !project_ready(edit) || !inside(start) || !inside(end))
         return 0;
+    if (start > end && host().refuse_reversed_selection) return 0;
     host().project.selection_start = start;
     host().project.selection_end = end;
     return 1;
@@ -235,17 +290,30 @@ int svc_save_setting(FilterTable* table, const char* key, int value)
     return 1;
 }
 
-int svc_read_host_info(EditHandle edit, HostInfo* info)
+void fill_host_info(HostInfo* info)
 {
-    if (!enter(SVC_READ_HOST_INFO, {}) || !info) return 0;
+    const Project& p = host().project;
     memset(info, 0, sizeof *info);
     info->filter_count = (int)host().filters.size();
-    if (!edit) return 1;  // the filter count is valid without an edit
-    if (!project_ready(edit)) return 0;
-    const Project& p = host().project;
     info->frame_limit = p.frame_limit;
     info->source_path = p.null_paths ? nullptr : p.source_path.c_str();
     info->output_path = p.null_paths ? nullptr : p.output_path.c_str();
+}
+
+int svc_read_host_info(EditHandle edit, HostInfo* info)
+{
+    bool ok = edit ? enter_edit(SVC_READ_HOST_INFO, edit, {}) : enter(SVC_READ_HOST_INFO, {});
+    if (!info) return 0;
+    fill_host_info(info);
+    if (!ok) return 0;
+    if (!edit) {
+        // The filter count is valid without an edit; the rest is not.
+        int count = info->filter_count;
+        memset(info, 0, sizeof *info);
+        info->filter_count = count;
+        return host().host_info_without_edit;
+    }
+    if (!project_ready(edit)) return is_edit(edit) ? host().host_info_without_project : 0;
     return 1;
 }
 
@@ -258,7 +326,7 @@ FilterTable* svc_filter_by_index(int index)
 
 int svc_push_undo(EditHandle edit)
 {
-    if (!enter(SVC_PUSH_UNDO, {}) || !project_ready(edit)) return 0;
+    if (!enter_edit(SVC_PUSH_UNDO, edit, {}) || !project_ready(edit)) return 0;
     ++host().project.undo_points;
     return 1;
 }
@@ -286,6 +354,7 @@ void delete_selection()
         Frame f = {};
         f.identity = p.next_identity++;
         f.picture = f.identity;
+        f.state = initial_frame_state(f.identity);
         p.frames.push_back(f);
     }
     int last = (int)p.frames.size() - 1;
@@ -319,8 +388,57 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+// Hands one message to the plug-in, inside the fault guard.
+LRESULT deliver(Plugin* p, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    p->messages.push_back(message);
+    if (!p->table->on_window_message) return 0;
+    LRESULT r = 0;
+    PluginCall call = {"on_window_message", p->table->title, true, message, wparam, lparam};
+    guarded(call, [&] {
+        r = p->table->on_window_message(window, message, wparam, lparam, edit_handle(), p->table);
+    });
+    p->last_result = r;
+    if (r) ++p->redraw_requests;
+    return r;
+}
+
+void show_value(Plugin* p, size_t n)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", (int)p->slider_values[n]);
+    SetWindowTextA(p->slider_value_boxes[n], text);
+}
+
+void show_values(Plugin* p)
+{
+    for (size_t n = 0; n < p->slider_controls.size(); ++n) {
+        SendMessageA(p->slider_controls[n], TBM_SETPOS, TRUE, p->slider_values[n]);
+        show_value(p, n);
+    }
+    for (size_t n = 0; n < p->checkbox_controls.size(); ++n)
+        if (p->table->checkbox_defaults[n] != -1)
+            SendMessageA(p->checkbox_controls[n], BM_SETCHECK,
+                         p->checkbox_values[n] ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// Which real checkbox (not a push button) a control id belongs to, or -1.
+int real_checkbox(Plugin* p, int id)
+{
+    int n = id - CHECKBOX_ID_BASE;
+    if (n < 0 || n >= (int)p->checkbox_controls.size()) return -1;
+    return p->table->checkbox_defaults[n] == -1 ? -1 : n;
+}
+
 LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (message == WM_NCCREATE) {
+        // From here on the plug-in gets its window's messages, creation included.
+        Plugin* made = (Plugin*)((CREATESTRUCTA*)lparam)->lpCreateParams;
+        SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)made);
+        made->window = window;
+        made->table->window = window;
+    }
     Plugin* p = (Plugin*)GetWindowLongPtrA(window, GWLP_USERDATA);
     if (message == WM_GETMINMAXINFO) {
         // Let a plug-in make its window as small as it likes.
@@ -331,37 +449,32 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
         info->ptMaxTrackSize.y = 4096;
         return 0;
     }
-    if (p && p->started) {
-        p->messages.push_back(message);
-        if (p->table->on_window_message) {
-            LRESULT r = p->table->on_window_message(window, message, wparam, lparam, edit_handle(),
-                                                    p->table);
-            p->last_result = r;
-            if (r) ++p->redraw_requests;
-        }
+    if (!p || !p->module) return DefWindowProcA(window, message, wparam, lparam);
+    // A ticked or cleared checkbox: its state is in checkbox_values before
+    // (or, the other answer, after) the plug-in hears of the click.
+    int box = message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED ? real_checkbox(p, LOWORD(wparam)) : -1;
+    bool update_first = host().checkbox_values_before_command;
+    if (box >= 0 && update_first)
+        p->checkbox_values[box] = SendMessageA(p->checkbox_controls[box], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    LRESULT r = deliver(p, window, message, wparam, lparam);
+    if (box >= 0) {
+        if (!update_first)
+            p->checkbox_values[box] = SendMessageA(p->checkbox_controls[box], BM_GETCHECK, 0, 0) == BST_CHECKED;
+        SendMessageA(window, MSG_SETTING_CHANGED, CHECKBOX_CHANGED_BASE + box, 0);
     }
-    if (p) {
-        if (message == WM_HSCROLL && lparam) {
-            for (size_t n = 0; n < p->slider_controls.size(); ++n)
-                if ((HWND)lparam == p->slider_controls[n]) {
-                    int v = (int)SendMessageA(p->slider_controls[n], TBM_GETPOS, 0, 0);
-                    if (v != p->slider_values[n]) {
-                        p->slider_values[n] = v;
-                        SendMessageA(window, MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + n, 0);
-                    }
+    if (message == WM_HSCROLL && lparam) {
+        for (size_t n = 0; n < p->slider_controls.size(); ++n)
+            if ((HWND)lparam == p->slider_controls[n]) {
+                int v = (int)SendMessageA(p->slider_controls[n], TBM_GETPOS, 0, 0);
+                if (v != p->slider_values[n]) {
+                    p->slider_values[n] = v;
+                    show_value(p, n);
+                    SendMessageA(window, MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + n, 0);
                 }
-            return 0;
-        }
-        if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED) {
-            int n = LOWORD(wparam) - CHECKBOX_ID_BASE;
-            if (n >= 0 && n < (int)p->checkbox_controls.size() &&
-                p->table->checkbox_defaults[n] != -1) {
-                p->checkbox_values[n] =
-                    SendMessageA(p->checkbox_controls[n], BM_GETCHECK, 0, 0) == BST_CHECKED;
-                SendMessageA(window, MSG_SETTING_CHANGED, CHECKBOX_CHANGED_BASE + n, 0);
             }
-        }
+        return 0;
     }
+    (void)r;
     if (message == WM_CLOSE) return 0;
     return DefWindowProcA(window, message, wparam, lparam);
 }
@@ -406,8 +519,9 @@ HWND create_child(HWND parent, const char* cls, const char* text, DWORD style, i
                            (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
 }
 
-// The host's layout: a row per slider (name label, then the slider), a row
-// per checkbox, and the host's own control 12000 at the bottom.
+// The host's layout: a row per slider (name label, the slider, its value
+// box), a row per checkbox or push button, and the host's own control 12000
+// at the bottom.
 bool build_settings_window(Plugin* p, const LoadOptions& options)
 {
     FilterTable* t = p->table;
@@ -425,21 +539,26 @@ bool build_settings_window(Plugin* p, const LoadOptions& options)
     static int cascade = 0;
     int x = 220 + (cascade % 8) * 40, y = (cascade % 8) * 20;
     ++cascade;
-    p->window = CreateWindowExA(WS_EX_NOACTIVATE, SETTINGS_CLASS, t->title ? t->title : "", style,
-                                x, y, w, h, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!p->window) return false;
-    SetWindowLongPtrA(p->window, GWLP_USERDATA, (LONG_PTR)p);
+    p->placed = POINT{x, y};
+    if (!CreateWindowExA(WS_EX_NOACTIVATE, SETTINGS_CLASS, t->title ? t->title : "", style, x, y,
+                         w, h, owner, nullptr, GetModuleHandleA(nullptr), p))
+        return false;
     int row = 4;
+    const int slider_w = SETTINGS_WIDTH - LABEL_WIDTH - VALUE_BOX_WIDTH - 20;
     for (int n = 0; n < sliders; ++n, row += SLIDER_ROW_HEIGHT) {
         const char* name = t->slider_names ? t->slider_names[n] : "";
         p->slider_labels.push_back(create_child(p->window, "Static", name, 0, 4, row + 2,
                                                 LABEL_WIDTH, 18, -1));
         HWND s = create_child(p->window, TRACKBAR_CLASSA, "", TBS_HORZ | TBS_NOTICKS,
-                              LABEL_WIDTH + 8, row, SETTINGS_WIDTH - LABEL_WIDTH - 16, 22, -1);
+                              LABEL_WIDTH + 8, row, slider_w, 22, -1);
         SendMessageA(s, TBM_SETRANGEMIN, FALSE, t->slider_minimums[n]);
         SendMessageA(s, TBM_SETRANGEMAX, FALSE, t->slider_maximums[n]);
         SendMessageA(s, TBM_SETPOS, TRUE, p->slider_values[n]);
         p->slider_controls.push_back(s);
+        p->slider_value_boxes.push_back(create_child(p->window, "Edit", "", WS_BORDER | ES_NUMBER,
+                                                     LABEL_WIDTH + 12 + slider_w, row + 1,
+                                                     VALUE_BOX_WIDTH, 20, -1));
+        show_value(p, n);
     }
     for (int n = 0; n < checkboxes; ++n, row += CHECKBOX_ROW_HEIGHT) {
         const char* name = t->checkbox_names ? t->checkbox_names[n] : "";
@@ -509,6 +628,10 @@ void reset_host()
     h.audio_samples_reported = -1;
     h.frames_granted = -1;
     h.fail_call_index = -1;
+    h.refuse_reversed_selection = false;
+    h.host_info_without_edit = 1;
+    h.host_info_without_project = 0;
+    h.checkbox_values_before_command = true;
     clear_log();
 }
 
@@ -521,6 +644,7 @@ void new_project(int frames)
         Frame f = {};
         f.identity = i;
         f.picture = i;
+        f.state = initial_frame_state(i);
         p.frames.push_back(f);
     }
     p.next_identity = frames;
@@ -539,6 +663,15 @@ void close_project()
 int frame_count() { return (int)host().project.frames.size(); }
 
 void set_failing(Service service, bool fail) { host().failing[service] = fail; }
+
+void log_violation(const std::string& what) { host().violations.push_back(what); }
+
+std::vector<std::string> take_violations()
+{
+    std::vector<std::string> out;
+    out.swap(host().violations);
+    return out;
+}
 
 void clear_log()
 {
@@ -568,6 +701,17 @@ void remove_filter(FilterTable* table)
 {
     Host& h = host();
     h.filters.erase(std::remove(h.filters.begin(), h.filters.end(), table), h.filters.end());
+}
+
+FrameState initial_frame_state(int identity)
+{
+    // The host's own bits around the mark (bit 1 stays clear) and words
+    // that name the frame, so a status written to the wrong frame shows.
+    FrameState s;
+    uint32_t* words = (uint32_t*)&s;
+    for (int w = 0; w < 16; ++w) words[w] = 0xA5000000u | ((uint32_t)identity << 8) | (uint32_t)w;
+    s.frame_flags = 0x40A0C085u;
+    return s;
 }
 
 bool frame_marked(int frame)
@@ -645,7 +789,9 @@ Plugin* load_plugin(const std::string& path, const LoadOptions& options)
 {
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) return nullptr;
-    FilterTable* table = get_filter_table(module);
+    FilterTable* table = nullptr;
+    PluginCall call = {"GetFilterTable", nullptr, false, 0, 0, 0};
+    guarded(call, [&] { table = get_filter_table(module); });
     if (!table) {
         FreeLibrary(module);
         return nullptr;
@@ -657,17 +803,20 @@ Plugin* load_plugin(const std::string& path, const LoadOptions& options)
     for (int n = 0; n < table->slider_count; ++n) p->slider_values.push_back(table->slider_defaults[n]);
     for (int n = 0; n < table->checkbox_count; ++n)
         p->checkbox_values.push_back(table->checkbox_defaults[n] == 1 ? 1 : 0);
-    if (!build_settings_window(p, options)) {
-        FreeLibrary(module);
-        delete p;
-        return nullptr;
-    }
+    // The host's fields come first; the window then gets its messages from
+    // its creation on.
     table->host_functions = host_functions();
-    table->window = p->window;
     table->module_instance = module;
     table->slider_values = p->slider_values.empty() ? nullptr : p->slider_values.data();
     table->checkbox_values = p->checkbox_values.empty() ? nullptr : p->checkbox_values.data();
     host().plugins.push_back(p);
+    if (!build_settings_window(p, options)) {
+        host().plugins.pop_back();
+        if (p->window) DestroyWindow(p->window);
+        FreeLibrary(module);
+        delete p;
+        return nullptr;
+    }
     add_filter(table);
     if (options.start) start_plugin(p);
     return p;
@@ -682,25 +831,86 @@ void start_plugin(Plugin* p)
 {
     if (p->started) return;
     p->started = true;
-    if (p->table->on_init) p->init_result = p->table->on_init(p->table);
+    call_on_init(p);
     SendMessageA(p->window, MSG_WINDOW_READY, 0, 0);
     SendMessageA(p->window, MSG_SETTING_CHANGED, 0, 0);
+}
+
+BOOL call_on_init(Plugin* p)
+{
+    if (!p->table->on_init) return p->init_result = TRUE;
+    BOOL r = FALSE;
+    guarded(PluginCall{"on_init", p->table->title, false, 0, 0, 0},
+            [&] { r = p->table->on_init(p->table); });
+    return p->init_result = r;
+}
+
+BOOL call_on_exit(Plugin* p)
+{
+    if (!p->table->on_exit) return TRUE;
+    BOOL r = FALSE;
+    guarded(PluginCall{"on_exit", p->table->title, false, 0, 0, 0},
+            [&] { r = p->table->on_exit(p->table); });
+    return r;
+}
+
+BOOL call_on_process(Plugin* p, FrameBuffers* frame)
+{
+    BOOL r = FALSE;
+    guarded(PluginCall{"on_process", p->table->title, false, 0, 0, 0},
+            [&] { r = p->table->on_process(p->table, frame); });
+    return r;
+}
+
+BOOL call_on_save_end(Plugin* p)
+{
+    BOOL r = FALSE;
+    guarded(PluginCall{"on_save_end", p->table->title, false, 0, 0, 0},
+            [&] { r = p->table->on_save_end(p->table, edit_handle()); });
+    return r;
+}
+
+BOOL call_on_project_load(Plugin* p, void* data, int32_t size)
+{
+    BOOL r = FALSE;
+    guarded(PluginCall{"on_project_load", p->table->title, false, 0, 0, 0},
+            [&] { r = p->table->on_project_load(p->table, edit_handle(), data, size); });
+    return r;
+}
+
+BOOL call_on_project_save(Plugin* p, void* data, int32_t* size)
+{
+    BOOL r = FALSE;
+    guarded(PluginCall{"on_project_save", p->table->title, false, 0, 0, 0},
+            [&] { r = p->table->on_project_save(p->table, edit_handle(), data, size); });
+    return r;
 }
 
 void unload_plugin(Plugin* p)
 {
     if (!p) return;
-    if (p->started && p->table->on_exit) p->table->on_exit(p->table);
+    if (p->started) call_on_exit(p);
     p->started = false;
     Host& h = host();
     remove_filter(p->table);
-    h.plugins.erase(std::remove(h.plugins.begin(), h.plugins.end(), p), h.plugins.end());
     h.shortcuts.erase(std::remove_if(h.shortcuts.begin(), h.shortcuts.end(),
                                      [&](const Shortcut& s) { return s.table == p->table; }),
                       h.shortcuts.end());
+    // The window's last messages still reach the plug-in, as in the host.
     if (p->window) DestroyWindow(p->window);
+    h.plugins.erase(std::remove(h.plugins.begin(), h.plugins.end(), p), h.plugins.end());
     FreeLibrary(p->module);
     delete p;
+}
+
+std::vector<HWND> host_made_controls(const Plugin* p)
+{
+    std::vector<HWND> out = p->slider_labels;
+    out.insert(out.end(), p->slider_controls.begin(), p->slider_controls.end());
+    out.insert(out.end(), p->slider_value_boxes.begin(), p->slider_value_boxes.end());
+    out.insert(out.end(), p->checkbox_controls.begin(), p->checkbox_controls.end());
+    out.push_back(p->extra_control);
+    return out;
 }
 
 // --- Driving ------------------------------------------------------------------------
@@ -733,6 +943,7 @@ void set_slider(Plugin* p, int n, int value)
 {
     p->slider_values.at(n) = value;
     SendMessageA(p->slider_controls.at(n), TBM_SETPOS, TRUE, value);
+    show_value(p, n);
     SendMessageA(p->window, MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + n, 0);
 }
 

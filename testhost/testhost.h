@@ -98,9 +98,11 @@ struct Plugin {
     std::vector<int32_t> checkbox_values;
     std::vector<HWND> slider_labels;     // the "Static" name labels, in slider order
     std::vector<HWND> slider_controls;
+    std::vector<HWND> slider_value_boxes;  // the "Edit" beside each slider
     std::vector<HWND> checkbox_controls;
     HWND extra_control = nullptr;        // control id 12000
-    bool started = false;                // messages reach on_window_message
+    POINT placed = {};                   // where the host put the window
+    bool started = false;                // on_init came; on_exit is due
     BOOL init_result = TRUE;             // on_init's answer (TRUE when absent)
     int redraw_requests = 0;             // nonzero results of on_window_message
     int redraw_calls = 0;                // redraw_filter_window calls
@@ -149,6 +151,20 @@ struct Host {
     // Fault injection: the call with this index in the log (counted from
     // clear_log) fails, whatever its service; -1 fails none.
     int fail_call_index = -1;
+
+    // Answers where the host's contract leaves a choice; a test runs both.
+    bool refuse_reversed_selection = false;   // write_selection with start > end
+    int host_info_without_edit = 1;           // read_host_info(null): filter_count filled
+    int host_info_without_project = 0;        // read_host_info with no project open
+    // A real checkbox's WM_COMMAND reaches the plug-in after checkbox_values
+    // took the new state (true), or before (false).
+    bool checkbox_values_before_command = true;
+
+    // What the host saw a plug-in do against its contract: a foreign or null
+    // edit handle, a frame outside the project, a status written back with
+    // other bits changed, a fault inside a callback. Every test that runs a
+    // plug-in fails on any of them (tests/test_main.cpp).
+    std::vector<std::string> violations;
 };
 
 Host& host();
@@ -162,9 +178,14 @@ void close_project();
 int frame_count();
 void set_failing(Service service, bool fail = true);
 void clear_log();
+void log_violation(const std::string& what);
+std::vector<std::string> take_violations();   // and forget them
 std::vector<LoggedCall> calls_of(Service service);
 void add_filter(FilterTable* table);      // puts a record into the host's filter list
 void remove_filter(FilterTable* table);
+// Every frame's status carries bits and words of the host's own besides the
+// mark, as a real project does; this is the status frame `identity` starts with.
+FrameState initial_frame_state(int identity);
 bool frame_marked(int frame);
 void set_frame_marked(int frame, bool marked);
 std::vector<int> identities();            // identity of every frame, in order
@@ -182,6 +203,16 @@ Plugin* load_plugin(const std::string& path, const LoadOptions& options = LoadOp
 Plugin* load_named(const char* name, const LoadOptions& options = LoadOptions());
 void start_plugin(Plugin* plugin);        // when loaded with start = false
 void unload_plugin(Plugin* plugin);       // on_exit, window destroyed, FreeLibrary
+// Every control the host made in the settings window.
+std::vector<HWND> host_made_controls(const Plugin* plugin);
+
+// The callbacks, called as the host calls them, inside the fault guard.
+BOOL call_on_init(Plugin* plugin);        // also keeps init_result
+BOOL call_on_exit(Plugin* plugin);
+BOOL call_on_process(Plugin* plugin, FrameBuffers* frame);
+BOOL call_on_save_end(Plugin* plugin);
+BOOL call_on_project_load(Plugin* plugin, void* data, int32_t size);
+BOOL call_on_project_save(Plugin* plugin, void* data, int32_t* size);
 
 // Driving a plug-in as the host and the user would.
 LRESULT send_message(Plugin* plugin, UINT message, WPARAM wparam, LPARAM lparam);

@@ -16,6 +16,7 @@ const char SMALL_LAYER_KEY[] = "small_layer";
 const int ROW_HEIGHTS[3] = {31, 26, 22};
 
 Timeline* the_timeline = nullptr;
+bool opening = false;   // the stand-in's own set-up of the list is not logged
 WNDPROC list_default_proc = nullptr;
 HWND made_popups[2] = {};   // by PopupKind
 HWND made_firsts[2] = {};
@@ -57,6 +58,12 @@ void switch_scene(Timeline& t, int scene)
 LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam)
 {
     Timeline& t = timeline();
+    // Key presses and selections as posted; the characters the message loop
+    // makes of them are not the sender's.
+    bool logged = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+                  message == WM_SYSKEYUP || message == LB_SETCURSEL;
+    if (list == t.list && !opening && logged)
+        t.list_input.push_back({message, wparam, IsWindowVisible(list) != FALSE});
     if (message == WM_KEYDOWN && list == t.list && t.popup_open) {
         if (wparam == VK_RETURN) {
             int sel = (int)SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -123,7 +130,9 @@ void open_popup(Timeline& t)
     if (!made_popups[t.popup_kind] && !make_popup(t, t.popup_kind)) return;
     t.popup = made_popups[t.popup_kind];
     t.list = made_firsts[t.popup_kind];
+    opening = true;
     if (t.popup_kind == POPUP_LIST) SendMessageA(t.list, LB_SETCURSEL, t.scene, 0);
+    opening = false;
     ShowWindow(t.list, SW_SHOW);
     ShowWindow(t.popup, SW_SHOW);
     SetActiveWindow(t.popup);
@@ -134,7 +143,6 @@ void open_popup(Timeline& t)
 void set_top_layer(Timeline& t, int position)
 {
     t.top_layer = clamp(position + 1, 1, TIMELINE_LAYERS);
-    SetScrollPos(t.scroll_bars[1], SB_CTL, t.top_layer - 1, TRUE);
     show_change(t);
 }
 
@@ -183,7 +191,10 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         return 0;
     case WM_VSCROLL:
         if ((HWND)lparam != t.scroll_bars[1]) return 0;
-        t.scroll_codes.push_back(LOWORD(wparam));
+        // The layer list follows the position the message carries; the bar
+        // stays where the sender left it.
+        t.scrolls.push_back({LOWORD(wparam), HIWORD(wparam),
+                             GetScrollPos(t.scroll_bars[1], SB_CTL)});
         if (LOWORD(wparam) == SB_THUMBTRACK || LOWORD(wparam) == SB_THUMBPOSITION)
             set_top_layer(t, HIWORD(wparam));
         return 0;
@@ -263,10 +274,12 @@ void reset_timeline()
     t.scene = 0;
     t.zoom = 13;
     set_top_layer(t, 0);
+    SetScrollPos(t.scroll_bars[1], SB_CTL, 0, FALSE);
     std::fill(t.hidden, t.hidden + TIMELINE_LAYERS + 1, false);
     t.popup_opens = 0;
     t.scene_switches = 0;
-    t.scroll_codes.clear();
+    t.scrolls.clear();
+    t.list_input.clear();
     t.toggled.clear();
     t.clicks.clear();
     t.mouse.clear();

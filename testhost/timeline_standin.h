@@ -34,6 +34,29 @@ struct MouseInput {
     POINT point;
 };
 
+// One WM_VSCROLL as it arrived: its code and position, and where the layer
+// scroll bar stood at that moment (the sender moves the bar, not the timeline).
+struct ScrollInput {
+    int code;
+    int position;       // high word of wparam
+    int bar_position;   // GetScrollPos of the layer bar on arrival
+    bool operator==(const ScrollInput& o) const
+    {
+        return code == o.code && position == o.position && bar_position == o.bar_position;
+    }
+};
+
+// One key or selection message to the scene list, as it arrived.
+struct ListInput {
+    UINT message;
+    WPARAM wparam;
+    bool list_visible;   // the list box was visible when it came
+    bool operator==(const ListInput& o) const
+    {
+        return message == o.message && wparam == o.wparam && list_visible == o.list_visible;
+    }
+};
+
 struct Timeline {
     FilterTable table = {};
     HWND window = nullptr;
@@ -48,7 +71,8 @@ struct Timeline {
     bool hidden[TIMELINE_LAYERS + 1] = {};
     int popup_opens = 0;
     int scene_switches = 0;
-    std::vector<int> scroll_codes;   // SB_ codes of the WM_VSCROLL from the layer bar
+    std::vector<ScrollInput> scrolls;   // every WM_VSCROLL from the layer bar
+    std::vector<ListInput> list_input;  // key and LB_SETCURSEL messages to the list
     std::vector<int> toggled;        // layers in the order their switch was clicked
     std::vector<POINT> clicks;       // where each press and release landed
     POINT press = {-1, -1};          // where the left button went down

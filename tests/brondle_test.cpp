@@ -5,6 +5,7 @@
 #include "project_view.h"
 #include "testhost.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,14 @@ TEST_F(Brondle, InsertsACopyOfTheSelectionAtTheCurrentFrame)
             EXPECT_EQ(0u, calls_of(SVC_DUPLICATE_FRAME).size());
             EXPECT_EQ(0u, calls_of(SVC_WRITE_SELECTION).size());
         }
+        // The project is asked to grow by the selection, never past the limit.
+        std::vector<int> asked;
+        for (const LoggedCall& call : calls_of(SVC_SET_FRAME_TOTAL)) asked.push_back(call.args[0]);
+        int n = c.end - c.start + 1;
+        if (c.result != 0 || c.frames_granted == 0)
+            EXPECT_EQ(std::vector<int>{std::min(100 + n, c.frame_limit)}, asked);
+        else
+            EXPECT_TRUE(asked.empty());
     }
     host().frames_granted = -1;
 }
@@ -187,10 +196,23 @@ TEST_F(Brondle, CopiesThePictureUpToTheSelectionEdge)
         host().project.current = row.current;
         std::vector<int> expected = pictures();
         for (int f = row.first; f <= row.last; ++f) expected[f] = row.current;
+        clear_log();
         EXPECT_EQ(1, press(plugin, row.id));
         EXPECT_EQ(expected, pictures());
         EXPECT_EQ(runs({{0, 99}}), identities());
         EXPECT_EQ(row.ends_on, host().project.current);
+        // First to the frame before the current one (or 0), then to the last
+        // frame copied; the copies in ascending order, from the current frame.
+        std::vector<int> jumps, copies;
+        for (const LoggedCall& call : calls_of(SVC_JUMP_TO_FRAME)) jumps.push_back(call.args[0]);
+        EXPECT_EQ((std::vector<int>{std::max(row.current - 1, 0), row.ends_on}), jumps);
+        std::vector<int> expected_copies;
+        for (const LoggedCall& call : calls_of(SVC_DUPLICATE_PICTURE)) {
+            copies.push_back(call.args[0]);
+            EXPECT_EQ(row.current, call.args[1]);
+        }
+        for (int f = row.first; f <= row.last; ++f) expected_copies.push_back(f);
+        EXPECT_EQ(expected_copies, copies);
         EXPECT_EQ(1, host().project.undo_points) << "one undo point, even for no frames";
         EXPECT_EQ(10, host().project.selection_start);
         EXPECT_EQ(20, host().project.selection_end);

@@ -6,6 +6,7 @@
 #include "pe_image.h"
 #include "plugin_budget.h"
 #include "testhost.h"
+#include "timeline_standin.h"
 
 #include <string.h>
 
@@ -259,5 +260,38 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, Contract, testing::ValuesIn(record_rows()
                          [](const testing::TestParamInfo<RecordRow>& info) {
                              return std::string(info.param.deliverable);
                          });
+
+// Every plug-in that takes keys in its settings window passes them on to the
+// host's main window as they came, posted: nothing has arrived when the
+// call returns, and the same two messages arrive after it.
+TEST(KeyForwarding, PostedUnchangedToTheHostMainWindow)
+{
+    for (const char* name : {"tamblin", "corvax", "pellow", "druzet", "selector", "wimsel", "brondle"}) {
+        SCOPED_TRACE(name);
+        if (!file_exists(plugin_path(name)) && !built(name)) continue;
+        reset_host();
+        install_timeline();
+        new_project(10);
+        Plugin* p = load_named(name);
+        ASSERT_NE(nullptr, p);
+        pump(10);
+        host().forwarded_keys.clear();
+        send_message(p, WM_KEYDOWN, 'K', 0x00250001);
+        send_message(p, WM_KEYUP, VK_F5, (LPARAM)0xC03F0001);
+        EXPECT_TRUE(host().forwarded_keys.empty()) << "sent, not posted";
+        pump(30);
+        const std::vector<MSG>& keys = host().forwarded_keys;
+        ASSERT_EQ(2u, keys.size());
+        EXPECT_EQ(host().main_window, keys[0].hwnd);
+        EXPECT_EQ((UINT)WM_KEYDOWN, keys[0].message);
+        EXPECT_EQ((WPARAM)'K', keys[0].wParam);
+        EXPECT_EQ((LPARAM)0x00250001, keys[0].lParam);
+        EXPECT_EQ((UINT)WM_KEYUP, keys[1].message);
+        EXPECT_EQ((WPARAM)VK_F5, keys[1].wParam);
+        EXPECT_EQ((LPARAM)0xC03F0001, keys[1].lParam);
+        unload_plugin(p);
+    }
+    uninstall_timeline();
+}
 
 }  // namespace

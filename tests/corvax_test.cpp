@@ -11,6 +11,7 @@ const int BUTTON = CHECKBOX_ID_BASE;   // slider n's label: BUTTON + n
 struct LayerJumpTool {
     static constexpr const char* name = "corvax";
     static constexpr int compact_width = 64;
+    static constexpr bool reads_layer_height = false;
 };
 using LayerJump = TimelineToolTest<LayerJumpTool>;
 
@@ -20,9 +21,12 @@ TEST_F(LayerJump, ButtonOfSlider3MakesLayer30TheTopLayerBeforeThePressReturns)
     press(tool, BUTTON + 3);
     // No pumping: the scroll messages were sent, not posted.
     EXPECT_EQ(timeline().top_layer, 30);
+    // The tool moved the bar before the first message; the two thumb
+    // messages carry 29, the end message no position.
+    std::vector<ScrollInput> sent = {
+        {SB_THUMBTRACK, 29, 29}, {SB_THUMBPOSITION, 29, 29}, {SB_ENDSCROLL, 0, 29}};
+    EXPECT_EQ(timeline().scrolls, sent);
     EXPECT_EQ(GetScrollPos(timeline().scroll_bars[1], SB_CTL), 29);
-    std::vector<int> codes = {SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL};
-    EXPECT_EQ(timeline().scroll_codes, codes);
 }
 
 TEST_F(LayerJump, EveryButtonAndItsShortcutJumpToItsLayer)
@@ -65,14 +69,14 @@ TEST_F(LayerJump, NoJumpWithoutAClickAProjectOrAButton)
     for (int code : {2, 3}) send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 5, code), 0);
     for (int id : {BUTTON - 1, BUTTON + 10, SETTINGS_EXTRA_CONTROL_ID})
         send_message(tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    EXPECT_TRUE(timeline().scroll_codes.empty());
+    EXPECT_TRUE(timeline().scrolls.empty());
     send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 5, 1), 0);
     EXPECT_EQ(timeline().top_layer, 50) << "a double click jumps too";
 
     reset_timeline();
     close_project();
     press(tool, BUTTON + 5);
-    EXPECT_TRUE(timeline().scroll_codes.empty());
+    EXPECT_TRUE(timeline().scrolls.empty());
     EXPECT_EQ(timeline().top_layer, 1);
 }
 
@@ -82,7 +86,7 @@ TEST_F(LayerJump, WheelIsNotHandled)
     pump(50);
     EXPECT_EQ(timeline().zoom, 13);
     EXPECT_EQ(timeline().popup_opens, 0);
-    EXPECT_TRUE(timeline().scroll_codes.empty());
+    EXPECT_TRUE(timeline().scrolls.empty());
 }
 
 TEST_F(LayerJump, CompactModeKeepsTheMeasuredHeight)
@@ -113,26 +117,26 @@ TEST_F(LayerJumpStart, PressesBeforeTheFirstSettingNoticeDoNothing)
     Plugin* p = load_unstarted("corvax", &measured);
     ASSERT_NE(p, nullptr);
     p->started = true;
-    ASSERT_TRUE(p->table->on_init(p->table));
+    ASSERT_TRUE(call_on_init(p));
     press(p, BUTTON + 3);
-    EXPECT_TRUE(timeline().scroll_codes.empty());
+    EXPECT_TRUE(timeline().scrolls.empty());
     send_message(p, MSG_SETTING_CHANGED, 0x10000, 0);
     press(p, BUTTON + 3);
-    EXPECT_TRUE(timeline().scroll_codes.empty()) << "only the full notice looks the bar up";
+    EXPECT_TRUE(timeline().scrolls.empty()) << "only the full notice looks the bar up";
     send_message(p, MSG_SETTING_CHANGED, 0, 0);
     press(p, BUTTON + 3);
     EXPECT_EQ(timeline().top_layer, 30);
 
     // After on_exit the handles are gone and presses do nothing.
     reset_timeline();
-    p->table->on_exit(p->table);
+    call_on_exit(p);
     p->started = false;
     EXPECT_EQ(host().settings["レイヤージャンプ/compact"], 0);
     p->started = true;
     press(p, BUTTON + 3);
     send_message(p, WM_KEYDOWN, 'A', 1);
     pump(30);
-    EXPECT_TRUE(timeline().scroll_codes.empty());
+    EXPECT_TRUE(timeline().scrolls.empty());
     EXPECT_TRUE(host().forwarded_keys.empty());
     p->started = false;
     unload_plugin(p);

@@ -17,36 +17,15 @@ const int COUNT = 0;        // slider "切替数"
 const char COMPACT_KEY[] = "レイヤー表示切替/compact";
 const char COUNT_KEY[] = "レイヤー表示切替/count";
 
-// The one debug line, caught at the plug-in's import.
-std::vector<std::string> debug_lines;
-void WINAPI catch_debug_line(const char* text) { debug_lines.push_back(text ? text : "(null)"); }
+std::vector<std::string>& debug_lines = tool_debug_lines;
 
 struct LayerTogglesTool {
     static constexpr const char* name = "druzet";
     static constexpr int compact_width = 80;
+    static constexpr bool reads_layer_height = true;
 };
 class LayerToggles : public TimelineToolTest<LayerTogglesTool> {
 protected:
-    static void* real_debug_output;
-
-    static void SetUpTestSuite()
-    {
-        TimelineToolTest::SetUpTestSuite();
-        real_debug_output = hook_import(tool->module, "kernel32.dll", "OutputDebugStringA",
-                                        (void*)catch_debug_line);
-        ASSERT_NE(real_debug_output, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        unhook_import(tool->module, "kernel32.dll", "OutputDebugStringA", real_debug_output);
-        TimelineToolTest::TearDownTestSuite();
-    }
-    void SetUp() override
-    {
-        TimelineToolTest::SetUp();
-        debug_lines.clear();
-    }
-
     static void press_toggle()
     {
         press(tool, TOGGLE);
@@ -76,7 +55,6 @@ protected:
         return n;
     }
 };
-void* LayerToggles::real_debug_output = nullptr;
 
 TEST_F(LayerToggles, DefaultsToggleTheFirstFifteenLayersInOrder)
 {
@@ -219,7 +197,21 @@ TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
 {
     HWND button = GetDlgItem(tool->window, TOGGLE);
     HWND extra = GetDlgItem(tool->window, SETTINGS_EXTRA_CONTROL_ID);
+    // The button stays in its row of the host's layout: above checkbox "01",
+    // which the tool never moves, at the same left edge.
+    HWND first_box = tool->checkbox_controls.at(1);
+    auto place = [&](HWND control) {
+        RECT r = {};
+        GetWindowRect(control, &r);
+        return r;
+    };
+    auto button_in_its_row = [&] {
+        RECT b = place(button), c = place(first_box);
+        return b.left == c.left && b.bottom <= c.top && c.top - b.top <= 24;
+    };
+    EXPECT_TRUE(button_in_its_row());
     double_click_caption(tool);
+    EXPECT_TRUE(button_in_its_row()) << "the button keeps its place";
     EXPECT_EQ(window_size(tool->window).cx, 80);
     EXPECT_EQ(window_size(tool->window).cy, measured.cy - 304);
     EXPECT_EQ(window_size(button).cx, 56);
@@ -228,6 +220,7 @@ TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
     double_click_caption(tool);
     EXPECT_EQ(window_size(tool->window).cx, measured.cx);
     EXPECT_EQ(window_size(button).cx, 294);
+    EXPECT_TRUE(button_in_its_row());
     EXPECT_TRUE(IsWindowVisible(extra));
 }
 
@@ -248,16 +241,27 @@ TEST_F(LayerTogglesStart, CompactAppliesOnTheFirstNoticeAndBothSettingsAreSaved)
     Plugin* p = load_unstarted("druzet", &measured);
     ASSERT_NE(p, nullptr);
     p->started = true;
-    ASSERT_TRUE(p->table->on_init(p->table));
+    ASSERT_TRUE(call_on_init(p));
     EXPECT_EQ(window_size(p->window).cx, measured.cx) << "only the flag is loaded at start";
     EXPECT_EQ(window_size(p->window).cy, measured.cy);
     send_message(p, MSG_SETTING_CHANGED, 0, 0);
     EXPECT_EQ(window_size(p->window).cx, 80);
     set_slider(p, COUNT, 12);
     double_click_caption(p);
-    unload_plugin(p);
+    EXPECT_TRUE(call_on_exit(p));
+    p->started = false;
     EXPECT_EQ(host().settings[COMPACT_KEY], 0);
     EXPECT_EQ(host().settings[COUNT_KEY], 12);
+
+    // After on_exit the tool holds no timeline and no host window: a press
+    // reaches nothing and a key goes nowhere.
+    new_project(3);
+    press(p, TOGGLE);
+    send_message(p, WM_KEYDOWN, 'A', 1);
+    pump(30);
+    EXPECT_TRUE(timeline().toggled.empty());
+    EXPECT_TRUE(host().forwarded_keys.empty());
+    unload_plugin(p);
 }
 
 TEST_F(LayerTogglesStart, WithoutTheTimelinePressesDoNothing)

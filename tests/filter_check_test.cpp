@@ -171,11 +171,11 @@ const Fault FAULTS[] = {
     {"faulty_leak", "life cycle", "windows grew", nullptr},
     {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10", nullptr},
     // Its unchecked step also leaves a 1-frame project.
-    // The refused read leaves a selection of 1 to 28 behind, which it uses.
     {"faulty_unchecked", "host faults",
-     "button 0 \"step\" with call 2 (read_selection) failing: wrote the selection (2 to 29) "
-     "though reading it was refused; button 0 \"step\" with call 2 (read_selection) failing: "
-     "the project changed", "inputs"},
+     "button 0 \"step\" with call 2 (read_selection) failing: wrote the selection (2 to 30) "
+     "though reading it was refused; button 0 \"step\" with call 2 (read_selection) failing: 1 "
+     "calls named a frame outside the project; button 0 \"step\" with call 2 (read_selection) "
+     "failing: the project changed", "inputs"},
     {"faulty_divide", "inputs",
      "crashed: exception 0xC0000094 at faulty_divide.dll+0x", nullptr},
     {"faulty_rewrite", "host faults",

@@ -23,23 +23,30 @@ struct Picture {
     int width, height, pitch;
     static const int GUARD_PIXELS = 16;
 
+    // A negative pitch is a bottom-up picture: image() is the last row in
+    // memory and each next row lies one stride below it.
     Picture(int w, int h, int row_pitch) : width(w), height(h), pitch(row_pitch)
     {
         int rows = h > 0 ? h : 0;
-        int stride = row_pitch > 0 ? row_pitch : 0;
+        int stride = row_pitch < 0 ? -row_pitch : row_pitch;
         memory.resize((size_t)rows * stride + 2 * GUARD_PIXELS);
         for (size_t i = 0; i < memory.size(); ++i) {
             int16_t v = (int16_t)(1 + i % 30000);
             memory[i] = {v, (int16_t)(v + 1), (int16_t)(v + 2)};
         }
     }
-    Pixel* image() { return memory.data() + GUARD_PIXELS; }
+    Pixel* image()
+    {
+        int rows = height > 0 ? height : 0;
+        return memory.data() + GUARD_PIXELS + (pitch < 0 ? (size_t)(rows - 1) * -pitch : 0);
+    }
     bool in_area(size_t index) const
     {
         if (index < GUARD_PIXELS) return false;
         size_t i = index - GUARD_PIXELS;
-        if (pitch <= 0 || width <= 0 || height <= 0) return false;
-        size_t row = i / pitch, col = i % pitch;
+        size_t stride = pitch < 0 ? -pitch : pitch;
+        if (stride == 0 || width <= 0 || height <= 0) return false;
+        size_t row = i / stride, col = i % stride;
         return row < (size_t)height && col < (size_t)width;
     }
 };
@@ -80,7 +87,7 @@ protected:
         new_project(10);
         host().project.current = 3;
     }
-    static BOOL run(Plugin* p, FrameBuffers& f) { return p->table->on_process(p->table, &f); }
+    static BOOL run(Plugin* p, FrameBuffers& f) { return call_on_process(p, &f); }
 
     static Plugin* blacken;
     static Plugin* nuvrin;
@@ -102,6 +109,8 @@ TEST_F(FrameFilter, BlackenWritesBlackOverThePictureAreaOnlyWhileMarked)
         {"marked, pitch = width", 8, 4, 8, true, true},
         {"marked, pitch beyond width", 5, 3, 9, true, true},
         {"marked, one pixel", 1, 1, 1, true, true},
+        {"marked, bottom-up", 5, 3, -9, true, true},
+        {"marked, bottom-up one row", 4, 1, -6, true, true},
         {"marked, width 0", 0, 4, 8, true, false},
         {"marked, height 0", 8, 0, 8, true, false},
         {"marked, negative width", -3, 4, 8, true, false},

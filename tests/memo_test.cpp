@@ -404,6 +404,9 @@ TEST_F(Memo, LoadWithoutBlockKeepsTheText)
     char byte = 'z';
     EXPECT_TRUE(load_project_data(plugin, &byte, 0)) << "size 0 is no block";
     EXPECT_EQ("kept", memo_text(plugin));
+    // A negative size is no block either; nothing behind the pointer is read.
+    load_project_data(plugin, &byte, -5);
+    EXPECT_EQ("kept", memo_text(plugin));
 }
 
 TEST_F(Memo, CloseEmptiesSoTheNextProjectWithoutBlockShowsNothing)
@@ -574,7 +577,7 @@ TEST_F(Memo, DroppedFileThatCannotBeOpenedChangesNothing)
 
     // Skipped, and the readable file after it is still taken.
     std::string real = write_temp_file("after_missing.txt", "readable");
-    drop = make_hdrop({real, missing});
+    drop = make_hdrop({missing, real});
     notify_drop(plugin, (HDROP)drop);
     EXPECT_EQ("readable", memo_text(plugin));
     DeleteFileA(real.c_str());
@@ -689,7 +692,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"Mail", "mailto:someone@example.com", false},
                     LinkCase{"Ftp", "ftp://example.com/file", false},
                     LinkCase{"NoScheme", "www.example.com", false},
-                    LinkCase{"HttpLookalike", "httpx://example.com/", false}),
+                    LinkCase{"HttpLookalike", "httpx://example.com/", false},
+                    LinkCase{"Blank", "http://example.com/a b", false},
+                    LinkCase{"Tab", "http://example.com/a\tb", false},
+                    LinkCase{"Quote", "http://example.com/\"calc", false}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Memo, LinkLongerThanTheBufferIsNotOpened)
@@ -772,7 +778,7 @@ TEST_F(MemoLifecycle, FillWithoutSizeQueryWritesNothing)
     set_memo_text(plugin, "text that was never sized");
     std::vector<unsigned char> buffer(64, 0xA5);
     int32_t size = 64;
-    EXPECT_FALSE(plugin->table->on_project_save(plugin->table, edit_handle(), buffer.data(), &size));
+    EXPECT_FALSE(call_on_project_save(plugin, buffer.data(), &size));
     EXPECT_EQ(std::vector<unsigned char>(64, 0xA5), buffer);
 }
 
@@ -783,7 +789,7 @@ TEST_F(MemoLifecycle, ExitReleasesControlAndLibrary)
     HWND control = memo_control(plugin);
     ASSERT_NE(nullptr, control);
     EXPECT_TRUE(rich_edit_loaded());
-    EXPECT_TRUE(plugin->table->on_exit(plugin->table));
+    EXPECT_TRUE(call_on_exit(plugin));
     EXPECT_FALSE(IsWindow(control));
     EXPECT_FALSE(rich_edit_loaded());
     // Messages after the stop touch nothing.
@@ -803,11 +809,11 @@ TEST_F(MemoLifecycle, FailedStartIsReleasedOnExit)
     EXPECT_TRUE(rich_edit_loaded()) << "the library stays until on_exit";
     // Save and load find no control and change nothing.
     int32_t size = -1;
-    plugin->table->on_project_save(plugin->table, edit_handle(), nullptr, &size);
+    call_on_project_save(plugin, nullptr, &size);
     EXPECT_EQ(0, size);
     std::vector<char> block = {'a', '\0'};
     EXPECT_FALSE(load_project_data(plugin, block));
-    EXPECT_TRUE(plugin->table->on_exit(plugin->table));
+    EXPECT_TRUE(call_on_exit(plugin));
     EXPECT_FALSE(rich_edit_loaded());
 }
 

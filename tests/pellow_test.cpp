@@ -14,6 +14,7 @@ const int START_ZOOM = 7;   // none of the default levels
 struct ZoomPresetsTool {
     static constexpr const char* name = "pellow";
     static constexpr int compact_width = 64;
+    static constexpr bool reads_layer_height = false;
 };
 class ZoomPresets : public TimelineToolTest<ZoomPresetsTool> {
 protected:
@@ -142,13 +143,17 @@ TEST(ZoomPresetsExit, SavesCompactAndKeepsWorkingUntilUnloaded)
     ASSERT_NE(p, nullptr);
     new_project(3);
     double_click_caption(p);
-    p->table->on_exit(p->table);
+    call_on_exit(p);
     EXPECT_EQ(host().settings["タイムライン拡大率/compact"], 1);
     // on_exit clears no handle.
     timeline().zoom = START_ZOOM;
     press(p, BUTTON + 8);
     pump(30);
     EXPECT_EQ(timeline().zoom, 26);
+    host().forwarded_keys.clear();
+    send_message(p, WM_KEYDOWN, 'A', 1);
+    pump(30);
+    EXPECT_EQ(host().forwarded_keys.size(), 1u) << "keys still reach the host";
     p->started = false;
     unload_plugin(p);
 }

@@ -16,6 +16,7 @@ const char COMPACT_KEY[] = "シーン切替/compact";
 struct SceneSwitcherTool {
     static constexpr const char* name = "tamblin";
     static constexpr int compact_width = 64;
+    static constexpr bool reads_layer_height = false;
 };
 class SceneSwitcher : public TimelineToolTest<SceneSwitcherTool> {
 protected:
@@ -56,6 +57,11 @@ TEST_F(SceneSwitcher, ButtonOfSlider05At40SwitchesToScene40)
     EXPECT_EQ(timeline().mouse[0].wparam, (WPARAM)MK_LBUTTON);
     EXPECT_EQ(timeline().mouse[0].point.x, 8);
     EXPECT_EQ(timeline().mouse[0].point.y, 8);
+    // The list is hidden first, then gets the entry and Enter down and up.
+    pump(20);
+    std::vector<ListInput> answer = {
+        {LB_SETCURSEL, 40, false}, {WM_KEYDOWN, VK_RETURN, false}, {WM_KEYUP, VK_RETURN, false}};
+    EXPECT_EQ(timeline().list_input, answer);
 }
 
 TEST_F(SceneSwitcher, RootButtonAndItsShortcutSelectScene0)
@@ -151,6 +157,10 @@ TEST_F(SceneSwitcher, WheelStepsToTheNeighbouringSceneWithoutEnter)
         ASSERT_TRUE(switched()) << "distance " << c.distance;
         EXPECT_EQ(timeline().scene, c.to) << "distance " << c.distance;
         EXPECT_EQ(timeline().scene_switches, 1);
+        pump(20);
+        WPARAM key = c.distance > 0 ? VK_UP : VK_DOWN;
+        std::vector<ListInput> keys = {{WM_KEYDOWN, key, false}, {WM_KEYUP, key, false}};
+        EXPECT_EQ(timeline().list_input, keys) << "distance " << c.distance;
     }
 }
 
@@ -254,7 +264,7 @@ TEST_F(SceneSwitcherStart, CompactIsSavedAtExitAndRestoredAtTheNextStart)
     p = load_unstarted();
     ASSERT_NE(p, nullptr);
     p->started = true;
-    ASSERT_TRUE(p->table->on_init(p->table));
+    ASSERT_TRUE(call_on_init(p));
     EXPECT_EQ(window_size(p->window).cx, 64);
     EXPECT_EQ(window_size(p->window).cy, measured.cy);
     send_message(p, MSG_SETTING_CHANGED, 0, 0);

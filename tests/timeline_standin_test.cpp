@@ -125,7 +125,10 @@ TEST_F(TimelineStandIn, LayerBarMessagesSetTheTopLayer)
     SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 29), (LPARAM)bar);
     SendMessageA(window(), WM_VSCROLL, SB_ENDSCROLL, (LPARAM)bar);
     EXPECT_EQ(timeline().top_layer, 30);
-    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 29);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0) << "the timeline leaves its bar to the sender";
+    std::vector<ScrollInput> logged = {
+        {SB_THUMBTRACK, 29, 0}, {SB_THUMBPOSITION, 29, 0}, {SB_ENDSCROLL, 0, 0}};
+    EXPECT_EQ(timeline().scrolls, logged);
     SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3),
                  (LPARAM)timeline().scroll_bars[0]);
     EXPECT_EQ(timeline().top_layer, 30) << "the other bar scrolls no layers";

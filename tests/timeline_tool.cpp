@@ -8,6 +8,7 @@ Plugin* load_unstarted(const char* name, SIZE* measured)
 {
     LoadOptions o;
     o.start = false;
+    o.caption = true;   // as the host makes it: the tools measure it and toggle on its double-click
     Plugin* p = load_named(name, o);
     if (p && measured) *measured = window_size(p->window);
     return p;

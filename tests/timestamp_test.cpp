@@ -130,7 +130,7 @@ public:
         RemoveDirectoryA(dir.c_str());
     }
 
-    BOOL save_end() { return plugin->table->on_save_end(plugin->table, edit_handle()); }
+    BOOL save_end() { return call_on_save_end(plugin); }
 
     void expect_output_times(const Times& want)
     {
@@ -209,6 +209,59 @@ TEST_F(Timestamp, AnOutputThatNoLongerExistsIsNotCreated)
     host().project.output_path = "";
     EXPECT_EQ(TRUE, save_end());
     EXPECT_EQ(files_opened, files_closed);
+}
+
+// The edited file's three times, handed out as distinct markers by
+// GetFileTime, reach SetFileTime in their roles: reading the output's times
+// back cannot show it, Wine keeping no creation time that is set.
+FILETIME marker(DWORD n) { return FILETIME{0x10000000u + n, 0x01C00000u + n}; }
+FILETIME times_set[3];
+int set_calls = 0;
+decltype(&SetFileTime) real_set_file_time = nullptr;
+BOOL WINAPI marker_get_file_time(HANDLE, LPFILETIME created, LPFILETIME accessed, LPFILETIME written)
+{
+    if (created) *created = marker(1);
+    if (accessed) *accessed = marker(2);
+    if (written) *written = marker(3);
+    return TRUE;
+}
+BOOL WINAPI seen_set_file_time(HANDLE file, const FILETIME* created, const FILETIME* accessed,
+                               const FILETIME* written)
+{
+    ++set_calls;
+    const FILETIME none = {};
+    times_set[0] = created ? *created : none;
+    times_set[1] = accessed ? *accessed : none;
+    times_set[2] = written ? *written : none;
+    return real_set_file_time(file, created, accessed, written);
+}
+
+TEST_F(Timestamp, TheThreeTimesKeepTheirRoles)
+{
+    void* real_get = hook_import(plugin->module, "kernel32.dll", "GetFileTime", (void*)marker_get_file_time);
+    real_set_file_time = (decltype(&SetFileTime))hook_import(plugin->module, "kernel32.dll", "SetFileTime",
+                                                             (void*)seen_set_file_time);
+    ASSERT_NE(nullptr, real_get);
+    ASSERT_NE(nullptr, real_set_file_time);
+    set_calls = 0;
+    EXPECT_EQ(TRUE, save_end());
+    unhook_import(plugin->module, "kernel32.dll", "GetFileTime", real_get);
+    unhook_import(plugin->module, "kernel32.dll", "SetFileTime", (void*)real_set_file_time);
+    ASSERT_EQ(1, set_calls);
+    const char* roles[] = {"creation", "last access", "last write"};
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(marker(i + 1), times_set[i])) << roles[i];
+}
+
+// The host holds the edited file open for reading and lets others only
+// read it: the plug-in, which only reads it, still gets its times.
+TEST_F(Timestamp, EditedFileHeldOpenForReadingByTheHostIsStillRead)
+{
+    HANDLE held = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(TRUE, save_end());
+    CloseHandle(held);
+    expect_output_times(source_times);
+    EXPECT_EQ("the edited file", contents_of(source));
 }
 
 }  // namespace

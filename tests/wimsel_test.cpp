@@ -453,6 +453,23 @@ TEST_F(AudioPreview, ShortcutActsAsTheButton)
     expect_nothing_left();
 }
 
+// The button and its shortcut start and stop the playback whatever
+// notification code comes with them.
+TEST_F(AudioPreview, AnyNotificationCodeStartsAndStops)
+{
+    REQUIRE_CAPTURE();
+    host().project.current = 5;
+    for (UINT message : {(UINT)WM_COMMAND, MSG_SHORTCUT_COMMAND})
+        for (WORD code : {0, 1, 2, 3, 0xFFFF}) {
+            SCOPED_TRACE(testing::Message() << "message " << message << " code " << code);
+            send_message(plugin, message, MAKEWPARAM(PLAY, code), 0);
+            EXPECT_EQ(window_text(plugin->window), "[7/12]");
+            send_message(plugin, message, MAKEWPARAM(PLAY, code), 0);
+            EXPECT_EQ(window_text(plugin->window), TITLE);
+        }
+    pump(20);
+}
+
 TEST_F(AudioPreview, NoProjectOrAnotherCommandDoesNothing)
 {
     close_project();

@@ -104,7 +104,7 @@ void write_output()
 {
     if (bench.output_file.empty() || !write_file(bench.output_file, "output")) return;
     for (Plugin* p : bench.plugins)
-        if (p->table->on_save_end) p->table->on_save_end(p->table, edit_handle());
+        if (p->table->on_save_end) call_on_save_end(p);
 }
 
 void new_workbench_project()

@@ -175,7 +175,7 @@ std::string run_filters_on_current_frame(const std::vector<Plugin*>& plugins)
         buffers.sample_count = samples_per_frame();
         buffers.channel_count = std::max(1, host().project.channel_count);
         buffers.edit = edit_handle();
-        p->table->on_process(p->table, &buffers);
+        call_on_process(p, &buffers);
         bool black = true, margin_kept = true;
         for (int y = 0; y < height; ++y) {
             const Pixel* row = &picture[(size_t)y * pitch];

@@ -70,11 +70,11 @@ const std::string& step_name();
 //
 // Every callback that carries an edit handle is given a fresh one, valid
 // for that call; a host call with any other (null, kept from an earlier
-// call, never given) is a finding of whichever check saw it. A refused read
-// leaves plausible values in the caller's record.
+// call, never given) is a finding of whichever check saw it.
 
 void install_host_guard();               // once per process
-void guard_edit_handles(Plugin* p);       // on each plug-in loaded
+void loading_plugin();                    // before each load: the host's own handle is good
+void guard_edit_handles(Plugin* p);       // after it (null when the load failed)
 // "3 host calls with an edit handle ... (first: ...)", or empty; forgets them.
 std::string take_bad_edit_handles();
 
@@ -118,8 +118,6 @@ CheckResult not_applicable(Plugin* p, const char* why);
 LoadOptions check_options(bool start = true);
 // Runs what a day's work leaves pending: posted input, timers.
 void settle();
-// Every control the host made in the settings window.
-std::vector<HWND> host_controls(const Plugin* p);
 
 // --- The project ------------------------------------------------------------------
 

@@ -33,10 +33,10 @@ CheckResult check_life_cycle(CheckContext& c)
         watch_module(p->module);
         start_plugin(p);
         settle();
-        std::vector<HWND> controls = host_controls(p);
-        std::set<HWND> host_made(controls.begin(), controls.end());
-        if (p->table->on_exit) p->table->on_exit(p->table);
-        p->started = false;   // on_exit came; nothing reaches the plug-in any more
+        std::vector<HWND> made = host_made_controls(p);
+        std::set<HWND> host_made(made.begin(), made.end());
+        call_on_exit(p);
+        p->started = false;   // on_exit came
         for (HWND child : child_windows(p->window))
             if (!host_made.count(child)) {
                 if (!extra_children_cycles) {

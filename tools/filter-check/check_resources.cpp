@@ -40,7 +40,7 @@ std::string window_name(const Plugin* p, HWND w)
     if (!w) return "no window (a thread timer)";
     if (w == p->window) return "the settings window";
     if (w == host().main_window) return "the host's main window";
-    std::vector<HWND> controls = host_controls(p);
+    std::vector<HWND> controls = host_made_controls(p);
     bool hosts = std::find(controls.begin(), controls.end(), w) != controls.end();
     if (hosts || IsChild(p->window, w))
         return format("%s \"%s\" control %d", hosts ? "the host's" : "its own", class_of(w).c_str(),
@@ -63,7 +63,7 @@ void lend(Plugin* p, Lent& lent)
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                             DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
     if (lent.font)
-        for (HWND c : host_controls(p)) SendMessageA(c, WM_SETFONT, (WPARAM)lent.font, FALSE);
+        for (HWND c : host_made_controls(p)) SendMessageA(c, WM_SETFONT, (WPARAM)lent.font, FALSE);
     lent.brush = CreateSolidBrush(RGB(236, 233, 216));
     if (lent.brush)
         lent.brush_before = SetClassLongPtrA(p->window, GCLP_HBRBACKGROUND, (LONG_PTR)lent.brush);
@@ -174,7 +174,7 @@ struct Watch {
         if (!lent.brush_gone.empty())
             findings.push_back("the host's background brush of the settings window was deleted "
                                "in " + lent.brush_gone + " (GetObjectType answers 0)");
-        for (HWND c : host_controls(plugin)) {
+        for (HWND c : host_made_controls(plugin)) {
             HFONT f = (HFONT)SendMessageA(c, WM_GETFONT, 0, 0);
             if (f && f != lent.font && !GetObjectType(f))
                 findings.push_back(format("%s is left with a font that no longer exists",
@@ -262,7 +262,7 @@ CheckResult check_resources(CheckContext& c)
         tried += ", on_save_end";
     }
     step("");   // on_exit names itself
-    if (t->on_exit) t->on_exit(t);
+    call_on_exit(p);
     p->started = false;   // on_exit came; nothing reaches the plug-in any more
     w.after("on_exit");
     w.judge();

@@ -128,9 +128,10 @@ Plugin* start_for_check(const std::string& path, CheckResult& r)
 
 Plugin* load_for_check(const std::string& path, bool start)
 {
+    loading_plugin();
     Plugin* p = load_plugin(path, check_options(false));
-    if (!p) return nullptr;
     guard_edit_handles(p);
+    if (!p) return nullptr;
     if (start) start_plugin(p);
     return p;
 }
@@ -140,16 +141,6 @@ CheckResult not_applicable(Plugin* p, const char* why)
 {
     unload_plugin(p);
     return {VERDICT_NOT_APPLICABLE, why};
-}
-
-// Every control the host made in the settings window.
-std::vector<HWND> host_controls(const Plugin* p)
-{
-    std::vector<HWND> out(p->slider_labels.begin(), p->slider_labels.end());
-    out.insert(out.end(), p->slider_controls.begin(), p->slider_controls.end());
-    out.insert(out.end(), p->checkbox_controls.begin(), p->checkbox_controls.end());
-    if (p->extra_control) out.push_back(p->extra_control);
-    return out;
 }
 
 // --- The commands a user can give ------------------------------------------------------

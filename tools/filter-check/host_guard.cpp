@@ -2,10 +2,7 @@
 // that carries an edit handle gets a fresh one, valid for that call only, so
 // that a handle kept from an earlier call, a null one or one the host never
 // gave shows at the service it reaches; the host is handed its own handle
-// for a valid one and the bad one as it is, which it refuses. A read the host
-// refuses leaves plausible values in the caller's record, as a real host's
-// memory would hold, so that a plug-in which ignores the refusal acts on
-// what it was never given.
+// for a valid one and the bad one as it is, which it refuses.
 #include "check.h"
 
 #include <stdint.h>
@@ -27,6 +24,9 @@ const uintptr_t HANDLE_STEP = 16;
 const uint32_t HANDLE_SERIALS = 1 << 22;
 uint32_t next_serial = 0;
 std::vector<EditHandle> active;   // handles of the calls running, innermost last
+// While the host builds the window, before the record is guarded, it talks
+// to the plug-in with its own handle.
+bool loading = false;
 
 EditHandle fresh_handle()
 {
@@ -54,6 +54,7 @@ EditHandle judge(EditHandle edit, const char* service, bool null_allowed = false
 {
     for (EditHandle a : active)
         if (a == edit) return edit_handle();
+    if (loading && edit == edit_handle()) return edit;
     if (!edit && null_allowed) return edit;
     const char* what;
     if (!edit) what = "a null edit handle";
@@ -92,17 +93,9 @@ int duplicate_picture(EditHandle e, int to, int from)
     return host_services.duplicate_picture(judge(e, "duplicate_picture"), to, from);
 }
 
-// A refused status read leaves the frame's status with its mark the other
-// way round: what a plug-in acting on it anyway does is then plainly wrong.
 int read_frame_state(EditHandle e, int frame, FrameState* status)
 {
-    int r = host_services.read_frame_state(judge(e, "read_frame_state"), frame, status);
-    if (!r && status) {
-        const Project& p = host().project;
-        *status = frame >= 0 && frame < (int)p.frames.size() ? p.frames[frame].state : FrameState();
-        status->frame_flags ^= FRAME_FLAG_MARK;
-    }
-    return r;
+    return host_services.read_frame_state(judge(e, "read_frame_state"), frame, status);
 }
 
 int write_frame_state(EditHandle e, int frame, FrameState* status)
@@ -120,19 +113,9 @@ int read_filtered_audio(EditHandle e, int frame, void* buffer)
     return host_services.read_filtered_audio(judge(e, "read_filtered_audio"), frame, buffer);
 }
 
-// A refused selection read leaves a selection inside the project, and not
-// the real one.
 int read_selection(EditHandle e, int* start, int* end)
 {
-    int r = host_services.read_selection(judge(e, "read_selection"), start, end);
-    if (!r && start && end) {
-        const Project& p = host().project;
-        int last = std::max(0, (int)p.frames.size() - 1);
-        *start = std::min(1, last);
-        *end = std::max(*start, last - 1);
-        if (*start == p.selection_start && *end == p.selection_end) *end = *start;
-    }
-    return r;
+    return host_services.read_selection(judge(e, "read_selection"), start, end);
 }
 
 int write_selection(EditHandle e, int start, int end)
@@ -251,8 +234,12 @@ void install_host_guard()
     f.push_undo = push_undo;
 }
 
+void loading_plugin() { loading = true; }
+
 void guard_edit_handles(Plugin* p)
 {
+    loading = false;
+    if (!p) return;
     FilterTable* t = p->table;
     if (plugin.table != t) plugin = Callbacks();
     plugin.table = t;

@@ -64,6 +64,26 @@ void watch_call(const LoggedCall& call)
     TerminateProcess(GetCurrentProcess(), 5);
 }
 
+// What the host itself saw the plug-in do against its contract. Frames
+// outside the project the checks count themselves, and edit handles the
+// guard reports with the step they came in.
+std::string host_breaches()
+{
+    std::vector<std::string> seen;
+    for (const std::string& v : take_violations())
+        if (v.find(" named frame ") == std::string::npos &&
+            v.find(" edit handle ") == std::string::npos)
+            seen.push_back(v);
+    return seen.empty() ? std::string()
+                        : format("the host saw %d breaches of its contract (", (int)seen.size()) +
+                              join_capped(seen) + ")";
+}
+
+void add_finding_if(std::string& findings, const std::string& finding)
+{
+    if (!finding.empty()) add_finding(findings, finding);
+}
+
 }  // namespace
 
 const std::string& step_name() { return current_step; }
@@ -97,12 +117,14 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
         context.options = o;
         report(format("begin\t%s", CHECKS[c].name));
         step("");
+        take_violations();
         CheckResult r = CHECKS[c].run(context);
-        std::string bad = take_bad_edit_handles();
-        if (!bad.empty()) {
+        std::string breaches = take_bad_edit_handles();
+        add_finding_if(breaches, host_breaches());
+        if (!breaches.empty()) {
             if (r.verdict != VERDICT_FAIL) r.detail.clear();
             r.verdict = VERDICT_FAIL;
-            add_finding(r.detail, bad);
+            add_finding(r.detail, breaches);
         }
         for (int f = 0; f < FIG_COUNT; ++f)
             if (context.figures[f])
