@@ -325,7 +325,7 @@ TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
     const Row& r = row("faulty_leak", "life cycle");
     const char* const findings[] = {
         "kernel handles grew from ",
-        "windows grew from ",
+        "windows grew by ",
         "GDI objects held grew from 1 to 50",
         "memory blocks held grew from 1 to 50 (4900 bytes)",
         "after on_exit the settings window kept controls the host did not make in 50 cycles "

@@ -536,19 +536,15 @@ const Hook HOOKS[] = {
     {"user32.dll", "UnhookWindowsHookEx", (void*)hook_UnhookWindowsHookEx},
 };
 
-BOOL CALLBACK count_child(HWND, LPARAM count)
-{
-    ++*(int*)count;
-    return TRUE;
-}
+BOOL CALLBACK collect_child(HWND window, LPARAM out);
 
-BOOL CALLBACK count_top_level(HWND window, LPARAM count)
+BOOL CALLBACK collect_top_level(HWND window, LPARAM out)
 {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (pid != GetCurrentProcessId()) return TRUE;
-    ++*(int*)count;
-    EnumChildWindows(window, count_child, count);
+    ((std::vector<HWND>*)out)->push_back(window);
+    EnumChildWindows(window, collect_child, out);
     return TRUE;
 }
 
@@ -575,15 +571,17 @@ int count_kernel_handles()
     return count;
 }
 
-int count_windows()
+std::vector<HWND> process_windows()
 {
-    int count = 0;
-    EnumWindows(count_top_level, (LPARAM)&count);
+    std::vector<HWND> out;
+    EnumWindows(collect_top_level, (LPARAM)&out);
     for (HWND w = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
          w = FindWindowExA(HWND_MESSAGE, w, nullptr, nullptr))
-        count_top_level(w, (LPARAM)&count);
-    return count;
+        collect_top_level(w, (LPARAM)&out);
+    return out;
 }
+
+int count_windows() { return (int)process_windows().size(); }
 
 std::vector<HWND> child_windows(HWND parent)
 {

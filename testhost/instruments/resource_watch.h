@@ -17,6 +17,7 @@ int count_kernel_handles();
 
 // Every window of this process: top-level, message-only and their children.
 int count_windows();
+std::vector<HWND> process_windows();
 
 // All descendants of parent, in enumeration order.
 std::vector<HWND> child_windows(HWND parent);

@@ -86,6 +86,12 @@ void add_finding(std::string& findings, const std::string& finding);
 // The first few of many findings, and how many more there were.
 std::string join_capped(const std::vector<std::string>& findings, size_t shown = 3);
 
+// Windows of this thread that were not there before: "" when none, else
+// "windows grew by 2 <over> (\"Static\", \"Button\")", the first few classes.
+// A plug-in makes its windows on the host's thread; the sound system makes
+// message windows of its own on threads of its own, when it first needs them.
+std::string new_windows(const std::vector<HWND>& before, const std::string& over);
+
 // --- The record ---------------------------------------------------------------
 
 struct RecordVerdict {

@@ -93,7 +93,7 @@ CheckResult check_faults(CheckContext& context)
         clean_logs.push_back(host().log);
     }
     WatchTally held = watch_tally();
-    int windows = count_windows();
+    std::vector<HWND> windows = process_windows();
     for (size_t ci = 0; ci < commands.size(); ++ci) {
         const Command& c = commands[ci];
         const std::vector<LoggedCall>& clean = clean_logs[ci];
@@ -130,9 +130,8 @@ CheckResult check_faults(CheckContext& context)
     if (now.live_blocks > held.live_blocks)
         findings.push_back(format("memory blocks held grew from %d to %d over %d fault runs",
                                   held.live_blocks, now.live_blocks, runs));
-    if (count_windows() > windows)
-        findings.push_back(format("windows grew from %d to %d over %d fault runs", windows,
-                                  count_windows(), runs));
+    std::string grown = new_windows(windows, format("over %d fault runs", runs));
+    if (!grown.empty()) findings.push_back(grown);
     unload_plugin(p);
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()

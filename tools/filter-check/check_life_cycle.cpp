@@ -17,7 +17,8 @@ CheckResult check_life_cycle(CheckContext& c)
     if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
     pin_imports(path);
     std::string findings;
-    int handles0 = 0, windows0 = 0;
+    int handles0 = 0;
+    std::vector<HWND> windows0;
     long long memory0 = 0;
     WatchTally tally0;
     int extra_children_cycles = 0, outside = 0;
@@ -53,21 +54,20 @@ CheckResult check_life_cycle(CheckContext& c)
         if (i == 0) {
             // The first cycle pays for what the process sets up once.
             handles0 = count_kernel_handles();
-            windows0 = count_windows();
+            windows0 = process_windows();
             memory0 = private_committed_bytes();
             tally0 = watch_tally();
         }
     }
-    int handles = count_kernel_handles(), windows = count_windows();
+    int handles = count_kernel_handles();
+    std::string grown = new_windows(windows0, format("over %d cycles", cycles - 1));
     long long memory = private_committed_bytes();
     WatchTally tally = watch_tally();
     int measured = cycles - 1;
     if (handles > handles0)
         add_finding(findings, format("kernel handles grew from %d to %d over %d cycles", handles0,
                                      handles, measured));
-    if (windows > windows0)
-        add_finding(findings, format("windows grew from %d to %d over %d cycles", windows0,
-                                     windows, measured));
+    if (!grown.empty()) add_finding(findings, grown);
     if (tally.live_gdi_objects > tally0.live_gdi_objects)
         add_finding(findings, format("GDI objects held grew from %d to %d",
                                      tally0.live_gdi_objects, tally.live_gdi_objects));
@@ -88,7 +88,7 @@ CheckResult check_life_cycle(CheckContext& c)
     r.detail = findings.empty()
                    ? format("%d cycles; kernel handles %d -> %d, windows %d -> %d, GDI objects "
                             "held %d, memory blocks held %d, private memory %lld -> %lld KiB",
-                            cycles, handles0, handles, windows0, windows,
+                            cycles, handles0, handles, (int)windows0.size(), count_windows(),
                             tally.live_gdi_objects - tally0.live_gdi_objects,
                             tally.live_blocks - tally0.live_blocks, memory0 >> 10, memory >> 10)
                    : findings;

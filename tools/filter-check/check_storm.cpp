@@ -114,7 +114,7 @@ CheckResult check_storm(CheckContext& c)
     // What the plug-in holds after the first round may be made once and
     // kept; the second round, the same messages again, must add nothing.
     WatchTally held;
-    int windows = 0;
+    std::vector<HWND> windows;
     for (int phase = 0; phase < 2; ++phase) {
         s.with_project = phase == 0;
         s.reset_project();
@@ -152,11 +152,11 @@ CheckResult check_storm(CheckContext& c)
         settle();
         if (phase == 0) {
             held = watch_tally();
-            windows = count_windows();
+            windows = process_windows();
         }
     }
     WatchTally now = watch_tally();
-    int windows_now = count_windows();
+    std::string grown = new_windows(windows, "over the second round of messages");
     // The day ends the way the host ends it: the project closes, then exit.
     s.send(MSG_PROJECT_CLOSED, 0, 0);
     settle();
@@ -175,9 +175,7 @@ CheckResult check_storm(CheckContext& c)
     if (now.live_blocks > held.live_blocks)
         add_finding(findings, format("memory blocks held grew from %d to %d over the second "
                                      "round of messages", held.live_blocks, now.live_blocks));
-    if (windows_now > windows)
-        add_finding(findings, format("windows grew from %d to %d over the second round of "
-                                     "messages", windows, windows_now));
+    if (!grown.empty()) add_finding(findings, grown);
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d messages with and without a project, %d command ids; results 0 "

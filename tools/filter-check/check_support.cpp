@@ -2,8 +2,12 @@
 // plug-in for a check, and the commands a user can give it.
 #include "check.h"
 
+#include "resource_watch.h"
+
 #include <stdarg.h>
 #include <stdio.h>
+
+#include <set>
 
 namespace filter_check {
 
@@ -33,6 +37,22 @@ std::string join_capped(const std::vector<std::string>& findings, size_t shown)
     for (size_t i = 0; i < findings.size() && i < shown; ++i) add_finding(out, findings[i]);
     if (findings.size() > shown) out += format("; and %d more", (int)(findings.size() - shown));
     return out;
+}
+
+std::string new_windows(const std::vector<HWND>& before, const std::string& over)
+{
+    std::set<HWND> old(before.begin(), before.end());
+    std::string classes;
+    int added = 0;
+    for (HWND w : process_windows())
+        if (!old.count(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
+            char cls[64] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            if (++added <= 3) classes += format("%s\"%s\"", added > 1 ? ", " : "", cls);
+        }
+    if (!added) return "";
+    if (added > 3) classes += format(" and %d more", added - 3);
+    return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
 }
 
 // --- Loading outside the host --------------------------------------------------------
