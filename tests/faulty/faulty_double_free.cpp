@@ -1,5 +1,5 @@
-// Deliberately faulty: its button frees the buffer it made at start without
-// forgetting it, and on_exit frees the same buffer again. Built only for the
+// Deliberately faulty: its button frees the buffer it made at start (once)
+// without forgetting it, and on_exit frees the same buffer again. Built only for the
 // filter-check test.
 #include <stdlib.h>
 
@@ -11,10 +11,12 @@
 #include "button_plugin.h"
 
 static char* buffer;
+static bool cleared;
 
 static BOOL start(FilterTable*)
 {
     buffer = (char*)malloc(48);
+    cleared = false;
     return buffer != nullptr;
 }
 
@@ -29,6 +31,8 @@ static void on_message(UINT) {}
 
 static BOOL on_press(HostFunctions*, EditHandle)
 {
+    if (cleared) return FALSE;
     free(buffer);   // the fault: buffer still points at the freed block
+    cleared = true;
     return FALSE;
 }
