@@ -123,7 +123,7 @@ void life(const std::string& path, const char* what, const std::function<void()>
     step(format("a start and stop %s", what));
     standard_project();
     prepare();
-    Plugin* p = load_plugin(path, check_options());
+    Plugin* p = load_for_check(path);
     if (!p) {
         findings.push_back(format("the host could not load it %s", what));
         return;
