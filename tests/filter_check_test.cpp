@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -119,43 +120,6 @@ CheckRun run_filter_check(const std::vector<std::string>& args)
 }
 
 // One run over the faulty plug-ins, with a sound one after the crashing one.
-class FilterCheck : public testing::Test {
-protected:
-    static CheckRun* run;
-    static void SetUpTestSuite()
-    {
-        char dir[MAX_PATH];
-        GetTempPathA(sizeof dir, dir);
-        junit_path = std::string(dir) + "filter-check-test.xml";
-        std::vector<std::string> args = {"--junit", junit_path, faulty_path("faulty_crash"),
-                                         plugin_path("blacken")};
-        for (const char* name : {"faulty_overrun", "faulty_leak", "faulty_record",
-                                 "faulty_unchecked", "faulty_divide", "faulty_rewrite",
-                                 "faulty_brush", "faulty_loop", "faulty_save", "faulty_texts",
-                                 "faulty_timer", "faulty_hook", "faulty_subclass", "faulty_font",
-                                 "faulty_freed", "faulty_double_free", "faulty_import",
-                                 "faulty_edit", "faulty_count",
-                                 "legal_unusual"})
-            args.push_back(faulty_path(name));
-        // faulty_import's helper library is installed, as on its author's
-        // machine: it loads, and only the file tells what it needs.
-        SetEnvironmentVariableA("PATH", (faulty_dir() + ";" + env("PATH")).c_str());
-        run = new CheckRun(run_filter_check(args));
-    }
-    static std::string junit_path;
-    static void TearDownTestSuite()
-    {
-        delete run;
-        run = nullptr;
-    }
-    static const Row& row(const char* plugin, const char* check)
-    {
-        return run->rows[std::string(plugin) + ".dll"][check];
-    }
-};
-CheckRun* FilterCheck::run = nullptr;
-std::string FilterCheck::junit_path;
-
 struct Fault {
     const char* plugin;
     const char* check;      // the check aimed at the fault
@@ -190,6 +154,16 @@ const Fault FAULTS[] = {
     {"faulty_texts", "record",
      "checkbox 2 name \"Caf\xc3\xa9\" is UTF-8, not CP932; checkbox 0 name runs into checkbox 1 "
      "name (a missing NUL)", nullptr},
+    // Its recursion, one call per selected frame, runs out of stack only in
+    // a project as long as real ones.
+    {"faulty_recurse", "inputs",
+     "crashed: exception 0xC00000FD at filter-check.exe+0x", nullptr},
+    // A start that fails without the timeline leaves on_exit a null pointer.
+    {"faulty_exit", "inputs",
+     "crashed: exception 0xC0000005 at faulty_exit.dll+0x", nullptr},
+    {"faulty_next", "inputs",
+     "button 0 \"next\" with the current frame at the last, 29: 1 calls named a frame outside "
+     "the project", nullptr},
     {"faulty_count", "host faults",
      "button 0 \"add\" with call 2 (frame_total) failing: set the frame count to 1 though "
      "reading it was refused", nullptr},
@@ -212,6 +186,42 @@ const Fault FAULTS[] = {
     {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
      nullptr},
 };
+
+class FilterCheck : public testing::Test {
+protected:
+    static CheckRun* run;
+    static void SetUpTestSuite()
+    {
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        junit_path = std::string(dir) + "filter-check-test.xml";
+        std::vector<std::string> args = {"--junit", junit_path, faulty_path("faulty_crash"),
+                                         plugin_path("blacken")};
+        for (const Fault& f : FAULTS)
+            if (std::find(args.begin(), args.end(), faulty_path(f.plugin)) == args.end())
+                args.push_back(faulty_path(f.plugin));
+        // faulty_edit fails several checks, each on its own step (below).
+        args.push_back(faulty_path("faulty_edit"));
+        args.push_back(faulty_path("legal_unusual"));
+        // faulty_import's helper library is installed, as on its author's
+        // machine: it loads, and only the file tells what it needs.
+        SetEnvironmentVariableA("PATH", (faulty_dir() + ";" + env("PATH")).c_str());
+        run = new CheckRun(run_filter_check(args));
+    }
+    static std::string junit_path;
+    static void TearDownTestSuite()
+    {
+        delete run;
+        run = nullptr;
+    }
+    static const Row& row(const char* plugin, const char* check)
+    {
+        return run->rows[std::string(plugin) + ".dll"][check];
+    }
+};
+CheckRun* FilterCheck::run = nullptr;
+std::string FilterCheck::junit_path;
+
 
 TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
 {
@@ -355,10 +365,19 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
 TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
-    EXPECT_EQ(22u, run->rows.size()) << run->output;
-    EXPECT_NE(std::string::npos, run->summary.find("22 plug-in(s), 20 failed; ")) << run->summary;
-    // Life cycles run for the 21 plug-ins whose record the host can use.
-    EXPECT_NE(std::string::npos, run->summary.find(" 1050 start and stop cycles")) << run->summary;
+    // The faulty plug-ins of the table, faulty_edit, legal_unusual and blacken;
+    // all but the last two fail.
+    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 3;
+    EXPECT_EQ(plugins, run->rows.size()) << run->output;
+    EXPECT_NE(std::string::npos,
+              run->summary.find(std::to_string(plugins) + " plug-in(s), " +
+                                std::to_string(plugins - 2) + " failed; "))
+        << run->summary;
+    // Life cycles run for every plug-in whose record the host can use: all
+    // but faulty_record.
+    EXPECT_NE(std::string::npos,
+              run->summary.find(" " + std::to_string((plugins - 1) * 50) + " start and stop cycles"))
+        << run->summary;
 }
 
 TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)
