@@ -618,6 +618,17 @@ TEST_F(AudioPreview, SourceFormatDecidesNotTheAnswer)
         if (c.plays) {
             EXPECT_EQ(play_to_end(5), range(6, 11));
             EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
+            // The bytes alone do not say how the device plays them.
+            ASSERT_EQ(wave_tally().formats.size(), 1u);
+            const WAVEFORMATEX& f = wave_tally().formats[0];
+            const int block = c.answer.channel_count * 2;
+            EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_PCM);
+            EXPECT_EQ(f.nChannels, c.answer.channel_count);
+            EXPECT_EQ(f.nSamplesPerSec, (DWORD)c.answer.sample_rate);
+            EXPECT_EQ(f.wBitsPerSample, 16);
+            EXPECT_EQ(f.nBlockAlign, block);
+            EXPECT_EQ(f.nAvgBytesPerSec, (DWORD)(c.answer.sample_rate * block));
+            EXPECT_EQ(f.cbSize, 0);
         } else {
             host().project.current = 5;
             press(plugin, PLAY);

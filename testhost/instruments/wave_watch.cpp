@@ -22,6 +22,7 @@ MMRESULT WINAPI watched_open(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format,
     if (r == MMSYSERR_NOERROR && !(flags & WAVE_FORMAT_QUERY)) {
         ++wave_tally().opened;
         wave_tally().devices.push_back(*device);
+        wave_tally().formats.push_back(format ? *format : WAVEFORMATEX{});
     }
     return r;
 }

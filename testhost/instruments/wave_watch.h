@@ -19,6 +19,7 @@ struct WaveTally {
     int written = 0;                   // buffers the device took
     int overlong_writes = 0;           // buffers not inside the watched block the header heads
     std::vector<HWAVEOUT> devices;     // every device opened, in order
+    std::vector<WAVEFORMATEX> formats; // the format each of them was opened with
     std::vector<DWORD> written_lengths;
     std::vector<WAVEHDR*> written_headers;   // the header of every write, in order
     LARGE_INTEGER first_write = {};    // when the first buffer was handed over
