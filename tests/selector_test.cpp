@@ -205,17 +205,19 @@ TEST_F(Selector, RecallsTheStoredRangesAsStored)
 
 // Whether the host takes a reversed range is its own choice: the plug-in
 // hands the user's order over as it stands under either answer, and a shift
-// that follows reads whatever the host kept.
+// that follows reads whatever the host kept. A cut of a reversed selection
+// keeps the whole project: there is no range to keep.
 TEST_F(Selector, ReversedRangeUnderAHostThatTakesItAndOneThatRefusesIt)
 {
     struct Row {
         bool refuse;
         int start, end;              // the selection after the recall
         int shifted_start, shifted_end;  // after "選択範囲を後ろにずらす"
+        std::vector<int> after_cut;      // "切り抜き" straight after the recall
     };
     const Row rows[] = {
-        {false, 29, 9, 10, 10},   // the moved start may not pass the end
-        {true, 60, 70, 61, 71},
+        {false, 29, 9, 10, 10, runs({{0, 99}})},   // the moved start may not pass the end
+        {true, 60, 70, 61, 71, runs({{60, 70}})},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.refuse ? "host refuses start > end" : "host takes start > end");
@@ -233,6 +235,11 @@ TEST_F(Selector, ReversedRangeUnderAHostThatTakesItAndOneThatRefusesIt)
         EXPECT_EQ(row.shifted_end, host().project.selection_end);
         EXPECT_EQ(runs({{0, 99}}), identities());
         EXPECT_EQ(0, host().delete_commands);
+
+        select_frames(60, 70);
+        EXPECT_EQ(1, press(plugin, RECALL_1));
+        EXPECT_EQ(1, press(plugin, CUT));
+        EXPECT_EQ(row.after_cut, identities());
     }
 }
 
