@@ -492,8 +492,23 @@ std::vector<WatchedThread>& threads()
 
 // Keeps a handle of its own to each thread, so that it can be asked later
 // whether the thread still runs, whatever the plug-in does with its own.
+// Forgets the threads that ended.
+void prune_threads()
+{
+    std::vector<WatchedThread>& all = threads();
+    for (size_t i = 0; i < all.size();) {
+        if (WaitForSingleObject(all[i].thread, 0) == WAIT_TIMEOUT) {
+            ++i;
+            continue;
+        }
+        CloseHandle(all[i].thread);
+        all.erase(all.begin() + i);
+    }
+}
+
 HANDLE remember_thread(HANDLE thread, const void* start)
 {
+    prune_threads();
     HANDLE own = nullptr;
     if (thread && DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own,
                                   0, FALSE, DUPLICATE_SAME_ACCESS))
@@ -679,17 +694,8 @@ WatchTally watch_tally()
 
 std::vector<WatchedThread> live_threads()
 {
-    std::vector<WatchedThread> out;
-    std::vector<WatchedThread>& all = threads();
-    for (size_t i = 0; i < all.size();) {
-        if (WaitForSingleObject(all[i].thread, 0) == WAIT_TIMEOUT) {
-            out.push_back(all[i++]);
-            continue;
-        }
-        CloseHandle(all[i].thread);   // ended: forgotten
-        all.erase(all.begin() + i);
-    }
-    return out;
+    prune_threads();
+    return threads();
 }
 
 std::vector<WatchedTimer> live_timers()

@@ -23,6 +23,8 @@ CheckResult check_life_cycle(CheckContext& c)
     WatchTally tally0;
     int extra_children_cycles = 0, outside = 0;
     int exit_zero_cycles = 0, exit_zero_first = 0;   // on_exit answers 1, always
+    int thread_cycles = 0;
+    std::string thread_first;
     std::string extra_first;
     int cycles = std::max(2, c.options.cycles);
     for (int i = 0; i < cycles; ++i) {
@@ -38,6 +40,11 @@ CheckResult check_life_cycle(CheckContext& c)
         std::vector<HWND> made = host_made_controls(p);
         std::set<HWND> host_made(made.begin(), made.end());
         if (!call_on_exit(p) && !exit_zero_cycles++) exit_zero_first = i + 1;
+        for (const WatchedThread& t : live_threads()) {
+            if (!thread_cycles++) thread_first = format("cycle %d: a thread started at %p",
+                                                        i + 1, t.start);
+            if (TerminateThread(t.thread, 0)) WaitForSingleObject(t.thread, 1000);
+        }
         p->started = false;   // on_exit came
         for (HWND child : child_windows(p->window))
             if (!host_made.count(child)) {
@@ -81,6 +88,9 @@ CheckResult check_life_cycle(CheckContext& c)
         add_finding(findings, format("private memory grew by %lld KiB", (memory - memory0) >> 10));
     if (outside)
         add_finding(findings, format("%d host calls named a frame outside the project", outside));
+    if (thread_cycles)
+        add_finding(findings, format("%d threads it started still ran after on_exit (first %s)",
+                                     thread_cycles, thread_first.c_str()));
     if (exit_zero_cycles)
         add_finding(findings, format("on_exit returned 0 in %d cycles (first cycle %d), not 1",
                                      exit_zero_cycles, exit_zero_first));

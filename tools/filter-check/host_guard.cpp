@@ -6,6 +6,7 @@
 #include "check.h"
 
 #include "import_hook.h"
+#include "resource_watch.h"
 
 #include <stdint.h>
 
@@ -221,7 +222,11 @@ BOOL named_exit(FilterTable* t)
 {
     std::string before = step_name();
     step(before.empty() ? "on_exit" : "on_exit after " + before);
-    return plugin.on_exit(t);
+    BOOL r = plugin.on_exit(t);
+    // A thread still running would crash at some later step, once the module
+    // is gone; held still, it waits for the checks that judge it.
+    for (const WatchedThread& w : live_threads()) SuspendThread(w.thread);
+    return r;
 }
 
 BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
