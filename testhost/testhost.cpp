@@ -921,6 +921,7 @@ void unload_plugin(Plugin* p)
     // The window's last messages still reach the plug-in, as in the host.
     if (p->window) DestroyWindow(p->window);
     h.plugins.erase(std::remove(h.plugins.begin(), h.plugins.end(), p), h.plugins.end());
+    if (h.before_unload) h.before_unload(p);
     FreeLibrary(p->module);
     delete p;
 }

@@ -125,6 +125,9 @@ const size_t LOG_LIMIT = 200000;
 
 // The host's whole state. One per process.
 struct Host {
+    // Called by unload_plugin just before the library goes, for a watcher to
+    // hold still what of the plug-in still runs.
+    void (*before_unload)(Plugin* p) = nullptr;
     Project project;
     std::vector<FilterTable*> filters;           // the host's filter list
     std::vector<Plugin*> plugins;                // loaded through load_plugin

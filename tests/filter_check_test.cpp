@@ -132,7 +132,8 @@ const Fault FAULTS[] = {
     {"faulty_overrun", "frame extremes", "wrote outside the picture", "inputs"},
     {"faulty_crash", "message storm", "crashed: exception 0xC0000005 at faulty_crash.dll+0x",
      nullptr},
-    {"faulty_leak", "life cycle", "windows grew", nullptr},
+    // The window it leaves at every start shows in the inputs' starts too.
+    {"faulty_leak", "life cycle", "windows grew", "inputs"},
     {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10", nullptr},
     // Its unchecked step also leaves a 1-frame project.
     {"faulty_unchecked", "host faults",

@@ -156,7 +156,8 @@ CheckResult check_frames(CheckContext& c)
     }
     // The same shapes once more, each buffer against a no-access page: a
     // crash here names the frame that was read past its end.
-    for (int i = 0; i < std::max(P, S); ++i) {
+    // A write past them has shown already, and would only crash here.
+    for (int i = 0; findings.empty() && i < std::max(P, S); ++i) {
         const PictureCase& pc = pictures[i % P];
         const SoundCase& sc = sounds[i % S];
         bool has_picture = pc.width > 0 && pc.height > 0 && pc.pitch >= pc.width;

@@ -222,11 +222,7 @@ BOOL named_exit(FilterTable* t)
 {
     std::string before = step_name();
     step(before.empty() ? "on_exit" : "on_exit after " + before);
-    BOOL r = plugin.on_exit(t);
-    // A thread still running would crash at some later step, once the module
-    // is gone; held still, it waits for the checks that judge it.
-    for (const WatchedThread& w : live_threads()) SuspendThread(w.thread);
-    return r;
+    return plugin.on_exit(t);
 }
 
 BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
@@ -288,10 +284,19 @@ void wrap(F& slot, F& original, F guard)
 
 }  // namespace
 
+// A thread of the plug-in still running would crash at some later step,
+// once the module is gone; held still, it is the finding of the checks
+// that look for it (life cycle, resources), not a crash of another.
+static void hold_threads(Plugin*)
+{
+    for (const WatchedThread& w : live_threads()) SuspendThread(w.thread);
+}
+
 void install_host_guard()
 {
     if (guarding) return;
     guarding = true;
+    host().before_unload = hold_threads;
     HostFunctions& f = host().functions;
     host_services = f;
     f.has_project = has_project;
@@ -322,6 +327,8 @@ void guard_edit_handles(Plugin* p)
     plugin.table = t;
     host_plugin = p;
     nesting = 0;
+    // Every check watches what it makes, the threads on_exit must see ended among it.
+    watch_module(p->module);
     const struct { const char* function; void* replacement; } boxes[] = {
         {"MessageBoxA", (void*)message_box_a},       {"MessageBoxW", (void*)message_box_w},
         {"MessageBoxExA", (void*)message_box_ex_a},  {"MessageBoxExW", (void*)message_box_ex_w},
