@@ -1,6 +1,7 @@
 #include "timeline_view.h"
 
 #include "testhost.h"
+#include "window_picture.h"
 
 namespace testhost {
 
@@ -26,15 +27,6 @@ const int ROWS_BOTTOM = 980;    // the horizontal scroll bar starts here
 // painted over them.
 const int RULER_TOP = 18, RULER_BOTTOM = 41;
 const int FRAMES_PER_TICK = 10;
-
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
-{
-    RECT r = {left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(colour);
-    if (!brush) return;
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
 
 void text(HDC dc, RECT box, const std::string& s, COLORREF colour, UINT align = DT_LEFT)
 {

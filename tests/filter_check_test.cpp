@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -35,29 +36,22 @@ struct CheckRun {
 
 std::string env(const char* name)
 {
-    char buf[MAX_PATH] = "";
+    static char buf[32767];   // the most an environment variable holds
     DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
-// build/bin/, where the test programs and filter-check are.
-std::string program_dir()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of("\\/") + 1);
-}
-
 // The faulty plug-ins are built into build/faulty/.
-std::string faulty_path(const char* name)
+std::string faulty_dir()
 {
     std::string dir = env("FAULTY_PLUGIN_DIR");
-    if (dir.empty()) dir = program_dir() + "..\\faulty";
-    return dir + "\\" + name + ".dll";
+    return dir.empty() ? exe_folder() + "..\\faulty" : dir;
 }
 
-std::string tool_path() { return program_dir() + "filter-check.exe"; }
+std::string faulty_path(const char* name) { return faulty_dir() + "\\" + name + ".dll"; }
+
+// build/bin/, where the test programs are.
+std::string tool_path() { return exe_folder() + "filter-check.exe"; }
 
 void parse(CheckRun& run)
 {
@@ -119,50 +113,13 @@ CheckRun run_filter_check(const std::vector<std::string>& args)
         CloseHandle(pi.hProcess);
     }
     CloseHandle(out);
-    FILE* f = fopen(file, "rb");
-    if (f) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) run.output.append(buf, n);
-        fclose(f);
-    }
+    read_file(file, run.output);
     DeleteFileA(file);
     parse(run);
     return run;
 }
 
 // One run over the faulty plug-ins, with a sound one after the crashing one.
-class FilterCheck : public testing::Test {
-protected:
-    static CheckRun* run;
-    static void SetUpTestSuite()
-    {
-        char dir[MAX_PATH];
-        GetTempPathA(sizeof dir, dir);
-        junit_path = std::string(dir) + "filter-check-test.xml";
-        std::vector<std::string> args = {"--junit", junit_path, faulty_path("faulty_crash"),
-                                         plugin_path("blacken")};
-        for (const char* name : {"faulty_overrun", "faulty_leak", "faulty_record",
-                                 "faulty_unchecked", "faulty_divide", "faulty_rewrite",
-                                 "faulty_brush", "faulty_loop", "faulty_save", "faulty_texts",
-                                 "legal_unusual"})
-            args.push_back(faulty_path(name));
-        run = new CheckRun(run_filter_check(args));
-    }
-    static std::string junit_path;
-    static void TearDownTestSuite()
-    {
-        delete run;
-        run = nullptr;
-    }
-    static const Row& row(const char* plugin, const char* check)
-    {
-        return run->rows[std::string(plugin) + ".dll"][check];
-    }
-};
-CheckRun* FilterCheck::run = nullptr;
-std::string FilterCheck::junit_path;
-
 struct Fault {
     const char* plugin;
     const char* check;      // the check aimed at the fault
@@ -197,7 +154,74 @@ const Fault FAULTS[] = {
     {"faulty_texts", "record",
      "checkbox 2 name \"Caf\xc3\xa9\" is UTF-8, not CP932; checkbox 0 name runs into checkbox 1 "
      "name (a missing NUL)", nullptr},
+    // Its recursion, one call per selected frame, runs out of stack only in
+    // a project as long as real ones.
+    {"faulty_recurse", "inputs",
+     "crashed: exception 0xC00000FD at filter-check.exe+0x", nullptr},
+    // A start that fails without the timeline leaves on_exit a null pointer.
+    {"faulty_exit", "inputs",
+     "crashed: exception 0xC0000005 at faulty_exit.dll+0x", nullptr},
+    {"faulty_next", "inputs",
+     "button 0 \"next\" with the current frame at the last, 29: 1 calls named a frame outside "
+     "the project", nullptr},
+    {"faulty_count", "host faults",
+     "button 0 \"add\" with call 2 (frame_total) failing: set the frame count to 1 though "
+     "reading it was refused", nullptr},
+    // Under Wine a timer or hook that fires into an unloaded module crashes
+    // unseen: only the count before the unload shows them.
+    {"faulty_timer", "resources",
+     "a timer (id 7, every 500 ms, as WM_TIMER on the settings window) still runs after "
+     "on_exit; set in button 0 \"start\"", nullptr},
+    {"faulty_hook", "resources", "a WH_MSGFILTER hook is still set after on_exit; set in on_init",
+     nullptr},
+    {"faulty_subclass", "resources",
+     "the settings window is still subclassed after on_exit: its window procedure is in the "
+     "plug-in (subclassed in on_init)", nullptr},
+    {"faulty_font", "resources",
+     "the font the host's controls use was deleted in button 0 \"write\"", nullptr},
+    {"faulty_freed", "resources",
+     "button 0 \"caption\": a write at byte 7 of a 32-byte block after its free()", nullptr},
+    {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block", nullptr},
+    // Its helper library loads here; the PE file still tells.
+    {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
+     nullptr},
 };
+
+class FilterCheck : public testing::Test {
+protected:
+    static CheckRun* run;
+    static void SetUpTestSuite()
+    {
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        junit_path = std::string(dir) + "filter-check-test.xml";
+        std::vector<std::string> args = {"--junit", junit_path, faulty_path("faulty_crash"),
+                                         plugin_path("blacken")};
+        for (const Fault& f : FAULTS)
+            if (std::find(args.begin(), args.end(), faulty_path(f.plugin)) == args.end())
+                args.push_back(faulty_path(f.plugin));
+        // faulty_edit fails several checks, each on its own step (below).
+        args.push_back(faulty_path("faulty_edit"));
+        args.push_back(faulty_path("legal_unusual"));
+        // faulty_import's helper library is installed, as on its author's
+        // machine: it loads, and only the file tells what it needs.
+        SetEnvironmentVariableA("PATH", (faulty_dir() + ";" + env("PATH")).c_str());
+        run = new CheckRun(run_filter_check(args));
+    }
+    static std::string junit_path;
+    static void TearDownTestSuite()
+    {
+        delete run;
+        run = nullptr;
+    }
+    static const Row& row(const char* plugin, const char* check)
+    {
+        return run->rows[std::string(plugin) + ".dll"][check];
+    }
+};
+CheckRun* FilterCheck::run = nullptr;
+std::string FilterCheck::junit_path;
+
 
 TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
 {
@@ -216,6 +240,27 @@ TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
         }
         EXPECT_EQ(0u, run->closing[std::string(f.plugin) + ".dll"].rfind("FAILED: ", 0));
     }
+}
+
+// A handle kept from a click and used in on_exit is a finding of every
+// check that clicks and stops, named with the step it came in.
+TEST_F(FilterCheck, AnEditHandleKeptFromAnEarlierCallFailsEveryCheckThatMeetsIt)
+{
+    const struct { const char* check; const char* step; } met[] = {
+        {"message storm", "on_exit after the host's messages without a project"},
+        {"inputs", "on_exit after button 0 \"remember\" with a selection of the whole project"},
+        {"host faults", "on_exit after button 0 \"remember\" on the standard project"},
+        {"resources", "on_exit"},
+    };
+    for (const auto& m : met) {
+        const Row& r = row("faulty_edit", m.check);
+        EXPECT_EQ("FAIL", r.verdict) << m.check << ": " << r.detail;
+        EXPECT_EQ("1 host calls with an edit handle the host did not pass for that call (first: " +
+                      std::string(m.step) + ": has_project with the edit handle of an earlier "
+                      "call, outside any call that passes one)", r.detail) << m.check;
+    }
+    for (const char* check : {"export", "record", "size and imports", "life cycle"})
+        EXPECT_EQ("pass", row("faulty_edit", check).verdict) << check;
 }
 
 TEST_F(FilterCheck, ACrashNamesTheCommandAndTheInput)
@@ -241,17 +286,14 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
         << row("legal_unusual", "frame extremes").detail;
     EXPECT_EQ("pass", row("legal_unusual", "project data").verdict);
     EXPECT_EQ("pass", row("legal_unusual", "inputs").verdict);
+    // Its timer, hook, subclassing and own label font, all given back.
+    EXPECT_EQ("pass", row("legal_unusual", "resources").verdict);
 }
 
 TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
 {
-    FILE* f = fopen(junit_path.c_str(), "rb");
-    ASSERT_NE(nullptr, f) << junit_path;
     std::string xml;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) xml.append(buf, n);
-    fclose(f);
+    ASSERT_TRUE(read_file(junit_path, xml)) << junit_path;
     DeleteFileA(junit_path.c_str());
     size_t suite = xml.find("<testsuite name=\"faulty_save.dll\"");
     ASSERT_NE(std::string::npos, suite) << xml;
@@ -282,7 +324,7 @@ TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
         EXPECT_NE(std::string::npos, r.detail.find(finding)) << finding << " in: " << r.detail;
     EXPECT_EQ("pass", row("faulty_record", "export").verdict);
     for (const char* check : {"life cycle", "message storm", "frame extremes", "inputs",
-                              "host faults", "project data"}) {
+                              "host faults", "project data", "resources"}) {
         EXPECT_EQ("n/a", row("faulty_record", check).verdict) << check;
         EXPECT_EQ(0u, row("faulty_record", check).detail.rfind("skipped: ", 0)) << check;
     }
@@ -316,17 +358,26 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
         const Row& r = row("blacken", check);
         EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << check << ": " << r.detail;
     }
-    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind("passed: 6 checks run, 0 failed", 0))
+    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind("passed: 7 checks run, 0 failed", 0))
         << run->closing["blacken.dll"];
 }
 
 TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
-    EXPECT_EQ(13u, run->rows.size()) << run->output;
-    EXPECT_NE(std::string::npos, run->summary.find("13 plug-in(s), 11 failed; ")) << run->summary;
-    // Life cycles run for the twelve plug-ins whose record the host can use.
-    EXPECT_NE(std::string::npos, run->summary.find(" 600 start and stop cycles")) << run->summary;
+    // The faulty plug-ins of the table, faulty_edit, legal_unusual and blacken;
+    // all but the last two fail.
+    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 3;
+    EXPECT_EQ(plugins, run->rows.size()) << run->output;
+    EXPECT_NE(std::string::npos,
+              run->summary.find(std::to_string(plugins) + " plug-in(s), " +
+                                std::to_string(plugins - 2) + " failed; "))
+        << run->summary;
+    // Life cycles run for every plug-in whose record the host can use: all
+    // but faulty_record.
+    EXPECT_NE(std::string::npos,
+              run->summary.find(" " + std::to_string((plugins - 1) * 50) + " start and stop cycles"))
+        << run->summary;
 }
 
 TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)

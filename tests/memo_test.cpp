@@ -583,6 +583,93 @@ TEST_F(Memo, DroppedFileThatCannotBeOpenedChangesNothing)
     DeleteFileA(real.c_str());
 }
 
+// A read that fails part way: the memo keeps what the control took in, the
+// frame refresh after a whole read is skipped, the file is closed, and the
+// project stores the text the memo shows.
+int reads_before_failure = -1;   // ReadFile calls that still succeed; -1: all
+int read_calls = 0;
+BOOL WINAPI failing_read_file(HANDLE file, LPVOID buffer, DWORD wanted, LPDWORD got, LPOVERLAPPED o)
+{
+    if (reads_before_failure >= 0 && read_calls++ >= reads_before_failure) {
+        if (got) *got = 0;
+        SetLastError(ERROR_READ_FAULT);
+        return FALSE;
+    }
+    return ((BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED))original_read_file)(
+        file, buffer, wanted, got, o);
+}
+
+// Frame recalculations of the control after its stream has ended: the
+// refresh that follows a whole read. Those inside the stream come from the
+// control's own scroll bar.
+WNDPROC control_proc = nullptr;
+int frame_refreshes = 0;
+int streaming = 0;
+LRESULT CALLBACK count_frame_refreshes(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_NCCALCSIZE && !streaming) ++frame_refreshes;
+    if (message != EM_STREAMIN) return CallWindowProcA(control_proc, window, message, wparam, lparam);
+    ++streaming;
+    LRESULT r = CallWindowProcA(control_proc, window, message, wparam, lparam);
+    --streaming;
+    return r;
+}
+
+TEST_F(Memo, DroppedFileWhoseReadFailsPartWay)
+{
+    // Longer than one read of the control, so the failure comes in the middle.
+    const std::string content = std::string(6000, 'a') + "\r\n" + std::string(6000, 'b');
+    std::string path = write_temp_file("fails.txt", content);
+    ScopedImportHook hook(plugin->module, "kernel32.dll", "ReadFile", (void*)failing_read_file);
+    original_read_file = hook.original();
+    ASSERT_NE(nullptr, original_read_file);
+    control_proc = (WNDPROC)SetWindowLongPtrA(memo_control(plugin), GWLP_WNDPROC,
+                                              (LONG_PTR)count_frame_refreshes);
+    ASSERT_NE(nullptr, control_proc);
+    struct Case {
+        const char* name;
+        int reads;   // ReadFile calls that succeed (the first one checks the file)
+        bool whole;
+    };
+    const Case cases[] = {
+        {"read whole", -1, true},
+        {"fails on the second chunk", 2, false},
+        {"fails on the first chunk", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_memo_text(plugin, "before");
+        reads_before_failure = c.reads;
+        read_calls = 0;
+        frame_refreshes = 0;
+        notify_drop(plugin, (HDROP)make_hdrop({path}));
+        reads_before_failure = -1;
+        std::string shown = memo_text(plugin);
+        if (c.whole) {
+            EXPECT_EQ(std::string(6000, 'a') + "\r" + std::string(6000, 'b'), shown);
+            EXPECT_LT(0, frame_refreshes);
+        } else {
+            // What the control took in before the failure, never the whole:
+            // the file's start, and nothing of the text it replaced.
+            EXPECT_EQ(std::string(shown.size(), 'a'), shown);
+            if (c.reads > 1) {
+                EXPECT_FALSE(shown.empty()) << "the first chunk was taken in";
+            }
+            EXPECT_EQ(0, frame_refreshes) << "no refresh after a failed read";
+        }
+        // Closed either way: nobody else holds it.
+        HANDLE alone = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, alone) << "the dropped file was left open";
+        if (alone != INVALID_HANDLE_VALUE) CloseHandle(alone);
+        // The project keeps what the memo shows.
+        SavedProjectData saved = save_project_data(plugin);
+        std::string stored(saved.block.begin(), std::find(saved.block.begin(), saved.block.end(), '\0'));
+        EXPECT_EQ(shown, stored);
+    }
+    SetWindowLongPtrA(memo_control(plugin), GWLP_WNDPROC, (LONG_PTR)control_proc);
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(Memo, DroppedPathTooLongForTheBufferIsSkipped)
 {
     // Cut to the buffer, the long path would name this other file.

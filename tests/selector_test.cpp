@@ -203,6 +203,39 @@ TEST_F(Selector, RecallsTheStoredRangesAsStored)
     }
 }
 
+// Whether the host takes a reversed range is its own choice: the plug-in
+// hands the user's order over as it stands under either answer, and a shift
+// that follows reads whatever the host kept.
+TEST_F(Selector, ReversedRangeUnderAHostThatTakesItAndOneThatRefusesIt)
+{
+    struct Row {
+        bool refuse;
+        int start, end;              // the selection after the recall
+        int shifted_start, shifted_end;  // after "選択範囲を後ろにずらす"
+    };
+    const Row rows[] = {
+        {false, 29, 9, 10, 10},   // the moved start may not pass the end
+        {true, 60, 70, 61, 71},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refuse ? "host refuses start > end" : "host takes start > end");
+        reset_host();
+        new_project(100);
+        host().refuse_reversed_selection = row.refuse;
+        select_frames(60, 70);
+        set_slider(plugin, 0, 30);
+        set_slider(plugin, 1, 10);
+        EXPECT_EQ(1, press(plugin, RECALL_1));
+        EXPECT_EQ(row.start, host().project.selection_start);
+        EXPECT_EQ(row.end, host().project.selection_end);
+        EXPECT_EQ(1, press(plugin, SHIFT_BOTH_LATER));
+        EXPECT_EQ(row.shifted_start, host().project.selection_start);
+        EXPECT_EQ(row.shifted_end, host().project.selection_end);
+        EXPECT_EQ(runs({{0, 99}}), identities());
+        EXPECT_EQ(0, host().delete_commands);
+    }
+}
+
 TEST_F(Selector, LabelClickHandsItsSliderFrameToTheHost)
 {
     struct Row {

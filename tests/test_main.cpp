@@ -6,6 +6,9 @@
 
 #include <stdio.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // A fault outside any plug-in call (in the test itself) ends the program at
@@ -20,9 +23,15 @@ LONG WINAPI report_fault(EXCEPTION_POINTERS* info)
 }
 
 // Whatever the test host saw a plug-in do against the host's contract
-// during a test fails that test, whatever the test itself asserted.
+// during a test fails that test, whatever the test itself asserted. What it
+// saw between tests (a suite's set-up or tear-down: on_init, on_exit) fails
+// the next test, and what came after the last one fails the program.
 class ViolationCheck : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { testhost::take_violations(); }
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        for (const std::string& v : testhost::take_violations())
+            ADD_FAILURE() << "the host saw, before this test: " << v;
+    }
     void OnTestEnd(const testing::TestInfo&) override
     {
         for (const std::string& v : testhost::take_violations())
@@ -40,5 +49,8 @@ int main(int argc, char** argv)
     testhost::install_fault_guard();
     // Appended last, it hears of a test's end before the printer does.
     testing::UnitTest::GetInstance()->listeners().Append(new ViolationCheck);
-    return RUN_ALL_TESTS();
+    int failed = RUN_ALL_TESTS();
+    std::vector<std::string> late = testhost::take_violations();
+    for (const std::string& v : late) fprintf(stderr, "the host saw, after the last test: %s\n", v.c_str());
+    return failed || !late.empty() ? 1 : 0;
 }

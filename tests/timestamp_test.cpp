@@ -277,4 +277,35 @@ TEST_F(Timestamp, EditedFileHeldOpenForReadingByTheHostIsStillRead)
     EXPECT_EQ("the edited file", contents_of(source));
 }
 
+// With no project open the host may answer read_host_info either way. A
+// host that refuses leaves the paths in the record (a careless one) and no
+// file changes; a host that answers hands the paths it still has, which the
+// plug-in takes as current, or none, which changes and creates nothing.
+TEST_F(Timestamp, NoProjectUnderEitherAnswerOfTheHost)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool paths_kept;
+        bool matched;
+    };
+    const Case cases[] = {
+        {"host refuses, paths left in the record", 0, true, false},
+        {"host answers with the last paths", 1, true, true},
+        {"host answers with no paths", 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        close_project();
+        host().host_info_without_project = c.answer;
+        if (!c.paths_kept) host().project.source_path = host().project.output_path = "";
+        EXPECT_EQ(TRUE, save_end());
+        expect_output_times(c.matched ? source_times : output_times);
+        EXPECT_EQ("the output file", contents_of(output));
+        EXPECT_EQ("the edited file", contents_of(source));
+        EXPECT_EQ(files_opened, files_closed);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "frame_strip.h"
 
+#include "window_picture.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -77,15 +79,6 @@ int playing_frame()
     char* end = nullptr;
     long frame = strtol(caption + 1, &end, 10);
     return end != caption + 1 && *end == '/' ? (int)frame : -1;
-}
-
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
-{
-    RECT r = {left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(colour);
-    if (!brush) return;
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
 }
 
 void outline(HDC dc, int left, int top, int right, int bottom, bool open_left, bool open_right)

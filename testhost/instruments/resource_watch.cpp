@@ -5,9 +5,13 @@
 
 #include <stdlib.h>
 
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <deque>
 #include <map>
 #include <set>
-#include <string.h>
 
 namespace testhost {
 
@@ -73,6 +77,133 @@ void note_gdi_gone(HGDIOBJ object)
     if (gdi_objects && gdi_objects->erase(object)) --tally.live_gdi_objects;
 }
 
+// --- Freed blocks held back ------------------------------------------------------
+//
+// A block held back is poisoned and kept from its allocator, so nothing else
+// can be handed the same memory: a write into it can only be a write after
+// free, and a free of it a second free.
+
+enum Release { BY_FREE, BY_HEAP_FREE, BY_GLOBAL_FREE, BY_LOCAL_FREE };
+const char* const RELEASE_NAMES[] = {"free()", "HeapFree", "GlobalFree", "LocalFree"};
+
+const unsigned char POISON = 0xDD;
+const size_t HELD_BLOCKS_MAX = 4096;
+const long long HELD_BYTES_MAX = 16 << 20;
+const long long HELD_BLOCK_MAX = 1 << 20;   // larger blocks go back at once
+
+struct Held {
+    long long size;
+    Release by;
+    HANDLE heap;
+};
+
+bool poisoning = false;
+std::map<void*, Held>& held()
+{
+    static std::map<void*, Held>* m = new std::map<void*, Held>();
+    return *m;
+}
+std::deque<void*>& held_order()
+{
+    static std::deque<void*>* d = new std::deque<void*>();
+    return *d;
+}
+long long held_bytes = 0;
+std::vector<std::string>& freed_faults()
+{
+    static std::vector<std::string>* v = new std::vector<std::string>();
+    return *v;
+}
+std::set<HANDLE>& movable_handles()
+{
+    static std::set<HANDLE>* s = new std::set<HANDLE>();
+    return *s;
+}
+
+void fault(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void fault(const char* fmt, ...)
+{
+    char text[160];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    freed_faults().push_back(text);
+}
+
+// Records a write into the block since it was poisoned, and poisons it again.
+void check_poison(void* block, const Held& h)
+{
+    unsigned char* bytes = (unsigned char*)block;
+    for (long long i = 0; i < h.size; ++i)
+        if (bytes[i] != POISON) {
+            fault("a write at byte %lld of a %lld-byte block after its %s", i, h.size,
+                  RELEASE_NAMES[h.by]);
+            memset(bytes, POISON, (size_t)h.size);
+            return;
+        }
+}
+
+void release_now(void* block, const Held& h)
+{
+    switch (h.by) {
+    case BY_FREE: free(block); break;
+    case BY_HEAP_FREE: HeapFree(h.heap, 0, block); break;
+    case BY_GLOBAL_FREE: GlobalFree(block); break;
+    case BY_LOCAL_FREE: LocalFree(block); break;
+    }
+}
+
+void release_oldest()
+{
+    void* block = held_order().front();
+    held_order().pop_front();
+    auto it = held().find(block);
+    if (it == held().end()) return;   // its heap was destroyed
+    check_poison(block, it->second);
+    held_bytes -= it->second.size;
+    Held h = it->second;
+    held().erase(it);
+    release_now(block, h);
+}
+
+// A free of a block held back is a second free: it is recorded and goes no
+// further, so the allocator is not corrupted by it.
+bool second_free(void* block, Release by)
+{
+    auto it = held().find(block);
+    if (it == held().end()) return false;
+    fault("a second %s of a %lld-byte block", RELEASE_NAMES[by], it->second.size);
+    return true;
+}
+
+// A realloc of a block held back uses memory it gave up.
+bool realloc_of_freed(void* block, const char* how)
+{
+    auto it = held().find(block);
+    if (it == held().end()) return false;
+    fault("%s of a %lld-byte block after its %s", how, it->second.size,
+          RELEASE_NAMES[it->second.by]);
+    return true;
+}
+
+// Takes over the free of a block the watched modules allocated: poisons it
+// and holds it back. False when the block is released as usual.
+bool hold_back(void* block, Release by, HANDLE heap = nullptr)
+{
+    if (!poisoning || !block || !blocks || movable_handles().count(block)) return false;
+    auto it = blocks->find(block);
+    if (it == blocks->end() || it->second > HELD_BLOCK_MAX) return false;
+    Held h = {it->second, by, heap};
+    note_free(block);
+    memset(block, POISON, (size_t)h.size);
+    held()[block] = h;
+    held_order().push_back(block);
+    held_bytes += h.size;
+    while (held_order().size() > HELD_BLOCKS_MAX || held_bytes > HELD_BYTES_MAX) release_oldest();
+    return true;
+}
+
 // --- Memory -------------------------------------------------------------------
 
 // GlobalAlloc and LocalAlloc, with their ReAlloc and Free, have one shape.
@@ -82,25 +213,33 @@ HANDLE WINAPI hook_handle_alloc(UINT flags, SIZE_T bytes)
     if (refuse(allocator)) return nullptr;
     HANDLE h = alloc(flags, bytes);
     note_alloc(h, bytes);
+    if (h && (flags & GMEM_MOVEABLE)) movable_handles().insert(h);   // == LMEM_MOVEABLE
     return h;
 }
 
-template <HANDLE(WINAPI* reallocate)(HANDLE, SIZE_T, UINT)>
+template <HANDLE(WINAPI* reallocate)(HANDLE, SIZE_T, UINT), Release by>
 HANDLE WINAPI hook_handle_realloc(HANDLE h, SIZE_T bytes, UINT flags)
 {
+    if (realloc_of_freed(h, by == BY_GLOBAL_FREE ? "GlobalReAlloc" : "LocalReAlloc")) return nullptr;
     HANDLE r = reallocate(h, bytes, flags);
     if (r && !(flags & GMEM_MODIFY)) {   // GMEM_MODIFY == LMEM_MODIFY
         note_free(h);
         note_alloc(r, bytes);
+        if (r != h && movable_handles().erase(h)) movable_handles().insert(r);
     }
     return r;
 }
 
-template <HANDLE(WINAPI* release)(HANDLE)>
+template <HANDLE(WINAPI* release)(HANDLE), Release by>
 HANDLE WINAPI hook_handle_free(HANDLE h)
 {
+    if (second_free(h, by)) return h;
+    if (hold_back(h, by)) return nullptr;
     HANDLE r = release(h);
-    if (!r) note_free(h);
+    if (!r) {
+        note_free(h);
+        movable_handles().erase(h);
+    }
     return r;
 }
 
@@ -130,6 +269,7 @@ LPVOID WINAPI hook_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 
 LPVOID WINAPI hook_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes)
 {
+    if (realloc_of_freed(block, "HeapReAlloc")) return nullptr;
     LPVOID r = HeapReAlloc(heap, flags, block, bytes);
     if (r) {
         note_free(block);
@@ -140,9 +280,26 @@ LPVOID WINAPI hook_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T by
 
 BOOL WINAPI hook_HeapFree(HANDLE heap, DWORD flags, LPVOID block)
 {
+    if (second_free(block, BY_HEAP_FREE)) return FALSE;
+    if (hold_back(block, BY_HEAP_FREE, heap)) return TRUE;
     BOOL ok = HeapFree(heap, flags, block);
     if (ok) note_free(block);
     return ok;
+}
+
+// The blocks held back from a heap go with it.
+BOOL WINAPI hook_HeapDestroy(HANDLE heap)
+{
+    for (auto it = held().begin(); it != held().end();) {
+        if (it->second.by == BY_HEAP_FREE && it->second.heap == heap) {
+            check_poison(it->first, it->second);
+            held_bytes -= it->second.size;
+            it = held().erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return HeapDestroy(heap);
 }
 
 void* __cdecl hook_malloc(size_t bytes)
@@ -162,6 +319,7 @@ void* __cdecl hook_calloc(size_t count, size_t size)
 
 void* __cdecl hook_realloc(void* block, size_t bytes)
 {
+    if (realloc_of_freed(block, "realloc()")) return nullptr;
     // Forget the old block first: realloc either frees it or hands it back.
     long long old_bytes = 0;
     bool known = blocks && blocks->count(block);
@@ -175,6 +333,7 @@ void* __cdecl hook_realloc(void* block, size_t bytes)
 
 void __cdecl hook_free(void* block)
 {
+    if (second_free(block, BY_FREE) || hold_back(block, BY_FREE)) return;
     note_free(block);
     free(block);
 }
@@ -254,6 +413,60 @@ BOOL WINAPI hook_DeleteDC(HDC dc)
     return ok;
 }
 
+// --- Timers and hooks -------------------------------------------------------------
+
+std::map<std::pair<HWND, UINT_PTR>, WatchedTimer>& timers()
+{
+    static std::map<std::pair<HWND, UINT_PTR>, WatchedTimer>* m =
+        new std::map<std::pair<HWND, UINT_PTR>, WatchedTimer>();
+    return *m;
+}
+
+std::map<HHOOK, WatchedHook>& hooks()
+{
+    static std::map<HHOOK, WatchedHook>* m = new std::map<HHOOK, WatchedHook>();
+    return *m;
+}
+
+UINT_PTR WINAPI hook_SetTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC procedure)
+{
+    UINT_PTR r = SetTimer(window, id, ms, procedure);
+    // A window's timer is known by the id it was given; a thread timer by
+    // the one the system made.
+    UINT_PTR key = window ? id : r;
+    if (r) timers()[{window, key}] = {window, key, ms, procedure};
+    return r;
+}
+
+BOOL WINAPI hook_KillTimer(HWND window, UINT_PTR id)
+{
+    timers().erase({window, id});
+    return KillTimer(window, id);
+}
+
+HHOOK remember_hook(HHOOK hook, int type, HOOKPROC procedure)
+{
+    if (hook) hooks()[hook] = {hook, type, procedure};
+    return hook;
+}
+
+HHOOK WINAPI hook_SetWindowsHookExA(int type, HOOKPROC procedure, HINSTANCE module, DWORD thread)
+{
+    return remember_hook(SetWindowsHookExA(type, procedure, module, thread), type, procedure);
+}
+
+HHOOK WINAPI hook_SetWindowsHookExW(int type, HOOKPROC procedure, HINSTANCE module, DWORD thread)
+{
+    return remember_hook(SetWindowsHookExW(type, procedure, module, thread), type, procedure);
+}
+
+BOOL WINAPI hook_UnhookWindowsHookEx(HHOOK hook)
+{
+    BOOL ok = UnhookWindowsHookEx(hook);
+    if (ok) hooks().erase(hook);
+    return ok;
+}
+
 // --- Libraries loaded at run time ---------------------------------------------------
 
 HMODULE pin(HMODULE module)
@@ -284,16 +497,17 @@ struct Hook {
 
 const Hook HOOKS[] = {
     {"kernel32.dll", "GlobalAlloc", (void*)hook_handle_alloc<GlobalAlloc, ALLOC_GLOBAL>},
-    {"kernel32.dll", "GlobalReAlloc", (void*)hook_handle_realloc<GlobalReAlloc>},
-    {"kernel32.dll", "GlobalFree", (void*)hook_handle_free<GlobalFree>},
+    {"kernel32.dll", "GlobalReAlloc", (void*)hook_handle_realloc<GlobalReAlloc, BY_GLOBAL_FREE>},
+    {"kernel32.dll", "GlobalFree", (void*)hook_handle_free<GlobalFree, BY_GLOBAL_FREE>},
     {"kernel32.dll", "LocalAlloc", (void*)hook_handle_alloc<LocalAlloc, ALLOC_LOCAL>},
-    {"kernel32.dll", "LocalReAlloc", (void*)hook_handle_realloc<LocalReAlloc>},
-    {"kernel32.dll", "LocalFree", (void*)hook_handle_free<LocalFree>},
+    {"kernel32.dll", "LocalReAlloc", (void*)hook_handle_realloc<LocalReAlloc, BY_LOCAL_FREE>},
+    {"kernel32.dll", "LocalFree", (void*)hook_handle_free<LocalFree, BY_LOCAL_FREE>},
     {"kernel32.dll", "VirtualAlloc", (void*)hook_VirtualAlloc},
     {"kernel32.dll", "VirtualFree", (void*)hook_VirtualFree},
     {"kernel32.dll", "HeapAlloc", (void*)hook_HeapAlloc},
     {"kernel32.dll", "HeapReAlloc", (void*)hook_HeapReAlloc},
     {"kernel32.dll", "HeapFree", (void*)hook_HeapFree},
+    {"kernel32.dll", "HeapDestroy", (void*)hook_HeapDestroy},
     {"kernel32.dll", "LoadLibraryA", (void*)hook_LoadLibraryA},
     {"kernel32.dll", "LoadLibraryW", (void*)hook_LoadLibraryW},
     {"kernel32.dll", "LoadLibraryExA", (void*)hook_LoadLibraryExA},
@@ -315,6 +529,11 @@ const Hook HOOKS[] = {
     {"gdi32.dll", "CreateRectRgn", (void*)hook_CreateRectRgn},
     {"gdi32.dll", "DeleteObject", (void*)hook_DeleteObject},
     {"gdi32.dll", "DeleteDC", (void*)hook_DeleteDC},
+    {"user32.dll", "SetTimer", (void*)hook_SetTimer},
+    {"user32.dll", "KillTimer", (void*)hook_KillTimer},
+    {"user32.dll", "SetWindowsHookExA", (void*)hook_SetWindowsHookExA},
+    {"user32.dll", "SetWindowsHookExW", (void*)hook_SetWindowsHookExW},
+    {"user32.dll", "UnhookWindowsHookEx", (void*)hook_UnhookWindowsHookEx},
 };
 
 BOOL CALLBACK collect_child(HWND window, LPARAM out);
@@ -390,7 +609,50 @@ void watch_module(HMODULE module)
     for (const Hook& h : HOOKS) hook_import(module, h.dll, h.function, h.replacement);
 }
 
-WatchTally watch_tally() { return tally; }
+WatchTally watch_tally()
+{
+    WatchTally t = tally;
+    t.live_timers = (int)live_timers().size();
+    t.live_hooks = (int)hooks().size();
+    return t;
+}
+
+std::vector<WatchedTimer> live_timers()
+{
+    // A window's timers end with it.
+    std::vector<WatchedTimer> out;
+    for (auto it = timers().begin(); it != timers().end();) {
+        if (it->second.window && !IsWindow(it->second.window)) {
+            it = timers().erase(it);
+        } else {
+            out.push_back(it->second);
+            ++it;
+        }
+    }
+    return out;
+}
+
+std::vector<WatchedHook> live_hooks()
+{
+    std::vector<WatchedHook> out;
+    for (const auto& h : hooks()) out.push_back(h.second);
+    return out;
+}
+
+void poison_freed_blocks(bool on)
+{
+    if (!on)
+        while (!held_order().empty()) release_oldest();
+    poisoning = on;
+}
+
+std::vector<std::string> take_freed_block_faults()
+{
+    for (const auto& h : held()) check_poison(h.first, h.second);
+    std::vector<std::string> out;
+    out.swap(freed_faults());
+    return out;
+}
 
 long long watched_block_size(const void* block)
 {

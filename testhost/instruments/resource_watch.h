@@ -31,6 +31,8 @@ struct WatchTally {
     long long live_bytes = 0;
     int allocation_calls = 0;   // allocations so far, freed or not
     int live_gdi_objects = 0;   // pens, brushes, fonts, bitmaps, regions, DCs
+    int live_timers = 0;        // SetTimer not yet killed, on a window that still exists
+    int live_hooks = 0;         // SetWindowsHookEx not yet unhooked
 };
 
 // Hooks module's imports of the allocation and GDI functions into one
@@ -52,6 +54,31 @@ int allocation_calls_of(const char* function);
 void fail_allocation(const char* function, int nth);
 // Counts from 0 again, and fails none.
 void clear_allocation_faults();
+
+// A timer or hook a watched module set and has not released.
+struct WatchedTimer {
+    HWND window;   // null for a thread timer
+    UINT_PTR id;
+    UINT interval_ms;
+    TIMERPROC procedure;   // null when WM_TIMER goes to the window
+};
+std::vector<WatchedTimer> live_timers();
+struct WatchedHook {
+    HHOOK hook;
+    int type;   // WH_...
+    HOOKPROC procedure;
+};
+std::vector<WatchedHook> live_hooks();
+
+// While on, the blocks the watched modules free from the heap, the C
+// runtime and fixed global or local memory are filled with a poison and
+// held back for a while instead of released, so that a write after the
+// free, or a second free, shows. Off releases every block held back.
+void poison_freed_blocks(bool on);
+// What was done to freed blocks since the last call ("a write at byte 4 of
+// a 32-byte block freed with free()", "a second HeapFree of a 16-byte
+// block"), every block still held back checked now; and forgets it.
+std::vector<std::string> take_freed_block_faults();
 
 // Loads every DLL that the plug-in file imports and keeps it loaded.
 void pin_imports(const std::string& plugin_path);

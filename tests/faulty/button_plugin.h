@@ -2,9 +2,24 @@
 // The including file defines FAULTY_TITLE, FAULTY_BUTTON (the button's
 // name), on_message(), called with every message first, and on_press(),
 // the button's command. It may define FAULTY_SLIDER_NAME (with
-// FAULTY_SLIDER_MIN, _MAX and _DEFAULT) for one slider, and
-// FAULTY_PROJECT_LOAD and FAULTY_PROJECT_SAVE for project data.
+// FAULTY_SLIDER_MIN, _MAX and _DEFAULT) for one slider,
+// FAULTY_PROJECT_LOAD and FAULTY_PROJECT_SAVE for project data, and
+// FAULTY_ON_INIT and FAULTY_ON_EXIT for a start and a stop. A file that
+// needs filter_table in its functions defines them after the include.
 #include "../../host/filter.h"
+
+static void on_message(UINT message);
+static BOOL on_press(HostFunctions* host, EditHandle edit);
+#ifdef FAULTY_ON_INIT
+static BOOL FAULTY_ON_INIT(FilterTable* table);
+#else
+#define FAULTY_ON_INIT nullptr
+#endif
+#ifdef FAULTY_ON_EXIT
+static BOOL FAULTY_ON_EXIT(FilterTable* table);
+#else
+#define FAULTY_ON_EXIT nullptr
+#endif
 
 #ifndef FAULTY_PROJECT_LOAD
 #define FAULTY_PROJECT_LOAD nullptr
@@ -32,7 +47,7 @@ static FilterTable filter_table = {
     FAULTY_TITLE,
     FAULTY_SLIDERS,
     1, checkbox_names, checkbox_defaults,
-    nullptr, nullptr, nullptr, 0,
+    nullptr, FAULTY_ON_INIT, FAULTY_ON_EXIT, 0,
     on_window_message, nullptr, nullptr, 0, 0,
     FAULTY_TITLE " ver 0.1 by test",
     0, nullptr, nullptr, nullptr, nullptr, 0, 0,

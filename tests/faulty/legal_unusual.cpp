@@ -1,6 +1,8 @@
 // Correct, though unusual: 32 sliders and 32 checkboxes, a 1400 x 1000
-// window, scratch memory in on_process freed before it returns, and a project
-// block of up to 1 MiB. filter-check must pass it. Built only for its test.
+// window, scratch memory in on_process freed before it returns, a project
+// block of up to 1 MiB, and at start a timer, a hook, its settings window
+// subclassed and a font of its own on a host label, all given back in
+// on_exit. filter-check must pass it. Built only for its test.
 #include "../../host/filter.h"
 
 #include <stdlib.h>
@@ -38,8 +40,53 @@ static BOOL on_process(FilterTable*, FrameBuffers* f)
     return TRUE;
 }
 
-static BOOL on_exit_filter(FilterTable*)
+static WNDPROC host_procedure;
+static HHOOK message_hook;
+static HFONT label_font, host_label_font;
+const UINT_PTR BLINK_TIMER = 3;
+
+static LRESULT CALLBACK first_look(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    return CallWindowProcA(host_procedure, window, message, wparam, lparam);
+}
+
+static LRESULT CALLBACK message_filter(int code, WPARAM wparam, LPARAM lparam)
+{
+    return CallNextHookEx(message_hook, code, wparam, lparam);
+}
+
+static HWND first_label(FilterTable* table)
+{
+    return FindWindowExA(table->window, nullptr, "Static", nullptr);
+}
+
+static BOOL on_init_filter(FilterTable* table)
+{
+    SetTimer(table->window, BLINK_TIMER, 1000, nullptr);
+    message_hook = SetWindowsHookExA(WH_MSGFILTER, message_filter, nullptr, GetCurrentThreadId());
+    host_procedure = (WNDPROC)SetWindowLongPtrA(table->window, GWLP_WNDPROC, (LONG_PTR)first_look);
+    HWND label = first_label(table);
+    label_font = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, "Arial");
+    if (label && label_font) {
+        host_label_font = (HFONT)SendMessageA(label, WM_GETFONT, 0, 0);
+        SendMessageA(label, WM_SETFONT, (WPARAM)label_font, FALSE);
+    }
+    return TRUE;
+}
+
+static BOOL on_exit_filter(FilterTable* table)
+{
+    KillTimer(table->window, BLINK_TIMER);
+    if (message_hook) UnhookWindowsHookEx(message_hook);
+    message_hook = nullptr;
+    if (host_procedure) SetWindowLongPtrA(table->window, GWLP_WNDPROC, (LONG_PTR)host_procedure);
+    host_procedure = nullptr;
+    HWND label = first_label(table);
+    if (label && label_font) SendMessageA(label, WM_SETFONT, (WPARAM)host_label_font, FALSE);
+    if (label_font) DeleteObject(label_font);
+    label_font = nullptr;
     free(block);
     block = nullptr;
     block_size = 0;
@@ -78,7 +125,7 @@ static FilterTable filter_table = {
     "legal unusual",
     N, slider_names, slider_defaults, slider_minimums, slider_maximums,
     N, checkbox_names, checkbox_defaults,
-    on_process, nullptr, on_exit_filter, 0,
+    on_process, on_init_filter, on_exit_filter, 0,
     nullptr, nullptr, nullptr, 0, 0,
     "legal unusual ver 0.1 by test",
     0, nullptr, nullptr, nullptr, nullptr, 0, 0,

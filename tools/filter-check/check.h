@@ -59,10 +59,24 @@ CheckResult check_frames(CheckContext& c);
 CheckResult check_faults(CheckContext& c);
 CheckResult check_project_data(CheckContext& c);
 CheckResult check_inputs(CheckContext& c);
+CheckResult check_resources(CheckContext& c);
 
 // Names what the check does next ("button 0 \"Go\" with slider 1 at 0"), for
 // a crash or a plug-in stuck calling the host to be reported with it.
 void step(const std::string& what);
+const std::string& step_name();
+
+// --- Between the plug-in and the host -------------------------------------------
+//
+// Every callback that carries an edit handle is given a fresh one, valid
+// for that call; a host call with any other (null, kept from an earlier
+// call, never given) is a finding of whichever check saw it.
+
+void install_host_guard();               // once per process
+void loading_plugin();                    // before each load: the host's own handle is good
+void guard_edit_handles(Plugin* p);       // after it (null when the load failed)
+// "3 host calls with an edit handle ... (first: ...)", or empty; forgets them.
+std::string take_bad_edit_handles();
 
 // --- Findings ---------------------------------------------------------------
 
@@ -89,17 +103,19 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module);
 
 // --- Loading ------------------------------------------------------------------
 
-typedef FilterTable* (*GetTableFn)(void);
-
 // The DLL loaded by itself, outside the host.
 struct RawLoad {
     HMODULE module = nullptr;
-    GetTableFn get = nullptr;
+    bool exported = false;          // GetProcAddress finds GetFilterTable
+    FilterTable* table = nullptr;   // what its first call handed out
 };
 RawLoad raw_load(const std::string& path);
 bool usable_in_host(const std::string& path, std::string& reason);
 std::string skip_reason(const std::string& path);   // empty when the host can use it
 
+// Loads the plug-in into the host with its edit handles guarded, and starts
+// it when asked.
+Plugin* load_for_check(const std::string& path, bool start = true);
 // Starts the plug-in in the host over the standard project for one check.
 // Null when the check cannot go on; r then says why.
 Plugin* start_for_check(const std::string& path, CheckResult& r);

@@ -24,12 +24,12 @@ CheckResult check_export(CheckContext& c)
     const int calls = 3;
     FilterTable* first = nullptr;
     if (!raw.module) add_finding(findings, format("LoadLibrary failed (error %lu)", GetLastError()));
-    else if (!raw.get) add_finding(findings, "GetProcAddress finds no GetFilterTable");
+    else if (!raw.exported) add_finding(findings, "GetProcAddress finds no GetFilterTable");
     else {
-        first = raw.get();
+        first = raw.table;
         if (!first) add_finding(findings, "GetFilterTable returned null");
         for (int i = 1; i < calls && first; ++i)
-            if (raw.get() != first)
+            if (get_filter_table(raw.module) != first)
                 add_finding(findings, format("call %d returned another record", i + 1));
     }
     if (raw.module) FreeLibrary(raw.module);

@@ -46,8 +46,9 @@ bool changes_project(Service s)
 
 const int MAX_FAULTS_PER_COMMAND = 64;
 
-// A read the host refused, followed by a write of the same thing: the
-// plug-in wrote back what it was never given. Empty when there is none.
+// A read the host refused, followed by a write of the same thing (a frame's
+// status, the selection, the frame count): the plug-in wrote back what it
+// was never given. Empty when there is none.
 std::string rewrite_after_refusal(const std::vector<LoggedCall>& log, int refused)
 {
     if (refused >= (int)log.size()) return "";
@@ -61,6 +62,8 @@ std::string rewrite_after_refusal(const std::vector<LoggedCall>& log, int refuse
         if (read.service == SVC_READ_SELECTION && c.service == SVC_WRITE_SELECTION)
             return format("wrote the selection (%d to %d) though reading it was refused",
                           c.args[0], c.args[1]);
+        if (read.service == SVC_FRAME_TOTAL && c.service == SVC_SET_FRAME_TOTAL)
+            return format("set the frame count to %d though reading it was refused", c.args[0]);
     }
     return "";
 }

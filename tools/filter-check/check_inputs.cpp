@@ -13,9 +13,10 @@ namespace filter_check {
 
 namespace {
 
-// A full project: as many frames as the host allows, kept small so the
-// check stays fast.
-const int FULL_PROJECT_FRAMES = 64;
+// A full project: as many frames as the host allows, and as long as real
+// projects get, so that work as deep as the selection (a recursion per
+// frame) runs out of stack here rather than in the user's host.
+const int FULL_PROJECT_FRAMES = 100000;
 
 struct Input {
     std::string name;
@@ -123,7 +124,7 @@ void life(const std::string& path, const char* what, const std::function<void()>
     step(format("a start and stop %s", what));
     standard_project();
     prepare();
-    Plugin* p = load_plugin(path, check_options());
+    Plugin* p = load_for_check(path);
     if (!p) {
         findings.push_back(format("the host could not load it %s", what));
         return;

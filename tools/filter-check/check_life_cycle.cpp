@@ -26,7 +26,7 @@ CheckResult check_life_cycle(CheckContext& c)
     int cycles = std::max(2, c.options.cycles);
     for (int i = 0; i < cycles; ++i) {
         standard_project();
-        Plugin* p = load_plugin(path, check_options(false));
+        Plugin* p = load_for_check(path, false);
         if (!p) {
             add_finding(findings, format("the host could not load it in cycle %d", i + 1));
             break;

@@ -107,24 +107,7 @@ std::string temp_file(const char* prefix, bool create)
 std::string file_bytes(const std::string& path)
 {
     std::string out;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return "(none)";
-    char buf[4096];
-    DWORD n;
-    while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(f);
-    return out;
-}
-
-bool write_file(const std::string& path, const std::string& bytes)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD n = 0;
-    BOOL ok = WriteFile(f, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
-    CloseHandle(f);
-    return ok && n == bytes.size();
+    return read_file(path, out) ? out : "(none)";
 }
 
 void check_loads(FilterTable* t, std::vector<std::string>& findings)

@@ -227,27 +227,18 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
     }
     // Reserved words hold 0, and the host's fields are 0 until it fills them.
     const uint32_t* words = (const uint32_t*)t;
-    const int reserved[] = {0x3c, 0x4c, 0x50, 0x58, 0x6c, 0x70, 0x7c, 0x80, 0x84, 0x88};
-    for (int offset : reserved)
+    for (int offset : RESERVED_OFFSETS)
         if (words[offset / 4])
             add_finding(f, format("reserved word 0x%02x is 0x%x", offset, (unsigned)words[offset / 4]));
-    const int host_fields[] = {0x44, 0x48, 0x60, 0x64, 0x68};
-    for (int offset : host_fields)
+    for (int offset : HOST_FIELD_OFFSETS)
         if (words[offset / 4])
             add_finding(f, format("host field 0x%02x is 0x%x before the host fills it", offset,
                                   (unsigned)words[offset / 4]));
     // Callbacks lie in the module, and the flags match them.
-    const struct { const void* fn; const char* name; } callbacks[] = {
-        {(const void*)t->on_process, "on_process"},
-        {(const void*)t->on_init, "on_init"},
-        {(const void*)t->on_exit, "on_exit"},
-        {(const void*)t->on_window_message, "on_window_message"},
-        {(const void*)t->on_save_end, "on_save_end"},
-        {(const void*)t->on_project_load, "on_project_load"},
-        {(const void*)t->on_project_save, "on_project_save"},
-    };
-    for (const auto& c : callbacks)
-        if (c.fn && !range.contains(c.fn)) {
+    RecordCallback callbacks[RECORD_CALLBACK_COUNT];
+    record_callbacks(t, callbacks);
+    for (const RecordCallback& c : callbacks)
+        if (c.function && !range.contains(c.function)) {
             add_finding(f, format("%s points outside the module", c.name));
             v.usable = false;
         }
@@ -267,7 +258,7 @@ CheckResult check_record(CheckContext& c)
     const std::string& path = c.path;
     CheckResult r;
     RawLoad raw = raw_load(path);
-    FilterTable* t = raw.get ? raw.get() : nullptr;
+    FilterTable* t = raw.table;
     if (!t) {
         r.verdict = VERDICT_FAIL;
         r.detail = "no record to inspect";

@@ -61,7 +61,9 @@ RawLoad raw_load(const std::string& path)
 {
     RawLoad r;
     r.module = LoadLibraryA(path.c_str());
-    if (r.module) r.get = (GetTableFn)(void*)GetProcAddress(r.module, "GetFilterTable");
+    if (!r.module) return r;
+    r.exported = GetProcAddress(r.module, "GetFilterTable") != nullptr;
+    r.table = get_filter_table(r.module);
     return r;
 }
 
@@ -71,10 +73,9 @@ bool usable_in_host(const std::string& path, std::string& reason)
     RawLoad raw = raw_load(path);
     bool ok = false;
     if (!raw.module) reason = "the library does not load";
-    else if (!raw.get) reason = "no GetFilterTable";
+    else if (!raw.exported) reason = "no GetFilterTable";
     else {
-        FilterTable* t = raw.get();
-        ok = t && inspect_record(t, raw.module).usable;
+        ok = raw.table && inspect_record(raw.table, raw.module).usable;
         if (!ok) reason = "its record is unusable";
     }
     if (raw.module) FreeLibrary(raw.module);
@@ -140,8 +141,18 @@ Plugin* start_for_check(const std::string& path, CheckResult& r)
         return nullptr;
     }
     standard_project();
-    Plugin* p = load_plugin(path, check_options());
+    Plugin* p = load_for_check(path);
     if (!p) r = {VERDICT_FAIL, "the host could not load it"};
+    return p;
+}
+
+Plugin* load_for_check(const std::string& path, bool start)
+{
+    loading_plugin();
+    Plugin* p = load_plugin(path, check_options(false));
+    guard_edit_handles(p);
+    if (!p) return nullptr;
+    if (start) start_plugin(p);
     return p;
 }
 

@@ -14,6 +14,7 @@ const Check CHECKS[] = {
     {"inputs", check_inputs},
     {"host faults", check_faults},
     {"project data", check_project_data},
+    {"resources", check_resources},
 };
 const int CHECK_COUNT = sizeof CHECKS / sizeof CHECKS[0];
 

@@ -52,7 +52,7 @@ void print_report(const PluginReport& rep)
     if (progress)
         fprintf(stderr, "filter-check: %d of %d checked\r", (int)++plugins_done,
                 (int)plugins_total);
-    printf("%s\n", rep.path.substr(rep.path.find_last_of("\\/") + 1).c_str());
+    printf("%s\n", file_name(rep.path).c_str());
     int width = 15;
     for (int c = 0; c < CHECK_COUNT; ++c) width = std::max(width, (int)strlen(CHECKS[c].name));
     for (int c = 0; c < CHECK_COUNT; ++c) {
@@ -86,7 +86,7 @@ bool write_junit(const std::string& path, const std::vector<PluginReport>& reps)
     if (!f) return false;
     fprintf(f, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<testsuites name=\"filter-check\">\n");
     for (const PluginReport& rep : reps) {
-        std::string name = xml_escaped(rep.path.substr(rep.path.find_last_of("\\/") + 1));
+        std::string name = xml_escaped(file_name(rep.path));
         Tally t = tally(rep);
         fprintf(f, "  <testsuite name=\"%s\" tests=\"%d\" failures=\"%d\" skipped=\"%d\">\n",
                 name.c_str(), CHECK_COUNT, t.failed, CHECK_COUNT - t.run);

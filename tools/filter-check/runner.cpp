@@ -36,10 +36,8 @@ std::string module_offset(const void* address)
                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             (LPCSTR)address, &module))
         return format("%p", address);
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(module, path, sizeof path);
-    const char* name = strrchr(path, '\\');
-    return format("%s+0x%x", name ? name + 1 : path, (unsigned)((BYTE*)address - (BYTE*)module));
+    return format("%s+0x%x", file_name(module_path(module)).c_str(),
+                  (unsigned)((BYTE*)address - (BYTE*)module));
 }
 
 // What the check is doing now, for a crash or a stuck plug-in to name.
@@ -66,7 +64,29 @@ void watch_call(const LoggedCall& call)
     TerminateProcess(GetCurrentProcess(), 5);
 }
 
+// What the host itself saw the plug-in do against its contract. Frames
+// outside the project the checks count themselves, and edit handles the
+// guard reports with the step they came in.
+std::string host_breaches()
+{
+    std::vector<std::string> seen;
+    for (const std::string& v : take_violations())
+        if (v.find(" named frame ") == std::string::npos &&
+            v.find(" edit handle ") == std::string::npos)
+            seen.push_back(v);
+    return seen.empty() ? std::string()
+                        : format("the host saw %d breaches of its contract (", (int)seen.size()) +
+                              join_capped(seen) + ")";
+}
+
+void add_finding_if(std::string& findings, const std::string& finding)
+{
+    if (!finding.empty()) add_finding(findings, finding);
+}
+
 }  // namespace
+
+const std::string& step_name() { return current_step; }
 
 void step(const std::string& what)
 {
@@ -90,13 +110,22 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
     // The host's own timeline component is always loaded; the timeline
     // tools find it by its title.
     install_timeline();
+    install_host_guard();
     for (int c = first_check; c < CHECK_COUNT; ++c) {
         CheckContext context;
         context.path = plugin;
         context.options = o;
         report(format("begin\t%s", CHECKS[c].name));
         step("");
+        take_violations();
         CheckResult r = CHECKS[c].run(context);
+        std::string breaches = take_bad_edit_handles();
+        add_finding_if(breaches, host_breaches());
+        if (!breaches.empty()) {
+            if (r.verdict != VERDICT_FAIL) r.detail.clear();
+            r.verdict = VERDICT_FAIL;
+            add_finding(r.detail, breaches);
+        }
         for (int f = 0; f < FIG_COUNT; ++f)
             if (context.figures[f])
                 report(format("figure\t%s\t%d", FIGURE_NAMES[f], context.figures[f]));
@@ -133,26 +162,6 @@ std::vector<std::string> split(const std::string& line, char sep)
     }
 }
 
-std::string read_file(const std::string& path)
-{
-    std::string out;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char buf[4096];
-    DWORD n;
-    while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(f);
-    return out;
-}
-
-std::string self_path()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
-}
-
 // One child process at work on one plug-in.
 struct Child {
     PluginReport* rep = nullptr;
@@ -174,7 +183,7 @@ bool start_child(PluginReport& rep, const Options& o, Child& child)
     }
     child.report_path = file;
     std::string cmd = format("\"%s\" --cycles %d --max-size %lld --child \"%s\" \"%s\" \"%s\"",
-                             self_path().c_str(), o.cycles, o.max_size,
+                             module_path().c_str(), o.cycles, o.max_size,
                              CHECKS[rep.next_check].name, file, rep.path.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -210,7 +219,9 @@ void finish_child(Child& child, bool hung, const Options& o)
     CloseHandle(child.process);
     int current = child.first_check;
     std::string crash, stuck;
-    for (const std::string& l : split(read_file(child.report_path), '\n')) {
+    std::string lines;
+    read_file(child.report_path, lines);
+    for (const std::string& l : split(lines, '\n')) {
         std::vector<std::string> f = split(l, '\t');
         if (f[0] == "begin" && f.size() >= 2) {
             if (find_check(f[1]) >= 0) current = find_check(f[1]);

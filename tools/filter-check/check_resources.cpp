@@ -1,0 +1,282 @@
+// resources: a day's work (on_init, every command, the host's messages, a
+// save and load; on_process keeps nothing, frame extremes sees to it), then
+// on_exit, after which nothing of the plug-in
+// may still run: no timer, no hook, no window of the host still subclassed
+// into it. The fonts and the brush the host lends its controls must outlive
+// it, and freed blocks are held back poisoned, so that a write after free
+// or a second free shows. Timers are counted before the unload: under Wine
+// one that fires into an unloaded module does not crash where it can be seen.
+#include "check.h"
+
+#include "resource_watch.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace filter_check {
+
+namespace {
+
+bool in_module(const void* address, HMODULE module)
+{
+    HMODULE owner = nullptr;
+    return address &&
+           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              (LPCSTR)address, &owner) &&
+           owner == module;
+}
+
+std::string class_of(HWND w)
+{
+    char cls[64] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    return cls;
+}
+
+std::string window_name(const Plugin* p, HWND w)
+{
+    if (!w) return "no window (a thread timer)";
+    if (w == p->window) return "the settings window";
+    if (w == host().main_window) return "the host's main window";
+    std::vector<HWND> controls = host_made_controls(p);
+    bool hosts = std::find(controls.begin(), controls.end(), w) != controls.end();
+    if (hosts || IsChild(p->window, w))
+        return format("%s \"%s\" control %d", hosts ? "the host's" : "its own", class_of(w).c_str(),
+                      GetDlgCtrlID(w));
+    return format("its own \"%s\" window", class_of(w).c_str());
+}
+
+// What the host lends the plug-in's window: a font on each of its controls
+// and the window's background brush, as the host's own dialog look.
+struct Lent {
+    HFONT font = nullptr;
+    HBRUSH brush = nullptr;
+    LONG_PTR brush_before = 0;
+    std::string font_gone, brush_gone;   // the step after which each was gone
+};
+
+void lend(Plugin* p, Lent& lent)
+{
+    lent.font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
+    if (lent.font)
+        for (HWND c : host_made_controls(p)) SendMessageA(c, WM_SETFONT, (WPARAM)lent.font, FALSE);
+    lent.brush = CreateSolidBrush(RGB(236, 233, 216));
+    if (lent.brush)
+        lent.brush_before = SetClassLongPtrA(p->window, GCLP_HBRBACKGROUND, (LONG_PTR)lent.brush);
+}
+
+// Gives back what was lent: the class's brush for the next window of it.
+void take_back(Plugin* p, Lent& lent)
+{
+    if (lent.brush) SetClassLongPtrA(p->window, GCLP_HBRBACKGROUND, lent.brush_before);
+}
+
+void release_lent(Lent& lent)
+{
+    if (lent.font && GetObjectType(lent.font)) DeleteObject(lent.font);
+    if (lent.brush && GetObjectType(lent.brush)) DeleteObject(lent.brush);
+}
+
+const char* hook_type_name(int type)
+{
+    static const char* const names[] = {
+        "WH_MSGFILTER", "WH_JOURNALRECORD", "WH_JOURNALPLAYBACK", "WH_KEYBOARD", "WH_GETMESSAGE",
+        "WH_CALLWNDPROC", "WH_CBT", "WH_SYSMSGFILTER", "WH_MOUSE", "WH_HARDWARE", "WH_DEBUG",
+        "WH_SHELL", "WH_FOREGROUNDIDLE", "WH_CALLWNDPROCRET", "WH_KEYBOARD_LL", "WH_MOUSE_LL",
+    };
+    return type >= -1 && type <= 14 ? names[type + 1] : "an unknown type";
+}
+
+struct Watch {
+    Plugin* plugin = nullptr;
+    Lent lent;
+    // What earlier checks in this process left; not this check's business.
+    std::set<std::pair<HWND, UINT_PTR>> timers_before;
+    std::set<HHOOK> hooks_before;
+    std::vector<std::string> findings;
+    // Where each timer, hook and subclassing was first seen.
+    std::map<std::pair<HWND, UINT_PTR>, std::string> timer_set_in;
+    std::map<HHOOK, std::string> hook_set_in;
+    std::map<HWND, std::string> subclassed_in;
+
+    std::vector<HWND> host_windows() const
+    {
+        std::vector<HWND> out = {plugin->window};
+        for (HWND c : child_windows(plugin->window)) out.push_back(c);
+        if (host().main_window) out.push_back(host().main_window);
+        return out;
+    }
+
+    void begin(Plugin* p)
+    {
+        plugin = p;
+        for (const WatchedTimer& t : live_timers()) timers_before.insert({t.window, t.id});
+        for (const WatchedHook& h : live_hooks()) hooks_before.insert(h.hook);
+    }
+    std::vector<WatchedTimer> new_timers() const
+    {
+        std::vector<WatchedTimer> out;
+        for (const WatchedTimer& t : live_timers())
+            if (!timers_before.count({t.window, t.id})) out.push_back(t);
+        return out;
+    }
+    std::vector<WatchedHook> new_hooks() const
+    {
+        std::vector<WatchedHook> out;
+        for (const WatchedHook& h : live_hooks())
+            if (!hooks_before.count(h.hook)) out.push_back(h);
+        return out;
+    }
+
+    // Notes what the step just done left behind.
+    void after(const std::string& what)
+    {
+        for (const std::string& f : take_freed_block_faults()) findings.push_back(what + ": " + f);
+        for (const WatchedTimer& t : new_timers()) timer_set_in.insert({{t.window, t.id}, what});
+        for (const WatchedHook& h : new_hooks()) hook_set_in.insert({h.hook, what});
+        for (HWND w : host_windows())
+            if (in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), plugin->module))
+                subclassed_in.insert({w, what});
+        if (lent.font && lent.font_gone.empty() && !GetObjectType(lent.font)) lent.font_gone = what;
+        if (lent.brush && lent.brush_gone.empty() && !GetObjectType(lent.brush))
+            lent.brush_gone = what;
+    }
+
+    // After on_exit: whatever of the plug-in can still run, and what of the
+    // host's it took away.
+    void judge()
+    {
+        for (const WatchedTimer& t : new_timers())
+            findings.push_back(format("a timer (id %u, every %u ms, %s on %s) still runs after "
+                                      "on_exit; set in %s",
+                                      (unsigned)t.id, t.interval_ms,
+                                      t.procedure ? "with its own procedure" : "as WM_TIMER",
+                                      window_name(plugin, t.window).c_str(),
+                                      timer_set_in[{t.window, t.id}].c_str()));
+        for (const WatchedHook& h : new_hooks())
+            findings.push_back(format("a %s hook is still set after on_exit; set in %s",
+                                      hook_type_name(h.type), hook_set_in[h.hook].c_str()));
+        for (HWND w : host_windows()) {
+            const void* procedure = (const void*)GetWindowLongPtrA(w, GWLP_WNDPROC);
+            if (in_module(procedure, plugin->module))
+                findings.push_back(format("%s is still subclassed after on_exit: its window "
+                                          "procedure is in the plug-in (subclassed in %s)",
+                                          window_name(plugin, w).c_str(),
+                                          subclassed_in[w].c_str()));
+        }
+        if (!lent.font_gone.empty())
+            findings.push_back("the font the host's controls use was deleted in " +
+                               lent.font_gone + " (GetObjectType answers 0)");
+        if (!lent.brush_gone.empty())
+            findings.push_back("the host's background brush of the settings window was deleted "
+                               "in " + lent.brush_gone + " (GetObjectType answers 0)");
+        for (HWND c : host_made_controls(plugin)) {
+            HFONT f = (HFONT)SendMessageA(c, WM_GETFONT, 0, 0);
+            if (f && f != lent.font && !GetObjectType(f))
+                findings.push_back(format("%s is left with a font that no longer exists",
+                                          window_name(plugin, c).c_str()));
+        }
+    }
+};
+
+struct HostMessage {
+    UINT message;
+    WPARAM wparam;
+    const char* name;
+};
+
+const HostMessage HOST_MESSAGES[] = {
+    {MSG_SETTING_CHANGED, 0, "MSG_SETTING_CHANGED"},
+    {MSG_VIEW_CHANGED, 0, "MSG_VIEW_CHANGED"},
+    {MSG_EDIT_CHANGED, 0, "MSG_EDIT_CHANGED"},
+    {MSG_PROJECT_CLOSED, 0, "MSG_PROJECT_CLOSED"},
+};
+
+// The save's two calls, and the block loaded back.
+void save_and_load(FilterTable* t)
+{
+    int32_t size = -1;
+    if (!t->on_project_save(t, edit_handle(), nullptr, &size) || size < 0 || size > (1 << 20))
+        return;
+    std::vector<char> block((size_t)size + 1);
+    int32_t room = size;
+    if (t->on_project_save(t, edit_handle(), block.data(), &room))
+        t->on_project_load(t, edit_handle(), block.data(), std::min(std::max(room, 0), size));
+}
+
+}  // namespace
+
+CheckResult check_resources(CheckContext& c)
+{
+    std::string why = skip_reason(c.path);
+    if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
+    pin_imports(c.path);
+    standard_project();
+    Plugin* p = load_for_check(c.path, false);
+    if (!p) return {VERDICT_FAIL, "the host could not load it"};
+    FilterTable* t = p->table;
+    bool has_messages = t->on_window_message != nullptr;   // the record goes with the DLL
+    watch_module(p->module);
+    take_freed_block_faults();
+    poison_freed_blocks(true);
+    Watch w;
+    w.begin(p);
+    std::string tried = "on_init";
+    lend(p, w.lent);
+    step("on_init and the host's first messages");
+    start_plugin(p);
+    settle();
+    w.after("on_init");
+    std::vector<Command> commands = commands_of(p);
+    for (const Command& cmd : commands) {
+        standard_project();
+        step(cmd.label);
+        run_command(p, cmd);
+        w.after(cmd.label);
+    }
+    if (!commands.empty()) tried += format(", %d commands", (int)commands.size());
+    if (has_messages)
+        for (const HostMessage& m : HOST_MESSAGES) {
+            standard_project();
+            step(m.name);
+            send_message(p, m.message, m.wparam, 0);
+            settle();
+            w.after(m.name);
+        }
+    if (has_messages) tried += ", the host's messages";
+    standard_project();
+    if (t->on_project_save && t->on_project_load) {
+        step("a save and load");
+        save_and_load(t);
+        w.after("a save and load");
+        tried += ", a save and load";
+    }
+    if (t->on_save_end) {
+        step("on_save_end");
+        t->on_save_end(t, edit_handle());
+        w.after("on_save_end");
+        tried += ", on_save_end";
+    }
+    step("");   // on_exit names itself
+    call_on_exit(p);
+    p->started = false;   // on_exit came; nothing reaches the plug-in any more
+    w.after("on_exit");
+    w.judge();
+    take_back(p, w.lent);
+    step("the unload");
+    unload_plugin(p);
+    poison_freed_blocks(false);   // checks and releases every block held back
+    for (const std::string& f : take_freed_block_faults())
+        w.findings.push_back("by the unload: " + f);
+    release_lent(w.lent);
+    if (!w.findings.empty()) return {VERDICT_FAIL, join_capped(w.findings)};
+    return {VERDICT_PASS, tried + ", on_exit: no timer, hook or subclassed window left; the "
+                                  "host's font and brush kept; freed blocks untouched and freed "
+                                  "once"};
+}
+
+}  // namespace filter_check

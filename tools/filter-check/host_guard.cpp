@@ -1,0 +1,266 @@
+// What filter-check puts between the plug-in and the host. Every callback
+// that carries an edit handle gets a fresh one, valid for that call only, so
+// that a handle kept from an earlier call, a null one or one the host never
+// gave shows at the service it reaches; the host is handed its own handle
+// for a valid one and the bad one as it is, which it refuses.
+#include "check.h"
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace filter_check {
+
+namespace {
+
+bool guarding = false;
+HostFunctions host_services;   // the host's own, which the guard hands on to
+
+// Fresh handles count up from BASE in steps of 16, and wrap well before
+// they reach the top of the range.
+const uintptr_t HANDLE_BASE = 0x7E000010;
+const uintptr_t HANDLE_STEP = 16;
+const uint32_t HANDLE_SERIALS = 1 << 22;
+uint32_t next_serial = 0;
+std::vector<EditHandle> active;   // handles of the calls running, innermost last
+// While the host builds the window, before the record is guarded, it talks
+// to the plug-in with its own handle.
+bool loading = false;
+
+EditHandle fresh_handle()
+{
+    EditHandle h = (EditHandle)(HANDLE_BASE + HANDLE_STEP * next_serial);
+    next_serial = (next_serial + 1) % HANDLE_SERIALS;
+    return h;
+}
+
+bool issued_before(EditHandle edit)
+{
+    uintptr_t v = (uintptr_t)edit;
+    return v >= HANDLE_BASE && v < HANDLE_BASE + HANDLE_STEP * HANDLE_SERIALS &&
+           (v - HANDLE_BASE) % HANDLE_STEP == 0;
+}
+
+struct BadHandles {
+    int count = 0;
+    std::vector<std::string> first;
+};
+BadHandles bad;
+const size_t BAD_SHOWN = 3;
+
+// The host's handle for a valid one; the bad one as it is, noted.
+EditHandle judge(EditHandle edit, const char* service, bool null_allowed = false)
+{
+    for (EditHandle a : active)
+        if (a == edit) return edit_handle();
+    if (loading && edit == edit_handle()) return edit;
+    if (!edit && null_allowed) return edit;
+    const char* what;
+    if (!edit) what = "a null edit handle";
+    else if (issued_before(edit))
+        what = active.empty() ? "the edit handle of an earlier call, outside any call that passes one"
+                              : "the edit handle of an earlier call";
+    else what = "an edit handle the host never passed";
+    ++bad.count;
+    if (bad.first.size() < BAD_SHOWN) {
+        std::string where = step_name();
+        bad.first.push_back((where.empty() ? std::string() : where + ": ") + service + " with " +
+                            what);
+    }
+    return edit;
+}
+
+// --- The services --------------------------------------------------------------------
+
+int has_project(EditHandle e) { return host_services.has_project(judge(e, "has_project")); }
+int current_frame(EditHandle e) { return host_services.current_frame(judge(e, "current_frame")); }
+int frame_total(EditHandle e) { return host_services.frame_total(judge(e, "frame_total")); }
+int jump_to_frame(EditHandle e, int f)
+{
+    return host_services.jump_to_frame(judge(e, "jump_to_frame"), f);
+}
+int set_frame_total(EditHandle e, int n)
+{
+    return host_services.set_frame_total(judge(e, "set_frame_total"), n);
+}
+int duplicate_frame(EditHandle e, int to, int from)
+{
+    return host_services.duplicate_frame(judge(e, "duplicate_frame"), to, from);
+}
+int duplicate_picture(EditHandle e, int to, int from)
+{
+    return host_services.duplicate_picture(judge(e, "duplicate_picture"), to, from);
+}
+
+int read_frame_state(EditHandle e, int frame, FrameState* status)
+{
+    return host_services.read_frame_state(judge(e, "read_frame_state"), frame, status);
+}
+
+int write_frame_state(EditHandle e, int frame, FrameState* status)
+{
+    return host_services.write_frame_state(judge(e, "write_frame_state"), frame, status);
+}
+
+int read_source_info(EditHandle e, SourceInfo* info)
+{
+    return host_services.read_source_info(judge(e, "read_source_info"), info);
+}
+
+int read_filtered_audio(EditHandle e, int frame, void* buffer)
+{
+    return host_services.read_filtered_audio(judge(e, "read_filtered_audio"), frame, buffer);
+}
+
+int read_selection(EditHandle e, int* start, int* end)
+{
+    return host_services.read_selection(judge(e, "read_selection"), start, end);
+}
+
+int write_selection(EditHandle e, int start, int end)
+{
+    return host_services.write_selection(judge(e, "write_selection"), start, end);
+}
+
+// With a null edit the host still gives its filter count.
+int read_host_info(EditHandle e, HostInfo* info)
+{
+    return host_services.read_host_info(judge(e, "read_host_info", true), info);
+}
+
+int push_undo(EditHandle e) { return host_services.push_undo(judge(e, "push_undo")); }
+
+// --- The callbacks that carry an edit handle --------------------------------------------
+
+struct Callbacks {
+    FilterTable* table = nullptr;
+    OnInit on_init = nullptr;
+    OnExit on_exit = nullptr;
+    OnProcess on_process = nullptr;
+    OnWindowMessage on_window_message = nullptr;
+    OnSaveEnd on_save_end = nullptr;
+    OnProjectLoad on_project_load = nullptr;
+    OnProjectSave on_project_save = nullptr;
+};
+Callbacks plugin;   // one plug-in is in the host at a time
+
+struct Active {
+    EditHandle handle = fresh_handle();
+    Active() { active.push_back(handle); }
+    ~Active() { active.pop_back(); }
+};
+
+// The start and the stop carry no handle; they are named for what a bad one
+// in them is reported with.
+BOOL named_init(FilterTable* t)
+{
+    step("on_init");
+    return plugin.on_init(t);
+}
+
+BOOL named_exit(FilterTable* t)
+{
+    std::string before = step_name();
+    step(before.empty() ? "on_exit" : "on_exit after " + before);
+    return plugin.on_exit(t);
+}
+
+BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
+{
+    if (!frame) return plugin.on_process(t, frame);
+    Active call;
+    EditHandle given = frame->edit;
+    frame->edit = call.handle;
+    BOOL r = plugin.on_process(t, frame);
+    if (frame->edit == call.handle) frame->edit = given;   // one it changed stays changed
+    return r;
+}
+
+BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, FilterTable* t)
+{
+    Active call;
+    return plugin.on_window_message(w, m, wp, lp, call.handle, t);
+}
+
+BOOL guarded_save_end(FilterTable* t, EditHandle)
+{
+    Active call;
+    return plugin.on_save_end(t, call.handle);
+}
+
+BOOL guarded_project_load(FilterTable* t, EditHandle, void* data, int32_t size)
+{
+    Active call;
+    return plugin.on_project_load(t, call.handle, data, size);
+}
+
+BOOL guarded_project_save(FilterTable* t, EditHandle, void* data, int32_t* size)
+{
+    Active call;
+    return plugin.on_project_save(t, call.handle, data, size);
+}
+
+template <class F>
+void wrap(F& slot, F& original, F guard)
+{
+    if (slot == guard) return;   // already guarded: the record outlived an unload
+    original = slot;
+    if (slot) slot = guard;
+}
+
+}  // namespace
+
+void install_host_guard()
+{
+    if (guarding) return;
+    guarding = true;
+    HostFunctions& f = host().functions;
+    host_services = f;
+    f.has_project = has_project;
+    f.current_frame = current_frame;
+    f.frame_total = frame_total;
+    f.jump_to_frame = jump_to_frame;
+    f.set_frame_total = set_frame_total;
+    f.duplicate_frame = duplicate_frame;
+    f.duplicate_picture = duplicate_picture;
+    f.read_frame_state = read_frame_state;
+    f.write_frame_state = write_frame_state;
+    f.read_source_info = read_source_info;
+    f.read_filtered_audio = read_filtered_audio;
+    f.read_selection = read_selection;
+    f.write_selection = write_selection;
+    f.read_host_info = read_host_info;
+    f.push_undo = push_undo;
+}
+
+void loading_plugin() { loading = true; }
+
+void guard_edit_handles(Plugin* p)
+{
+    loading = false;
+    if (!p) return;
+    FilterTable* t = p->table;
+    if (plugin.table != t) plugin = Callbacks();
+    plugin.table = t;
+    wrap(t->on_init, plugin.on_init, (OnInit)named_init);
+    wrap(t->on_exit, plugin.on_exit, (OnExit)named_exit);
+    wrap(t->on_process, plugin.on_process, (OnProcess)guarded_process);
+    wrap(t->on_window_message, plugin.on_window_message,
+         (OnWindowMessage)guarded_window_message);
+    wrap(t->on_save_end, plugin.on_save_end, (OnSaveEnd)guarded_save_end);
+    wrap(t->on_project_load, plugin.on_project_load, (OnProjectLoad)guarded_project_load);
+    wrap(t->on_project_save, plugin.on_project_save, (OnProjectSave)guarded_project_save);
+}
+
+std::string take_bad_edit_handles()
+{
+    std::string out;
+    if (bad.count)
+        out = format("%d host calls with an edit handle the host did not pass for that call "
+                     "(first: ", bad.count) + join_capped(bad.first, BAD_SHOWN) + ")";
+    bad = BadHandles();
+    return out;
+}
+
+}  // namespace filter_check
