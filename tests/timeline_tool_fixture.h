@@ -408,13 +408,13 @@ TYPED_TEST_P(TimelineSkeleton, FailedStartSetsNothingUpAndKeepsTheStoredLayout)
             EXPECT_EQ(this->size().cx, this->measured.cx) << "nothing measured, nothing resized";
             EXPECT_EQ(this->size().cy, this->measured.cy);
             new_project(3);
-            if (!no_owner) {
-                // The tool found no component: no command reaches one.
-                send_message(tool, WM_COMMAND, MAKEWPARAM(TypeParam::button, 0), 0);
-                send_message(tool, MSG_SHORTCUT_COMMAND, MAKEWPARAM(TypeParam::button, 0), 0);
-                send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
-                EXPECT_FALSE(this->timeline_reached()) << this->what_reached();
-            }
+            // The tool did not start: no command reaches the component, even
+            // when it was there and only the owner was missing.
+            send_message(tool, WM_COMMAND, MAKEWPARAM(TypeParam::button, 0), 0);
+            send_message(tool, MSG_SHORTCUT_COMMAND, MAKEWPARAM(TypeParam::button, 0), 0);
+            send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+            pump(30);
+            EXPECT_FALSE(this->timeline_reached()) << this->what_reached();
             for (int click = 0; click < 2; ++click) {
                 double_click_caption(tool);
                 EXPECT_EQ(this->size().cx, this->measured.cx) << "no measured size to toggle";
