@@ -687,6 +687,12 @@ TEST_F(Memo, DroppedPathTooLongForTheBufferIsSkipped)
     notify_drop(plugin, (HDROP)drop);
     EXPECT_EQ("unchanged", memo_text(plugin));
     EXPECT_EQ(0u, GlobalSize(drop));
+    // One character over the buffer is too long as well; the longest path
+    // that fits is taken.
+    notify_drop(plugin, (HDROP)make_hdrop({cut + "x"}));
+    EXPECT_EQ("unchanged", memo_text(plugin)) << "a path of MAX_PATH characters";
+    notify_drop(plugin, (HDROP)make_hdrop({cut}));
+    EXPECT_EQ("wrong file", memo_text(plugin)) << "a path of MAX_PATH - 1 characters";
     DeleteFileA(cut.c_str());
 }
 
@@ -1020,26 +1026,6 @@ TEST_F(Memo, BlockHoldsTheTextThenOnlyNuls)
     }
 }
 
-// Paths are taken up to the buffer's MAX_PATH - 1 characters; one character
-// more would come back cut to the other file's name.
-TEST_F(Memo, DroppedPathOfExactlyTheBufferIsSkipped)
-{
-    std::string fits = temp_dir();
-    fits += std::string(MAX_PATH - 1 - fits.size() - 4, 'q') + ".txt";
-    ASSERT_EQ((size_t)MAX_PATH - 1, fits.size());
-    HANDLE f = CreateFileA(fits.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, f) << fits;
-    DWORD written = 0;
-    WriteFile(f, "longest path", 12, &written, nullptr);
-    CloseHandle(f);
-    set_memo_text(plugin, "unchanged");
-    notify_drop(plugin, (HDROP)make_hdrop({fits + "x"}));
-    EXPECT_EQ("unchanged", memo_text(plugin)) << "one character too long";
-    notify_drop(plugin, (HDROP)make_hdrop({fits}));
-    EXPECT_EQ("longest path", memo_text(plugin)) << "the longest path that fits";
-    DeleteFileA(fits.c_str());
-}
-
 // A file that another program holds open (an editor writing it, a file
 // manager about to move it, a reader that shares only reading) is still
 // read: the memo asks only to read it and shares everything.
@@ -1110,4 +1096,17 @@ TEST_F(MemoLifecycle, LoadReleasesItsCopyAndFailsWithoutMemory)
     clear_allocation_faults();
     EXPECT_EQ("before", memo_text(plugin));
     EXPECT_TRUE(take_violations().empty());
+}
+
+// The text emptied between the size query and the fill: the control copies
+// nothing, and the fill reports that nothing was stored.
+TEST_F(Memo, FillThatFindsNoTextStoresNothing)
+{
+    set_memo_text(plugin, "gone before the fill");
+    int32_t size = -1;
+    ASSERT_TRUE(call_on_project_save(plugin, nullptr, &size));
+    ASSERT_GT(size, 0);
+    set_memo_text(plugin, "");
+    std::vector<char> buffer((size_t)size, 'x');
+    EXPECT_FALSE(call_on_project_save(plugin, buffer.data(), &size));
 }
