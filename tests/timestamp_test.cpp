@@ -6,6 +6,7 @@
 #include "testhost.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace testhost;
@@ -89,12 +90,22 @@ public:
     {
         plugin = load_named("timestamp");
         if (!plugin) return;
-        real_create_file = (decltype(&CreateFileA))hook_import(plugin->module, "kernel32.dll",
-                                                               "CreateFileA", (void*)counting_create_file);
-        real_close_handle = (decltype(&CloseHandle))hook_import(plugin->module, "kernel32.dll",
-                                                                "CloseHandle", (void*)counting_close_handle);
+        create_hook.reset(new ScopedImportHook(plugin->module, "kernel32.dll", "CreateFileA",
+                                               (void*)counting_create_file));
+        close_hook.reset(new ScopedImportHook(plugin->module, "kernel32.dll", "CloseHandle",
+                                              (void*)counting_close_handle));
+        real_create_file = (decltype(&CreateFileA))create_hook->original();
+        real_close_handle = (decltype(&CloseHandle))close_hook->original();
     }
-    static void TearDownTestSuite() { unload_plugin(plugin); }
+    static void TearDownTestSuite()
+    {
+        create_hook.reset();
+        close_hook.reset();
+        unload_plugin(plugin);
+        plugin = nullptr;
+    }
+    // Put back before the plug-in goes, whatever a case asserted.
+    static std::unique_ptr<ScopedImportHook> create_hook, close_hook;
 
     void SetUp() override
     {
@@ -150,6 +161,8 @@ public:
     HANDLE locked = INVALID_HANDLE_VALUE;
 };
 Plugin* Timestamp::plugin = nullptr;
+std::unique_ptr<ScopedImportHook> Timestamp::create_hook;
+std::unique_ptr<ScopedImportHook> Timestamp::close_hook;
 
 TEST_F(Timestamp, OutputTakesTheEditedFilesTimesAndKeepsItsContent)
 {
@@ -260,15 +273,15 @@ BOOL WINAPI seen_set_file_time(HANDLE file, const FILETIME* created, const FILET
 
 TEST_F(Timestamp, TheThreeTimesKeepTheirRoles)
 {
-    void* real_get = hook_import(plugin->module, "kernel32.dll", "GetFileTime", (void*)marker_get_file_time);
-    real_set_file_time = (decltype(&SetFileTime))hook_import(plugin->module, "kernel32.dll", "SetFileTime",
-                                                             (void*)seen_set_file_time);
-    ASSERT_NE(nullptr, real_get);
-    ASSERT_NE(nullptr, real_set_file_time);
-    set_calls = 0;
-    EXPECT_EQ(TRUE, save_end());
-    unhook_import(plugin->module, "kernel32.dll", "GetFileTime", real_get);
-    unhook_import(plugin->module, "kernel32.dll", "SetFileTime", (void*)real_set_file_time);
+    {
+        ScopedImportHook get(plugin->module, "kernel32.dll", "GetFileTime", (void*)marker_get_file_time);
+        ScopedImportHook set(plugin->module, "kernel32.dll", "SetFileTime", (void*)seen_set_file_time);
+        real_set_file_time = (decltype(&SetFileTime))set.original();
+        ASSERT_NE(nullptr, get.original());
+        ASSERT_NE(nullptr, real_set_file_time);
+        set_calls = 0;
+        EXPECT_EQ(TRUE, save_end());
+    }
     ASSERT_EQ(1, set_calls);
     const char* roles[] = {"creation", "last access", "last write"};
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(marker(i + 1), times_set[i])) << roles[i];
