@@ -176,6 +176,15 @@ TEST_F(Timestamp, OutputTakesTheEditedFilesTimesAndKeepsItsContent)
 
 TEST_F(Timestamp, OutputHeldOpenWithTheSameSharingIsStillMatched)
 {
+    // A writer that shares only writing: the plug-in only writes the output.
+    {
+        HANDLE writer = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+        EXPECT_EQ(TRUE, save_end());
+        CloseHandle(writer);
+        expect_output_times(source_times);
+        ASSERT_TRUE(write_times(output, output_times));
+    }
     HANDLE other = CreateFileA(output.c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, other);
@@ -200,6 +209,19 @@ TEST_F(Timestamp, NothingChangesWhenAStepCannotBeDone)
          [](Timestamp& t) {
              t.locked = CreateFileA(t.output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
          }},
+        // Read and write sharing only: a party about to delete or rename
+        // the output keeps it as it is.
+        {"output held open for deleting",
+         [](Timestamp& t) {
+             t.locked = CreateFileA(t.output.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+         }},
+        {"output held by a reader that shares only reading",
+         [](Timestamp& t) {
+             t.locked = CreateFileA(t.output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         }},
+        {"edited path names a folder", [](Timestamp& t) { host().project.source_path = t.dir; }},
+        {"output path names a folder", [](Timestamp& t) { host().project.output_path = t.dir; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +328,28 @@ TEST_F(Timestamp, NoProjectUnderEitherAnswerOfTheHost)
         EXPECT_EQ("the edited file", contents_of(source));
         EXPECT_EQ(files_opened, files_closed);
     }
+}
+
+// Times that cannot be read are not written: a failing read that left
+// values behind in its outputs must not reach the output file.
+BOOL WINAPI failing_get_file_time(HANDLE, LPFILETIME created, LPFILETIME accessed, LPFILETIME written)
+{
+    if (created) *created = marker(1);
+    if (accessed) *accessed = marker(2);
+    if (written) *written = marker(3);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+TEST_F(Timestamp, TimesThatCannotBeReadAreNotWritten)
+{
+    {
+        ScopedImportHook hook(plugin->module, "kernel32.dll", "GetFileTime", (void*)failing_get_file_time);
+        ASSERT_NE(nullptr, hook.original());
+        EXPECT_EQ(TRUE, save_end());
+    }
+    expect_output_times(output_times);
+    EXPECT_EQ(files_opened, files_closed);
 }
 
 }  // namespace
