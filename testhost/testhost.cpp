@@ -327,7 +327,11 @@ FilterTable* svc_filter_by_index(int index)
 int svc_push_undo(EditHandle edit)
 {
     if (!enter_edit(SVC_PUSH_UNDO, edit, {}) || !project_ready(edit)) return 0;
-    ++host().project.undo_points;
+    Project& p = host().project;
+    ++p.undo_points;
+    // What an undo would bring back: the pictures as they stand now.
+    p.undo_pictures.clear();
+    for (const Frame& f : p.frames) p.undo_pictures.push_back(f.picture);
     return 1;
 }
 
@@ -652,6 +656,7 @@ void new_project(int frames)
     p.selection_start = 0;
     p.selection_end = frames > 0 ? frames - 1 : 0;
     p.undo_points = 0;
+    p.undo_pictures.clear();
 }
 
 void close_project()

@@ -78,6 +78,7 @@ struct Project {
     int channel_count = 2;
     int frame_rate = 30;
     int undo_points = 0;
+    std::vector<int> undo_pictures;   // every frame's picture at the last undo point
     int next_identity = 0;
     std::string source_path;
     std::string output_path;

@@ -154,13 +154,17 @@ TEST_F(Brondle, StepCarriesThePictureToTheNeighbourAndMovesThere)
         SCOPED_TRACE(testing::Message() << row.id << " from " << row.current);
         new_project(100);
         host().project.current = row.current;
-        std::vector<int> expected = pictures();
+        const std::vector<int> before = pictures();
+        std::vector<int> expected = before;
         if (row.target >= 0) expected[row.target] = row.current;
         EXPECT_EQ(row.target >= 0 ? 1 : 0, press(plugin, row.id));
         EXPECT_EQ(expected, pictures());
         EXPECT_EQ(runs({{0, 99}}), identities()) << "only the picture is copied";
         EXPECT_EQ(row.target >= 0 ? row.target : row.current, host().project.current);
         EXPECT_EQ(row.target >= 0 ? 1 : 0, host().project.undo_points);
+        if (row.target >= 0) {
+            EXPECT_EQ(before, host().project.undo_pictures) << "the undo point comes before the copy";
+        }
     }
 }
 
@@ -194,11 +198,13 @@ TEST_F(Brondle, CopiesThePictureUpToTheSelectionEdge)
         new_project(100);
         select_frames(10, 20);
         host().project.current = row.current;
-        std::vector<int> expected = pictures();
+        const std::vector<int> before = pictures();
+        std::vector<int> expected = before;
         for (int f = row.first; f <= row.last; ++f) expected[f] = row.current;
         clear_log();
         EXPECT_EQ(1, press(plugin, row.id));
         EXPECT_EQ(expected, pictures());
+        EXPECT_EQ(before, host().project.undo_pictures) << "the undo point comes before the copies";
         EXPECT_EQ(runs({{0, 99}}), identities());
         EXPECT_EQ(row.ends_on, host().project.current);
         // First to the frame before the current one (or 0), then to the last
@@ -240,21 +246,36 @@ TEST_F(Brondle, CopyToAnEdgeWithoutASelectionDoesNothing)
     }
 }
 
+// has_project is what decides: a host that answers 0 there while its other
+// services still answer for frames gets nothing done either.
 TEST_F(Brondle, NothingHappensWithoutAProject)
 {
-    close_project();
-    clear_log();
-    for (int id = INSERT; id <= COPY_TO_START; ++id) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(0, press(plugin, id));
-        const Shortcut* s = find_shortcut(plugin->table, id);
-        ASSERT_NE(nullptr, s);
-        EXPECT_EQ(0, invoke_shortcut(*s));
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "project closed" : "has_project answers 0");
+        new_project(100);
+        select_frames(10, 20);
+        host().project.current = 30;
+        if (closed) close_project();
+        else set_failing(SVC_HAS_PROJECT);
+        clear_log();
+        for (int id = INSERT; id <= COPY_TO_START; ++id) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(0, press(plugin, id));
+            const Shortcut* s = find_shortcut(plugin->table, id);
+            ASSERT_NE(nullptr, s);
+            EXPECT_EQ(0, invoke_shortcut(*s));
+        }
+        set_failing(SVC_HAS_PROJECT, false);
+        EXPECT_EQ(0, host().project.undo_points);
+        EXPECT_EQ(0u, calls_of(SVC_SET_FRAME_TOTAL).size());
+        EXPECT_EQ(0u, calls_of(SVC_DUPLICATE_PICTURE).size());
+        EXPECT_EQ(0u, calls_of(SVC_JUMP_TO_FRAME).size());
+        if (!closed) {
+            EXPECT_EQ(runs({{0, 99}}), identities());
+            EXPECT_EQ(runs({{0, 99}}), pictures());
+            EXPECT_EQ(30, host().project.current);
+        }
     }
-    EXPECT_EQ(0, host().project.undo_points);
-    EXPECT_EQ(0u, calls_of(SVC_SET_FRAME_TOTAL).size());
-    EXPECT_EQ(0u, calls_of(SVC_DUPLICATE_PICTURE).size());
-    EXPECT_EQ(0u, calls_of(SVC_JUMP_TO_FRAME).size());
 }
 
 // Shortcuts and any notification code take the button's path.

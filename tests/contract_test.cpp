@@ -263,11 +263,14 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, Contract, testing::ValuesIn(record_rows()
 
 // Every plug-in that takes keys in its settings window passes them on to the
 // host's main window as they came, posted: nothing has arrived when the
-// call returns, and the same two messages arrive after it.
+// call returns, and the same two messages arrive after it. The main window
+// is the settings window's owner whatever its style; only for a popup does
+// GetParent name the owner too.
 TEST(KeyForwarding, PostedUnchangedToTheHostMainWindow)
 {
-    for (const char* name : {"tamblin", "corvax", "pellow", "druzet", "selector", "wimsel", "brondle"}) {
-        SCOPED_TRACE(name);
+    for (const char* name : {"tamblin", "corvax", "pellow", "druzet", "selector", "wimsel", "brondle"})
+    for (bool popup : {true, false}) {
+        SCOPED_TRACE(testing::Message() << name << (popup ? ", popup" : ", overlapped"));
         if (!file_exists(plugin_path(name)) && !built(name)) continue;
         reset_host();
         install_timeline();
@@ -275,6 +278,11 @@ TEST(KeyForwarding, PostedUnchangedToTheHostMainWindow)
         Plugin* p = load_named(name);
         ASSERT_NE(nullptr, p);
         pump(10);
+        if (!popup) {
+            SetWindowLongA(p->window, GWL_STYLE, GetWindowLongA(p->window, GWL_STYLE) & ~WS_POPUP);
+            ASSERT_EQ(nullptr, GetParent(p->window));
+            ASSERT_EQ(host().main_window, GetWindow(p->window, GW_OWNER));
+        }
         host().forwarded_keys.clear();
         send_message(p, WM_KEYDOWN, 'K', 0x00250001);
         send_message(p, WM_KEYUP, VK_F5, (LPARAM)0xC03F0001);

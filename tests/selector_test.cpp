@@ -345,6 +345,22 @@ TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
     }
 }
 
+// A project of one frame still has a selection to move: every shift hands
+// it back as it was and reports the change the host took.
+TEST_F(Selector, ShiftsInAOneFrameProjectKeepItsFrame)
+{
+    for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
+        SCOPED_TRACE(id);
+        new_project(1);
+        select_frames(0, 0);
+        clear_log();
+        EXPECT_EQ(1, press(plugin, id));
+        EXPECT_EQ(1u, calls_of(SVC_WRITE_SELECTION).size());
+        EXPECT_EQ(0, host().project.selection_start);
+        EXPECT_EQ(0, host().project.selection_end);
+    }
+}
+
 TEST_F(Selector, ShiftRefusedByTheHostChangesNothing)
 {
     for (Service refused : {SVC_READ_SELECTION, SVC_WRITE_SELECTION}) {
