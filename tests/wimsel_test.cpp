@@ -374,17 +374,72 @@ TEST_F(AudioPreview, MovingTheCurrentFrameContinuesFromThere)
     EXPECT_EQ(captions, captions_then_title(frames, 30));
 }
 
-TEST_F(AudioPreview, ProjectCutShortWhilePlayingEndsAtItsNewLastFrame)
+// The playback ends at the count of its start, or at the project's new
+// last frame when it was cut shorter meanwhile.
+TEST_F(AudioPreview, ProjectResizedWhilePlaying)
 {
     REQUIRE_CAPTURE();
+    struct Case {
+        int frames_now;
+        int last_played;
+    };
+    for (const Case& c : {Case{9, 8}, Case{15, 11}}) {
+        SCOPED_TRACE(testing::Message() << "12 frames, then " << c.frames_now);
+        new_project(12);
+        start_counting();
+        captions.clear();
+        host().project.current = 5;
+        press(plugin, PLAY);
+        host().project.frames.resize(c.frames_now);
+        play_until_captured(c.last_played);
+        EXPECT_EQ(window_text(plugin->window), "[" + std::to_string(c.last_played) + "/12]")
+            << "the count shown is that of the start";
+        press(plugin, PLAY);
+        EXPECT_EQ(frames_in(read_capture()), range(6, c.last_played));
+        EXPECT_EQ(captions, captions_then_title(range(6, c.last_played), 12));
+        EXPECT_EQ(host().outside_frame_calls, 0);
+        expect_nothing_left();
+        pump(20);
+    }
+}
+
+// A completion notice counts only for a buffer of this playback's device
+// that is done and whose notice has not been taken: a stale or repeated
+// one (as a stopped playback's can be, with the same addresses) queues
+// nothing.
+TEST_F(AudioPreview, NoticesOfAnotherDeviceOrRepeatedAreNotActedOn)
+{
+    REQUIRE_CAPTURE();
+    host().project.frame_rate = 1000;   // a frame is done within milliseconds
     host().project.current = 5;
     press(plugin, PLAY);
-    host().project.frames.resize(9);
-    play_until_captured(8);
-    EXPECT_EQ(window_text(plugin->window), "[8/12]") << "the count shown is that of the start";
+    ASSERT_EQ(wave_tally().written_headers.size(), 2u);
+    ASSERT_EQ(window_text(plugin->window), "[7/12]");
+    WAVEHDR* first = wave_tally().written_headers[0];
+    HWAVEOUT device = wave_tally().devices.back();
+    // Done on the device, its notice still in the queue.
+    DWORD start = GetTickCount();
+    while (!(first->dwFlags & WHDR_DONE) && GetTickCount() - start < 5000) Sleep(1);
+    ASSERT_TRUE(first->dwFlags & WHDR_DONE);
+    send_message(plugin, MM_WOM_DONE, (WPARAM)device + 0x100, (LPARAM)first);
+    EXPECT_EQ(window_text(plugin->window), "[7/12]") << "another device's notice";
+    EXPECT_EQ(wave_tally().written, 2);
+
+    play_until_captured(11);
+    pump(50);
+    // Run out; moved back, nothing sounds until the next press. A notice
+    // already taken comes again for each buffer.
+    host().project.current = 2;
+    send_message(plugin, MSG_VIEW_CHANGED, 0, 0);
+    const int written = wave_tally().written;
+    const size_t shown = captions.size();
+    for (WAVEHDR* header : {wave_tally().written_headers[0], wave_tally().written_headers[1]})
+        send_message(plugin, MM_WOM_DONE, (WPARAM)device, (LPARAM)header);
+    EXPECT_EQ(wave_tally().written, written);
+    EXPECT_EQ(captions.size(), shown);
+    EXPECT_EQ(window_text(plugin->window), "[11/12]");
     press(plugin, PLAY);
-    EXPECT_EQ(frames_in(read_capture()), range(6, 8));
-    EXPECT_EQ(host().outside_frame_calls, 0);
+    EXPECT_EQ(frames_in(read_capture()), range(6, 11));
     expect_nothing_left();
 }
 

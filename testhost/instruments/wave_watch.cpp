@@ -53,6 +53,7 @@ MMRESULT WINAPI watched_write(HWAVEOUT device, LPWAVEHDR header, UINT size)
     if ((BYTE*)header->lpData != (BYTE*)header + sizeof(WAVEHDR) || (long long)header->dwBufferLength > room)
         ++t.overlong_writes;
     t.written_lengths.push_back(header->dwBufferLength);
+    t.written_headers.push_back(header);
     MMRESULT r = waveOutWrite(device, header, size);
     if (r == MMSYSERR_NOERROR) ++t.written;
     return r;

@@ -20,6 +20,7 @@ struct WaveTally {
     int overlong_writes = 0;           // buffers not inside the watched block the header heads
     std::vector<HWAVEOUT> devices;     // every device opened, in order
     std::vector<DWORD> written_lengths;
+    std::vector<WAVEHDR*> written_headers;   // the header of every write, in order
     LARGE_INTEGER first_write = {};    // when the first buffer was handed over
     // The nth call (from 1) of `failing` fails; WAVE_CALL_COUNT fails none.
     WaveCall failing = WAVE_CALL_COUNT;
