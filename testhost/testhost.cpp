@@ -671,6 +671,26 @@ void set_failing(Service service, bool fail) { host().failing[service] = fail; }
 
 void log_violation(const std::string& what) { host().violations.push_back(what); }
 
+std::string value_overruns(Plugin* p)
+{
+    std::string out;
+    const struct { const char* name; std::vector<int32_t>& values; int count; } arrays[] = {
+        {"slider_values", p->slider_values, p->table->slider_count},
+        {"checkbox_values", p->checkbox_values, p->table->checkbox_count},
+    };
+    for (const auto& a : arrays)
+        for (int i = 0; i < VALUE_GUARD_WORDS && a.count + i < (int)a.values.size(); ++i) {
+            int32_t& guard = a.values[a.count + i];
+            if (guard == VALUE_GUARD) continue;
+            char buf[160];
+            snprintf(buf, sizeof buf, "%s%s[%d] (past its %d entries) was set to %d",
+                     out.empty() ? "" : "; ", a.name, a.count + i, a.count, (int)guard);
+            out += buf;
+            guard = VALUE_GUARD;
+        }
+    return out;
+}
+
 std::vector<std::string> take_violations()
 {
     std::vector<std::string> out;
@@ -808,12 +828,14 @@ Plugin* load_plugin(const std::string& path, const LoadOptions& options)
     for (int n = 0; n < table->slider_count; ++n) p->slider_values.push_back(table->slider_defaults[n]);
     for (int n = 0; n < table->checkbox_count; ++n)
         p->checkbox_values.push_back(table->checkbox_defaults[n] == 1 ? 1 : 0);
+    p->slider_values.resize(p->slider_values.size() + VALUE_GUARD_WORDS, VALUE_GUARD);
+    p->checkbox_values.resize(p->checkbox_values.size() + VALUE_GUARD_WORDS, VALUE_GUARD);
     // The host's fields come first; the window then gets its messages from
     // its creation on.
     table->host_functions = host_functions();
     table->module_instance = module;
-    table->slider_values = p->slider_values.empty() ? nullptr : p->slider_values.data();
-    table->checkbox_values = p->checkbox_values.empty() ? nullptr : p->checkbox_values.data();
+    table->slider_values = table->slider_count ? p->slider_values.data() : nullptr;
+    table->checkbox_values = table->checkbox_count ? p->checkbox_values.data() : nullptr;
     host().plugins.push_back(p);
     if (!build_settings_window(p, options)) {
         host().plugins.pop_back();
@@ -904,6 +926,7 @@ void unload_plugin(Plugin* p)
     // The window's last messages still reach the plug-in, as in the host.
     if (p->window) DestroyWindow(p->window);
     h.plugins.erase(std::remove(h.plugins.begin(), h.plugins.end(), p), h.plugins.end());
+    if (h.before_unload) h.before_unload(p);
     FreeLibrary(p->module);
     delete p;
 }

@@ -95,6 +95,8 @@ struct Plugin {
     FilterTable* table = nullptr;
     HWND window = nullptr;
     std::string path;
+    // The values the record points to, each followed by VALUE_GUARD_WORDS
+    // words of VALUE_GUARD, so that a write past the counts shows.
     std::vector<int32_t> slider_values;
     std::vector<int32_t> checkbox_values;
     std::vector<HWND> slider_labels;     // the "Static" name labels, in slider order
@@ -124,6 +126,9 @@ const size_t LOG_LIMIT = 200000;
 
 // The host's whole state. One per process.
 struct Host {
+    // Called by unload_plugin just before the library goes, for a watcher to
+    // hold still what of the plug-in still runs.
+    void (*before_unload)(Plugin* p) = nullptr;
     Project project;
     std::vector<FilterTable*> filters;           // the host's filter list
     std::vector<Plugin*> plugins;                // loaded through load_plugin
@@ -180,6 +185,11 @@ int frame_count();
 void set_failing(Service service, bool fail = true);
 void clear_log();
 void log_violation(const std::string& what);
+const int VALUE_GUARD_WORDS = 4;
+const int32_t VALUE_GUARD = 0x5A5A0F0F;
+// "slider_values[1] (one past its 1 entries) was set to 10", for each value
+// array the plug-in wrote past; the guard words are put back. Empty if none.
+std::string value_overruns(Plugin* p);
 std::vector<std::string> take_violations();   // and forget them
 std::vector<LoggedCall> calls_of(Service service);
 void add_filter(FilterTable* table);      // puts a record into the host's filter list

@@ -12,7 +12,15 @@ struct LayerJumpTool {
     static constexpr const char* name = "corvax";
     static constexpr int compact_width = 64;
     static constexpr bool reads_layer_height = false;
+    static constexpr bool compact_at_start = true;
+    static constexpr int height_loss = 0;
+    static constexpr const char* label_prefix = "Layer ";
+    static constexpr int first_captioned = 0, end_captioned = 10;
+    static constexpr int button = BUTTON + 5;
+    static constexpr int outside_ids[] = {BUTTON - 1, BUTTON + 10, SETTINGS_EXTRA_CONTROL_ID};
+    static constexpr int settle_ms = 0;   // the scroll messages are sent
 };
+INSTANTIATE_TYPED_TEST_SUITE_P(LayerJump, TimelineSkeleton, LayerJumpTool);
 using LayerJump = TimelineToolTest<LayerJumpTool>;
 
 TEST_F(LayerJump, ButtonOfSlider3MakesLayer30TheTopLayerBeforeThePressReturns)
@@ -63,23 +71,6 @@ TEST_F(LayerJump, MovingASliderRewritesItsCaptionAndTheJump)
     EXPECT_EQ(timeline().top_layer, 100);
 }
 
-TEST_F(LayerJump, NoJumpWithoutAClickAProjectOrAButton)
-{
-    timeline().top_layer = 1;
-    for (int code : {2, 3}) send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 5, code), 0);
-    for (int id : {BUTTON - 1, BUTTON + 10, SETTINGS_EXTRA_CONTROL_ID})
-        send_message(tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    EXPECT_TRUE(timeline().scrolls.empty());
-    send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 5, 1), 0);
-    EXPECT_EQ(timeline().top_layer, 50) << "a double click jumps too";
-
-    reset_timeline();
-    close_project();
-    press(tool, BUTTON + 5);
-    EXPECT_TRUE(timeline().scrolls.empty());
-    EXPECT_EQ(timeline().top_layer, 1);
-}
-
 TEST_F(LayerJump, WheelIsNotHandled)
 {
     send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
@@ -89,70 +80,32 @@ TEST_F(LayerJump, WheelIsNotHandled)
     EXPECT_TRUE(timeline().scrolls.empty());
 }
 
-TEST_F(LayerJump, CompactModeKeepsTheMeasuredHeight)
+TEST_F(LayerJump, PressesBeforeTheFirstSettingNoticeDoNothing)
 {
-    EXPECT_EQ(window_size(tool->window).cx, measured.cx);
-    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
-    double_click_caption(tool);
-    EXPECT_EQ(window_size(tool->window).cx, 64);
-    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
-    double_click_caption(tool);
-    EXPECT_EQ(window_size(tool->window).cx, measured.cx);
-}
-
-class LayerJumpStart : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        reset_host();
-        reset_timeline();
-        install_timeline();
-        new_project(5);
-    }
-};
-
-TEST_F(LayerJumpStart, PressesBeforeTheFirstSettingNoticeDoNothing)
-{
-    SIZE measured;
-    Plugin* p = load_unstarted("corvax", &measured);
-    ASSERT_NE(p, nullptr);
-    p->started = true;
-    ASSERT_TRUE(call_on_init(p));
-    press(p, BUTTON + 3);
+    ASSERT_TRUE(fresh_start(false));
+    tool->started = true;
+    ASSERT_TRUE(call_on_init(tool));
+    press(tool, BUTTON + 3);
     EXPECT_TRUE(timeline().scrolls.empty());
-    send_message(p, MSG_SETTING_CHANGED, 0x10000, 0);
-    press(p, BUTTON + 3);
+    send_message(tool, MSG_SETTING_CHANGED, 0x10000, 0);
+    press(tool, BUTTON + 3);
     EXPECT_TRUE(timeline().scrolls.empty()) << "only the full notice looks the bar up";
-    send_message(p, MSG_SETTING_CHANGED, 0, 0);
-    press(p, BUTTON + 3);
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+    press(tool, BUTTON + 3);
     EXPECT_EQ(timeline().top_layer, 30);
 
-    // After on_exit the handles are gone and presses do nothing.
+    // After on_exit the handles are gone and presses do nothing, while the
+    // window still delivers.
     reset_timeline();
-    call_on_exit(p);
-    p->started = false;
+    install_timeline();
+    call_on_exit(tool);
     EXPECT_EQ(host().settings["レイヤージャンプ/compact"], 0);
-    p->started = true;
-    press(p, BUTTON + 3);
-    send_message(p, WM_KEYDOWN, 'A', 1);
+    press(tool, BUTTON + 3);
+    send_message(tool, WM_KEYDOWN, 'A', 1);
     pump(30);
     EXPECT_TRUE(timeline().scrolls.empty());
     EXPECT_TRUE(host().forwarded_keys.empty());
-    p->started = false;
-    unload_plugin(p);
-}
-
-TEST_F(LayerJumpStart, CompactStoredAsOneStartsNarrowAtFullHeight)
-{
-    host().settings["レイヤージャンプ/compact"] = 1;
-    SIZE measured;
-    Plugin* p = load_unstarted("corvax", &measured);
-    ASSERT_NE(p, nullptr);
-    start_plugin(p);
-    EXPECT_EQ(window_size(p->window).cx, 64);
-    EXPECT_EQ(window_size(p->window).cy, measured.cy);
-    unload_plugin(p);
-    EXPECT_EQ(host().settings["レイヤージャンプ/compact"], 1);
+    tool->started = false;   // its exit came: the next case loads it afresh
 }
 
 }  // namespace

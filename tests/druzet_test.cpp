@@ -23,7 +23,15 @@ struct LayerTogglesTool {
     static constexpr const char* name = "druzet";
     static constexpr int compact_width = 80;
     static constexpr bool reads_layer_height = true;
+    static constexpr bool compact_at_start = false;
+    static constexpr int height_loss = 304;   // 15 rows covered
+    static constexpr const char* label_prefix = "";
+    static constexpr int first_captioned = 0, end_captioned = 0;   // it writes no captions
+    static constexpr int button = TOGGLE;
+    static constexpr int outside_ids[] = {TOGGLE + 1, TOGGLE - 1, SETTINGS_EXTRA_CONTROL_ID};
+    static constexpr int settle_ms = 30;   // the clicks are posted
 };
+INSTANTIATE_TYPED_TEST_SUITE_P(LayerToggles, TimelineSkeleton, LayerTogglesTool);
 class LayerToggles : public TimelineToolTest<LayerTogglesTool> {
 protected:
     static void press_toggle()
@@ -142,12 +150,8 @@ TEST_F(LayerToggles, ShortcutDoesWhatTheButtonDoes)
     EXPECT_EQ(hidden_layers(), (std::vector<int>{1, 2, 3, 4}));
 }
 
-TEST_F(LayerToggles, NoToggleWithoutAClickOrAProject)
+TEST_F(LayerToggles, NoLayerHeightReadWithoutAProject)
 {
-    for (int code : {2, 3}) send_message(tool, WM_COMMAND, MAKEWPARAM(TOGGLE, code), 0);
-    send_message(tool, WM_COMMAND, MAKEWPARAM(TOGGLE + 1, 0), 0);
-    pump(30);
-    EXPECT_TRUE(timeline().toggled.empty());
     close_project();
     press_toggle();
     EXPECT_TRUE(timeline().toggled.empty());
@@ -224,59 +228,30 @@ TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
     EXPECT_TRUE(IsWindowVisible(extra));
 }
 
-class LayerTogglesStart : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        reset_host();
-        reset_timeline();
-        install_timeline();
-    }
-};
-
-TEST_F(LayerTogglesStart, CompactAppliesOnTheFirstNoticeAndBothSettingsAreSaved)
+TEST_F(LayerToggles, CompactAppliesOnTheFirstNoticeAndBothSettingsAreSaved)
 {
+    ASSERT_TRUE(fresh_start(false));
     host().settings[COMPACT_KEY] = 1;
-    SIZE measured;
-    Plugin* p = load_unstarted("druzet", &measured);
-    ASSERT_NE(p, nullptr);
-    p->started = true;
-    ASSERT_TRUE(call_on_init(p));
-    EXPECT_EQ(window_size(p->window).cx, measured.cx) << "only the flag is loaded at start";
-    EXPECT_EQ(window_size(p->window).cy, measured.cy);
-    send_message(p, MSG_SETTING_CHANGED, 0, 0);
-    EXPECT_EQ(window_size(p->window).cx, 80);
-    set_slider(p, COUNT, 12);
-    double_click_caption(p);
-    EXPECT_TRUE(call_on_exit(p));
-    p->started = false;
+    tool->started = true;
+    ASSERT_TRUE(call_on_init(tool));
+    EXPECT_EQ(window_size(tool->window).cx, measured.cx) << "only the flag is loaded at start";
+    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+    EXPECT_EQ(window_size(tool->window).cx, 80);
+    set_slider(tool, COUNT, 12);
+    double_click_caption(tool);
+    EXPECT_TRUE(call_on_exit(tool));
     EXPECT_EQ(host().settings[COMPACT_KEY], 0);
     EXPECT_EQ(host().settings[COUNT_KEY], 12);
 
     // After on_exit the tool holds no timeline and no host window: a press
     // reaches nothing and a key goes nowhere.
-    new_project(3);
-    press(p, TOGGLE);
-    send_message(p, WM_KEYDOWN, 'A', 1);
+    press(tool, TOGGLE);
+    send_message(tool, WM_KEYDOWN, 'A', 1);
     pump(30);
     EXPECT_TRUE(timeline().toggled.empty());
     EXPECT_TRUE(host().forwarded_keys.empty());
-    unload_plugin(p);
-}
-
-TEST_F(LayerTogglesStart, WithoutTheTimelinePressesDoNothing)
-{
-    uninstall_timeline();
-    SIZE measured;
-    Plugin* p = load_unstarted("druzet", &measured);
-    ASSERT_NE(p, nullptr);
-    start_plugin(p);
-    EXPECT_FALSE(p->init_result);
-    new_project(3);
-    press(p, TOGGLE);
-    pump(30);
-    EXPECT_TRUE(timeline().toggled.empty());
-    unload_plugin(p);
+    tool->started = false;   // its exit came: the next case loads it afresh
 }
 
 }  // namespace

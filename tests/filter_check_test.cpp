@@ -132,7 +132,8 @@ const Fault FAULTS[] = {
     {"faulty_overrun", "frame extremes", "wrote outside the picture", "inputs"},
     {"faulty_crash", "message storm", "crashed: exception 0xC0000005 at faulty_crash.dll+0x",
      nullptr},
-    {"faulty_leak", "life cycle", "windows grew", nullptr},
+    // The window it leaves at every start shows in the inputs' starts too.
+    {"faulty_leak", "life cycle", "windows grew", "inputs"},
     {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10", nullptr},
     // Its unchecked step also leaves a 1-frame project.
     {"faulty_unchecked", "host faults",
@@ -182,6 +183,29 @@ const Fault FAULTS[] = {
     {"faulty_freed", "resources",
      "button 0 \"caption\": a write at byte 7 of a 32-byte block after its free()", nullptr},
     {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block", nullptr},
+    {"faulty_exit_result", "life cycle", "on_exit returned 0 in 50 cycles (first cycle 1), not 1",
+     nullptr},
+    // A window's DC is borrowed and counted like a GDI object made.
+    {"faulty_dc", "message storm", "GDI objects held grew from ", nullptr},
+    {"faulty_popup", "inputs",
+     "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
+     nullptr},
+    {"faulty_save_end", "project data",
+     "kernel handles grew from ", nullptr},
+    {"faulty_short_array", "record",
+     "slider_maximums holds fewer than its 3 entries: it runs into ", nullptr},
+    {"faulty_shortcut", "inputs",
+     "shortcut 12004 \"go\" was registered with the host's main window, so invoking it never "
+     "reaches the plug-in", nullptr},
+    // Its read past a mono sound shows where the sound ends at a no-access page.
+    {"faulty_audio_read", "frame extremes",
+     "crashed: exception 0xC0000005 at faulty_audio_read.dll+0x", nullptr},
+    // Held still after on_exit, its thread cannot crash a later check at random.
+    {"faulty_thread", "resources",
+     "a thread it started (at faulty_thread.dll+0x", "life cycle"},
+    {"faulty_message_box", "host faults",
+     "button 0 \"trim\" with call 1 (read_selection) failing: showed a message box \"no "
+     "selection\"", "message storm"},
     // Its helper library loads here; the PE file still tells.
     {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
      nullptr},
@@ -202,6 +226,10 @@ protected:
                 args.push_back(faulty_path(f.plugin));
         // faulty_edit fails several checks, each on its own step (below).
         args.push_back(faulty_path("faulty_edit"));
+        // These two fail every check that presses their button (below).
+        args.push_back(faulty_path("faulty_values"));
+        args.push_back(faulty_path("faulty_reentry"));
+        args.push_back(faulty_path("legal_busy"));
         args.push_back(faulty_path("legal_unusual"));
         // faulty_import's helper library is installed, as on its author's
         // machine: it loads, and only the file tells what it needs.
@@ -263,6 +291,27 @@ TEST_F(FilterCheck, AnEditHandleKeptFromAnEarlierCallFailsEveryCheckThatMeetsIt)
         EXPECT_EQ("pass", row("faulty_edit", check).verdict) << check;
 }
 
+// A write past the host's value arrays and a message that re-enters
+// on_window_message without end are breaches wherever the button is pressed.
+TEST_F(FilterCheck, ABreachInACommandFailsEveryCheckThatPressesIt)
+{
+    const struct { const char* plugin; const char* breach; } breaches[] = {
+        {"faulty_values", "button 0 \"clear\" on the standard project: checkbox_values[1] (past "
+                          "its 1 entries) was set to 0"},
+        {"faulty_reentry", "button 0 \"go\" on the standard project: on_window_message was "
+                           "called 32 deep within itself (message 0x111), a recursion without end"},
+    };
+    for (const auto& b : breaches) {
+        SCOPED_TRACE(b.plugin);
+        for (const char* check : {"message storm", "inputs", "host faults", "resources"})
+            EXPECT_EQ("FAIL", row(b.plugin, check).verdict) << check;
+        EXPECT_NE(std::string::npos, row(b.plugin, "host faults").detail.find(b.breach))
+            << row(b.plugin, "host faults").detail;
+        for (const char* check : {"export", "record", "size and imports", "life cycle"})
+            EXPECT_EQ("pass", row(b.plugin, check).verdict) << check;
+    }
+}
+
 TEST_F(FilterCheck, ACrashNamesTheCommandAndTheInput)
 {
     EXPECT_NE(std::string::npos, row("faulty_divide", "inputs").detail.find(
@@ -288,6 +337,13 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
     EXPECT_EQ("pass", row("legal_unusual", "inputs").verdict);
     // Its timer, hook, subclassing and own label font, all given back.
     EXPECT_EQ("pass", row("legal_unusual", "resources").verdict);
+    // A worker thread stopped in on_exit, a DC given back, a 256 KiB stack
+    // buffer, its own shortcut window, values written within their count and
+    // a nonzero result after a move.
+    for (int k = 0; k < CHECK_COUNT; ++k) {
+        const Row& r = row("legal_busy", CHECKS[k].name);
+        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << CHECKS[k].name << ": " << r.detail;
+    }
 }
 
 TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
@@ -365,13 +421,14 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
 TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
-    // The faulty plug-ins of the table, faulty_edit, legal_unusual and blacken;
-    // all but the last two fail.
-    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 3;
+    // The faulty plug-ins of the table, faulty_edit, faulty_values,
+    // faulty_reentry, legal_unusual, legal_busy and blacken; all but the
+    // last three fail.
+    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 6;
     EXPECT_EQ(plugins, run->rows.size()) << run->output;
     EXPECT_NE(std::string::npos,
               run->summary.find(std::to_string(plugins) + " plug-in(s), " +
-                                std::to_string(plugins - 2) + " failed; "))
+                                std::to_string(plugins - 3) + " failed; "))
         << run->summary;
     // Life cycles run for every plug-in whose record the host can use: all
     // but faulty_record.

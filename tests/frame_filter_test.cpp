@@ -253,6 +253,26 @@ TEST_F(FrameFilter, AFrameWithNoBufferIsLeftAlone)
     EXPECT_EQ(TRUE, run(nuvrin, f));
 }
 
+// A row pitch so large that the rows of the picture cannot all lie in the
+// address space describes no buffer: whatever is done with the first row,
+// no byte before the picture or after its first row is written.
+TEST_F(FrameFilter, BlackenWritesNothingOutsideAPictureTooLargeForTheAddressSpace)
+{
+    set_frame_marked(3, true);
+    for (int pitch : {0x7fffffff, 0x55555556}) {
+        SCOPED_TRACE(pitch);
+        Picture guard(1, 1, 1), before = guard;
+        FrameBuffers f = frame_of(guard, nullptr, 0, 0);
+        f.height = 2;
+        f.row_pitch = pitch;
+        EXPECT_EQ(TRUE, run(blacken, f));
+        for (size_t i = 0; i < guard.memory.size(); ++i)
+            if (!guard.in_area(i)) {
+                ASSERT_EQ(0, memcmp(&before.memory[i], &guard.memory[i], sizeof(Pixel))) << "pixel " << i;
+            }
+    }
+}
+
 // --- Exactness of the fill, on both sides of the streaming threshold ----------
 
 const uint8_t GUARD_BYTE = 0xA5;

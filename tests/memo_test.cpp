@@ -5,6 +5,7 @@
 
 #include "import_hook.h"
 #include "project_data.h"
+#include "resource_watch.h"
 #include "testhost.h"
 
 #include <richedit.h>
@@ -686,6 +687,12 @@ TEST_F(Memo, DroppedPathTooLongForTheBufferIsSkipped)
     notify_drop(plugin, (HDROP)drop);
     EXPECT_EQ("unchanged", memo_text(plugin));
     EXPECT_EQ(0u, GlobalSize(drop));
+    // One character over the buffer is too long as well; the longest path
+    // that fits is taken.
+    notify_drop(plugin, (HDROP)make_hdrop({cut + "x"}));
+    EXPECT_EQ("unchanged", memo_text(plugin)) << "a path of MAX_PATH characters";
+    notify_drop(plugin, (HDROP)make_hdrop({cut}));
+    EXPECT_EQ("wrong file", memo_text(plugin)) << "a path of MAX_PATH - 1 characters";
     DeleteFileA(cut.c_str());
 }
 
@@ -782,7 +789,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"HttpLookalike", "httpx://example.com/", false},
                     LinkCase{"Blank", "http://example.com/a b", false},
                     LinkCase{"Tab", "http://example.com/a\tb", false},
-                    LinkCase{"Quote", "http://example.com/\"calc", false}),
+                    LinkCase{"Quote", "http://example.com/\"calc", false},
+                    LinkCase{"Delete", "http://example.com/a\x7f" "b", false}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Memo, LinkLongerThanTheBufferIsNotOpened)
@@ -924,3 +932,181 @@ TEST_F(MemoLifecycle, RichEditComesFromTheSystemDirectory)
 }
 
 }  // namespace
+
+// --- When the control or the system says no -----------------------------------------
+
+namespace {
+
+// Makes the memo's control answer one message with a fixed result instead of
+// acting on it, until the guard goes.
+UINT refused_message = 0;
+LRESULT refused_answer = 0;
+WNDPROC refused_proc = nullptr;
+LRESULT CALLBACK refusing_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == refused_message) return refused_answer;
+    return CallWindowProcA(refused_proc, window, message, wparam, lparam);
+}
+
+struct ControlRefuses {
+    HWND control;
+    ControlRefuses(HWND c, UINT message, LRESULT answer) : control(c)
+    {
+        refused_message = message;
+        refused_answer = answer;
+        refused_proc = (WNDPROC)SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)refusing_proc);
+    }
+    ~ControlRefuses() { SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)refused_proc); }
+};
+
+}  // namespace
+
+// A length the control cannot give: the save fails, and a fill that comes
+// after it stores nothing, even when an earlier query had succeeded.
+TEST_F(Memo, SaveFailsWhenTheControlCannotCountItsText)
+{
+    set_memo_text(plugin, "notes that cannot be counted");
+    for (bool earlier_query : {false, true}) {
+        SCOPED_TRACE(earlier_query ? "after a query that succeeded" : "first query");
+        int32_t size = -1;
+        if (earlier_query) {
+            ASSERT_TRUE(call_on_project_save(plugin, nullptr, &size));
+        }
+        {
+            ControlRefuses refuse(memo_control(plugin), EM_GETTEXTLENGTHEX, (LRESULT)E_INVALIDARG);
+            ASSERT_NE(nullptr, refused_proc);
+            size = -1;
+            EXPECT_FALSE(call_on_project_save(plugin, nullptr, &size));
+        }
+        std::vector<unsigned char> buffer(64, 0xA5);
+        size = (int32_t)buffer.size();
+        EXPECT_FALSE(call_on_project_save(plugin, buffer.data(), &size));
+        EXPECT_EQ(std::vector<unsigned char>(64, 0xA5), buffer) << "nothing is stored";
+    }
+    EXPECT_EQ("notes that cannot be counted", memo_text(plugin));
+}
+
+// The control refuses the stored text: the load fails and the memo shows
+// what it showed.
+TEST_F(Memo, LoadFailsWhenTheControlRefusesTheText)
+{
+    set_memo_text(plugin, "current notes");
+    std::vector<char> block = {'n', 'e', 'w', '\0'};
+    {
+        ControlRefuses refuse(memo_control(plugin), EM_SETTEXTEX, 0);
+        ASSERT_NE(nullptr, refused_proc);
+        EXPECT_FALSE(load_project_data(plugin, block));
+    }
+    EXPECT_EQ("current notes", memo_text(plugin));
+}
+
+// A project that holds nothing for the memo, however the size reads.
+TEST_F(Memo, NullBlockOfAnySizeKeepsTheText)
+{
+    set_memo_text(plugin, "kept");
+    for (int32_t size : {1, 5, 4096}) {
+        EXPECT_TRUE(load_project_data(plugin, nullptr, size)) << size;
+        EXPECT_EQ("kept", memo_text(plugin)) << size;
+    }
+}
+
+// Under the double-byte code page the control's count is larger than the
+// text: the rest of the block is zeros, not whatever the host's buffer held.
+TEST_F(Memo, BlockHoldsTheTextThenOnlyNuls)
+{
+    for (const std::string& text : {std::string("日本語のメモ\r二行目"), std::string("plain")}) {
+        SCOPED_TRACE(text);
+        set_memo_text(plugin, text);
+        SavedProjectData saved = save_project_data(plugin);
+        ASSERT_TRUE(saved.stored);
+        ASSERT_GT(saved.block.size(), text.size());
+        EXPECT_EQ(text, std::string(saved.block.begin(), saved.block.begin() + text.size()));
+        for (size_t i = text.size(); i < saved.block.size(); ++i)
+            EXPECT_EQ(0, saved.block[i]) << "byte " << i << " of " << saved.block.size();
+    }
+}
+
+// A file that another program holds open (an editor writing it, a file
+// manager about to move it, a reader that shares only reading) is still
+// read: the memo asks only to read it and shares everything.
+TEST_F(Memo, DroppedFileHeldOpenByOthersIsStillRead)
+{
+    struct Case {
+        const char* name;
+        DWORD access, share;
+    };
+    const Case cases[] = {
+        {"held for writing", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"held for deleting", GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+        {"held by a reader sharing only reading", GENERIC_READ, FILE_SHARE_READ},
+    };
+    std::string path = write_temp_file("held.txt", "held notes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE other = CreateFileA(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, other);
+        set_memo_text(plugin, "before");
+        notify_drop(plugin, (HDROP)make_hdrop({path}));
+        CloseHandle(other);
+        EXPECT_EQ("held notes", memo_text(plugin));
+    }
+    // A read-only file is read as well.
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    set_memo_text(plugin, "before");
+    notify_drop(plugin, (HDROP)make_hdrop({path}));
+    EXPECT_EQ("held notes", memo_text(plugin)) << "read-only";
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+}
+
+// Every dropped file is closed again, the ones skipped as no text included:
+// nobody else is kept from it afterwards.
+TEST_F(Memo, DroppedFilesAreClosedWhetherTakenOrSkipped)
+{
+    const std::string contents[] = {"taken text", std::string("\0binary", 7), std::string((256 << 10) + 1, 'z')};
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content.size());
+        std::string path = write_temp_file("closed.bin", content);
+        notify_drop(plugin, (HDROP)make_hdrop({path}));
+        HANDLE alone = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, alone) << "the dropped file was left open";
+        if (alone != INVALID_HANDLE_VALUE) CloseHandle(alone);
+        DeleteFileA(path.c_str());
+    }
+}
+
+// The text the control takes in on a load: its copy is released, and when
+// there is no memory for it the load fails and the memo keeps its text.
+TEST_F(MemoLifecycle, LoadReleasesItsCopyAndFailsWithoutMemory)
+{
+    start_plugin(plugin);
+    ASSERT_TRUE(plugin->init_result);
+    watch_module(plugin->module);
+    set_memo_text(plugin, "before");
+    std::vector<char> block = {'l', 'o', 'a', 'd', 'e', 'd', '\0'};
+    const int live = watch_tally().live_blocks;
+    EXPECT_TRUE(load_project_data(plugin, block));
+    EXPECT_EQ("loaded", memo_text(plugin));
+    EXPECT_EQ(live, watch_tally().live_blocks) << "the copy is freed";
+
+    set_memo_text(plugin, "before");
+    fail_allocation("HeapAlloc", 1);
+    EXPECT_FALSE(load_project_data(plugin, block));
+    EXPECT_EQ(1, allocation_calls_of("HeapAlloc")) << "the load allocates through HeapAlloc";
+    clear_allocation_faults();
+    EXPECT_EQ("before", memo_text(plugin));
+    EXPECT_TRUE(take_violations().empty());
+}
+
+// The text emptied between the size query and the fill: the control copies
+// nothing, and the fill reports that nothing was stored.
+TEST_F(Memo, FillThatFindsNoTextStoresNothing)
+{
+    set_memo_text(plugin, "gone before the fill");
+    int32_t size = -1;
+    ASSERT_TRUE(call_on_project_save(plugin, nullptr, &size));
+    ASSERT_GT(size, 0);
+    set_memo_text(plugin, "");
+    std::vector<char> buffer((size_t)size, 'x');
+    EXPECT_FALSE(call_on_project_save(plugin, buffer.data(), &size));
+}

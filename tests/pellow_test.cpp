@@ -15,7 +15,15 @@ struct ZoomPresetsTool {
     static constexpr const char* name = "pellow";
     static constexpr int compact_width = 64;
     static constexpr bool reads_layer_height = false;
+    static constexpr bool compact_at_start = true;
+    static constexpr int height_loss = 0;
+    static constexpr const char* label_prefix = "拡大率";
+    static constexpr int first_captioned = 0, end_captioned = 9;
+    static constexpr int button = BUTTON;
+    static constexpr int outside_ids[] = {BUTTON - 1, BUTTON + 9, SETTINGS_EXTRA_CONTROL_ID};
+    static constexpr int settle_ms = 30;   // the clicks are posted
 };
+INSTANTIATE_TYPED_TEST_SUITE_P(ZoomPresets, TimelineSkeleton, ZoomPresetsTool);
 class ZoomPresets : public TimelineToolTest<ZoomPresetsTool> {
 protected:
     void SetUp() override
@@ -111,51 +119,17 @@ TEST_F(ZoomPresets, WheelReachesTheTimelineAsCtrlWheel)
     }
 }
 
-TEST_F(ZoomPresets, NothingReachesTheTimelineWithoutAProjectOrAClick)
-{
-    for (int code : {2, 3})
-        EXPECT_EQ(zoom_after([code] { send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON, code), 0); }),
-                  START_ZOOM);
-    EXPECT_EQ(zoom_after([] { send_message(tool, WM_COMMAND, MAKEWPARAM(BUTTON + 9, 0), 0); }),
-              START_ZOOM);
-    close_project();
-    EXPECT_EQ(zoom_after([] { press(tool, BUTTON + 8); }), START_ZOOM);
-    EXPECT_EQ(zoom_after([] { send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0); }),
-              START_ZOOM);
-}
-
-TEST_F(ZoomPresets, CompactModeKeepsTheMeasuredHeight)
+// on_exit clears no handle: the tool keeps working until the host frees it.
+TEST_F(ZoomPresets, SavesCompactAndKeepsWorkingAfterExit)
 {
     double_click_caption(tool);
-    EXPECT_EQ(window_size(tool->window).cx, 64);
-    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
-    double_click_caption(tool);
-    EXPECT_EQ(window_size(tool->window).cx, measured.cx);
-    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
-}
-
-TEST(ZoomPresetsExit, SavesCompactAndKeepsWorkingUntilUnloaded)
-{
-    reset_host();
-    reset_timeline();
-    SIZE measured;
-    Plugin* p = load_timeline_tool("pellow", &measured);
-    ASSERT_NE(p, nullptr);
-    new_project(3);
-    double_click_caption(p);
-    call_on_exit(p);
+    call_on_exit(tool);
     EXPECT_EQ(host().settings["タイムライン拡大率/compact"], 1);
-    // on_exit clears no handle.
-    timeline().zoom = START_ZOOM;
-    press(p, BUTTON + 8);
-    pump(30);
-    EXPECT_EQ(timeline().zoom, 26);
-    host().forwarded_keys.clear();
-    send_message(p, WM_KEYDOWN, 'A', 1);
+    EXPECT_EQ(zoom_after([] { press(tool, BUTTON + 8); }), 26);
+    send_message(tool, WM_KEYDOWN, 'A', 1);
     pump(30);
     EXPECT_EQ(host().forwarded_keys.size(), 1u) << "keys still reach the host";
-    p->started = false;
-    unload_plugin(p);
+    tool->started = false;   // its exit came: the next case loads it afresh
 }
 
 }  // namespace

@@ -11,13 +11,20 @@ namespace {
 const int SHOWN = 0;          // slider "表示数"
 const int ROOT = 1;           // slider "Root"
 const int BUTTON = CHECKBOX_ID_BASE;     // label of slider n: BUTTON + n
-const char COMPACT_KEY[] = "シーン切替/compact";
 
 struct SceneSwitcherTool {
     static constexpr const char* name = "tamblin";
     static constexpr int compact_width = 64;
     static constexpr bool reads_layer_height = false;
+    static constexpr bool compact_at_start = true;
+    static constexpr int height_loss = 510;   // 9 rows shown
+    static constexpr const char* label_prefix = "Scene ";
+    static constexpr int first_captioned = 2, end_captioned = 32;
+    static constexpr int button = BUTTON + 2;   // "01"
+    static constexpr int outside_ids[] = {BUTTON + SHOWN, BUTTON + 32, BUTTON - 1, 4000};
+    static constexpr int settle_ms = 150;   // a pick runs on 1 ms ticks
 };
+INSTANTIATE_TYPED_TEST_SUITE_P(SceneSwitcher, TimelineSkeleton, SceneSwitcherTool);
 class SceneSwitcher : public TimelineToolTest<SceneSwitcherTool> {
 protected:
     // Waits for the scene to switch, then for the pick to end.
@@ -106,38 +113,6 @@ TEST_F(SceneSwitcher, RegistersTenShortcutsInOrder)
     }
 }
 
-TEST_F(SceneSwitcher, NotificationCodesTwoAndThreeDoNothing)
-{
-    struct Case {
-        int code;
-        bool acts;
-    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
-    for (const Case& c : cases) {
-        reset_timeline();
-        send_message(tool, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 3, c.code), 0);
-        if (c.acts) {
-            EXPECT_TRUE(switched()) << "code " << c.code;
-            EXPECT_EQ(timeline().scene, 2) << "code " << c.code;
-        } else {
-            settle();
-            EXPECT_EQ(timeline().popup_opens, 0) << "code " << c.code;
-            EXPECT_EQ(timeline().scene, 0) << "code " << c.code;
-        }
-    }
-}
-
-TEST_F(SceneSwitcher, ShownCountLabelAndIdsOutsideTheButtonsDoNothing)
-{
-    for (int id : {CHECKBOX_ID_BASE, CHECKBOX_ID_BASE + 32, CHECKBOX_ID_BASE - 1, 4000}) {
-        send_message(tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        settle();
-        EXPECT_EQ(timeline().popup_opens, 0) << "id " << id;
-    }
-    press(tool, CHECKBOX_ID_BASE);
-    settle();
-    EXPECT_EQ(timeline().popup_opens, 0);
-}
-
 TEST_F(SceneSwitcher, WheelStepsToTheNeighbouringSceneWithoutEnter)
 {
     struct Case {
@@ -164,7 +139,9 @@ TEST_F(SceneSwitcher, WheelStepsToTheNeighbouringSceneWithoutEnter)
     }
 }
 
-TEST_F(SceneSwitcher, NothingReachesTheTimelineWithoutAProject)
+// Without a project no pick may start: its timer would look for a popup
+// that never comes.
+TEST_F(SceneSwitcher, NoPickTimerWithoutAProject)
 {
     ActiveWindowSpy* spy = spy_active_window(tool->module);
     ASSERT_NE(spy, nullptr);
@@ -173,30 +150,8 @@ TEST_F(SceneSwitcher, NothingReachesTheTimelineWithoutAProject)
     invoke_shortcut(*find_shortcut(tool->table, CHECKBOX_ID_BASE + 1));
     send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     settle();
-    EXPECT_EQ(timeline().popup_opens, 0);
     EXPECT_EQ(spy->looks, 0) << "no pick timer may run";
-    // A project again: the same press works.
-    new_project(3);
-    press(tool, CHECKBOX_ID_BASE + 2);
-    EXPECT_TRUE(switched());
-    EXPECT_EQ(timeline().scene, 1);
     unspy_active_window(tool->module);
-}
-
-TEST_F(SceneSwitcher, KeysReachTheHostMainWindowUnchanged)
-{
-    EXPECT_EQ(send_message(tool, WM_KEYDOWN, 'K', 0x00250001), 0);
-    EXPECT_EQ(send_message(tool, WM_KEYUP, VK_F5, 0xC03F0001), 0);
-    send_message(tool, WM_CHAR, 'k', 0x00250001);
-    send_message(tool, WM_SYSKEYDOWN, 'K', 0x20250001);
-    pump(30);
-    ASSERT_EQ(host().forwarded_keys.size(), 2u);
-    EXPECT_EQ(host().forwarded_keys[0].message, (UINT)WM_KEYDOWN);
-    EXPECT_EQ(host().forwarded_keys[0].wParam, (WPARAM)'K');
-    EXPECT_EQ(host().forwarded_keys[0].lParam, (LPARAM)0x00250001);
-    EXPECT_EQ(host().forwarded_keys[1].message, (UINT)WM_KEYUP);
-    EXPECT_EQ(host().forwarded_keys[1].wParam, (WPARAM)VK_F5);
-    EXPECT_EQ(host().forwarded_keys[1].lParam, (LPARAM)0xC03F0001);
 }
 
 TEST_F(SceneSwitcher, HeightFollowsTheNumberOfButtonsShown)
@@ -224,126 +179,32 @@ TEST_F(SceneSwitcher, OtherSettingNoticesLeaveTheWindowAlone)
     EXPECT_EQ(size().cy, measured.cy - 25 * 24 - 6);
 }
 
-TEST_F(SceneSwitcher, CompactModeToggledByCaptionDoubleClicks)
-{
-    double_click_caption(tool);
-    EXPECT_EQ(size().cx, 64);
-    EXPECT_EQ(size().cy, measured.cy - 510);
-    double_click_caption(tool);
-    EXPECT_EQ(size().cx, measured.cx);
-    EXPECT_EQ(size().cy, measured.cy - 510);
-    // Compact mode and key passing work without a project too.
-    close_project();
-    double_click_caption(tool);
-    EXPECT_EQ(size().cx, 64);
-}
-
-// A fresh start of the tool, for what on_init and on_exit do.
-class SceneSwitcherStart : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        reset_host();
-        reset_timeline();
-        install_timeline();
-    }
-    Plugin* load_unstarted() { return testhost::load_unstarted("tamblin", &measured); }
-    SIZE measured = {};
-};
-
-TEST_F(SceneSwitcherStart, CompactIsSavedAtExitAndRestoredAtTheNextStart)
-{
-    Plugin* p = load_unstarted();
-    ASSERT_NE(p, nullptr);
-    start_plugin(p);
-    double_click_caption(p);
-    unload_plugin(p);
-    ASSERT_EQ(host().settings.count(COMPACT_KEY), 1u);
-    EXPECT_EQ(host().settings[COMPACT_KEY], 1);
-
-    p = load_unstarted();
-    ASSERT_NE(p, nullptr);
-    p->started = true;
-    ASSERT_TRUE(call_on_init(p));
-    EXPECT_EQ(window_size(p->window).cx, 64);
-    EXPECT_EQ(window_size(p->window).cy, measured.cy);
-    send_message(p, MSG_SETTING_CHANGED, 0, 0);
-    EXPECT_EQ(window_size(p->window).cy, measured.cy - 510);
-    // One double-click in compact mode gives back the measured width.
-    double_click_caption(p);
-    EXPECT_EQ(window_size(p->window).cx, measured.cx);
-    unload_plugin(p);
-    EXPECT_EQ(host().settings[COMPACT_KEY], 0);
-}
-
 // The pick timer's procedure lives in the DLL: after on_exit the host may
 // free it, so no tick may come any more; a later start picks afresh.
-TEST_F(SceneSwitcherStart, ExitEndsARunningPickAndForgetsIt)
+TEST_F(SceneSwitcher, ExitEndsARunningPickAndForgetsIt)
 {
-    Plugin* p = load_unstarted();
-    ASSERT_NE(p, nullptr);
-    start_plugin(p);
-    ActiveWindowSpy* spy = spy_active_window(p->module);
+    ActiveWindowSpy* spy = spy_active_window(tool->module);
     ASSERT_NE(spy, nullptr);
     spy->blind = true;   // the popup never shows: the pick keeps looking
-    new_project(3);
-    press(p, 12006);
+    press(tool, BUTTON + 2);
     ASSERT_TRUE(pump_until([&] { return spy->looks >= 3; }, 2000));
-    ASSERT_TRUE(p->table->on_exit(p->table));
+    ASSERT_TRUE(call_on_exit(tool));
     int looks_at_exit = spy->looks;
     pump(150);
     EXPECT_EQ(spy->looks, looks_at_exit) << "the timer ticked on after on_exit";
 
     // Started again in the same window: a pick gets its ten looks.
-    ASSERT_TRUE(p->table->on_init(p->table));
-    send_message(p, MSG_SETTING_CHANGED, 0, 0);
+    ASSERT_TRUE(call_on_init(tool));
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
     spy->looks = 0;
-    press(p, 12006);
+    press(tool, BUTTON + 2);
     int seen = -1;
     while (seen != spy->looks) {
         seen = spy->looks;
         pump(80);
     }
     EXPECT_EQ(spy->looks, 10);
-    unspy_active_window(p->module);
-    unload_plugin(p);
-}
-
-TEST_F(SceneSwitcherStart, WithoutTheTimelineNothingIsSetUpButKeysPass)
-{
-    uninstall_timeline();
-    Plugin* p = load_unstarted();
-    ASSERT_NE(p, nullptr);
-    start_plugin(p);
-    EXPECT_FALSE(p->init_result);
-    EXPECT_TRUE(host().shortcuts.empty() || !find_shortcut(p->table, CHECKBOX_ID_BASE + 1));
-    EXPECT_EQ(GetDlgItem(p->window, CHECKBOX_ID_BASE + 1), nullptr) << "labels stay unnumbered";
-    EXPECT_EQ(window_size(p->window).cy, measured.cy) << "nothing measured, nothing resized";
-    new_project(3);
-    send_message(p, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 1, 0), 0);
-    send_message(p, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
-    send_message(p, WM_KEYDOWN, 'A', 1);
-    pump(100);
-    EXPECT_EQ(timeline().popup_opens, 0);
-    EXPECT_EQ(host().forwarded_keys.size(), 1u);
-    unload_plugin(p);
-}
-
-TEST_F(SceneSwitcherStart, WithoutAnOwnerOnInitFails)
-{
-    Plugin* p = load_unstarted();
-    ASSERT_NE(p, nullptr);
-    HWND owner = GetWindow(p->window, GW_OWNER);
-    SetWindowLongPtrA(p->window, GWLP_HWNDPARENT, 0);
-    ASSERT_EQ(GetWindow(p->window, GW_OWNER), nullptr);
-    start_plugin(p);
-    EXPECT_FALSE(p->init_result);
-    EXPECT_EQ(find_shortcut(p->table, CHECKBOX_ID_BASE + 1), nullptr);
-    send_message(p, WM_KEYDOWN, 'A', 1);
-    pump(30);
-    EXPECT_TRUE(host().forwarded_keys.empty());
-    SetWindowLongPtrA(p->window, GWLP_HWNDPARENT, (LONG_PTR)owner);
-    unload_plugin(p);
+    unspy_active_window(tool->module);
 }
 
 }  // namespace

@@ -111,56 +111,6 @@ TEST_F(FindingTheTimeline, NoFilterCountMeansNoLookUp)
     unload_plugin(p);
 }
 
-// --- The skeleton in every tool ----------------------------------------------------
-
-struct ToolRow {
-    const char* name;
-    const char* compact_key;
-    int compact_width;
-};
-const ToolRow TOOLS[] = {
-    {"tamblin", "シーン切替/compact", 64},
-    {"corvax", "レイヤージャンプ/compact", 64},
-    {"pellow", "タイムライン拡大率/compact", 64},
-    {"druzet", "レイヤー表示切替/compact", 80},
-};
-
-// A start without the timeline or without an owner stores nothing over the
-// layout the user chose: the next good start is compact again.
-TEST(ToolSkeleton, FailedStartKeepsTheStoredCompactLayout)
-{
-    for (const ToolRow& tool : TOOLS) {
-        for (bool no_owner : {false, true}) {
-            SCOPED_TRACE(std::string(tool.name) + (no_owner ? " without an owner" : " without the timeline"));
-            reset_host();
-            reset_timeline();
-            if (no_owner)
-                install_timeline();
-            else
-                uninstall_timeline();
-            host().settings[tool.compact_key] = 1;
-            Plugin* p = load_unstarted(tool.name, nullptr);
-            ASSERT_NE(p, nullptr);
-            HWND owner = GetWindow(p->window, GW_OWNER);
-            if (no_owner) SetWindowLongPtrA(p->window, GWLP_HWNDPARENT, 0);
-            start_plugin(p);
-            EXPECT_FALSE(p->init_result);
-            SetWindowLongPtrA(p->window, GWLP_HWNDPARENT, (LONG_PTR)owner);
-            unload_plugin(p);
-            EXPECT_EQ(host().settings[tool.compact_key], 1);
-
-            install_timeline();
-            p = load_unstarted(tool.name, nullptr);
-            ASSERT_NE(p, nullptr);
-            start_plugin(p);
-            EXPECT_TRUE(p->init_result);
-            EXPECT_EQ(window_size(p->window).cx, tool.compact_width) << "the next start is compact";
-            unload_plugin(p);
-            EXPECT_EQ(host().settings[tool.compact_key], 1);
-        }
-    }
-}
-
 // --- Labels and the popup picker ------------------------------------------------
 
 class PopupPicker : public testing::Test {

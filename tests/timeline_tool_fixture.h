@@ -1,6 +1,8 @@
-// The fixture of a timeline tool's tests: the tool loaded once per suite
-// beside the timeline stand-in, and put back to its defaults, out of
-// compact mode and with a fresh project before every case.
+// The fixture of a timeline tool's tests: the tool loaded once per program
+// beside the timeline stand-in, put back to its defaults, out of compact
+// mode and with a fresh project before every case, and loaded afresh in
+// its window after a case that stopped it. Below it, the skeleton every
+// timeline tool shares, as one typed suite each tool's program runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "timeline_standin.h"
 #include "timeline_tool.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,41 +24,52 @@ inline void WINAPI catch_tool_debug_line(const char* text)
     tool_debug_lines.push_back(text ? text : "(null)");
 }
 
-// Tool names a deliverable, its compact width and whether it reads the
-// layer height: struct Tool { static constexpr const char* name = "x";
-// static constexpr int compact_width = 64; static constexpr bool
-// reads_layer_height = false; }.
+// Tool names a deliverable and what its skeleton sets differently:
+//   name, compact_width, reads_layer_height;
+//   compact_at_start: the compact width is applied in on_init;
+//   height_loss: pixels the first full notice takes off the measured height
+//     at the defaults;
+//   label_prefix, first_captioned, end_captioned: labels first .. end - 1
+//     are captioned prefix + value (none when first == end);
+//   button: a control that acts on the timeline, with its shortcut's id;
+//   outside_ids: commands that are no button of the tool;
+//   settle_ms: how long its input takes to reach the timeline.
 template <class Tool>
 class TimelineToolTest : public testing::Test {
 protected:
     static testhost::Plugin* tool;
     static SIZE measured;   // the window as the host made it
-    static void* real_debug_output;
+    static std::unique_ptr<testhost::ScopedImportHook> debug_hook;
 
+    // Loaded on the first suite of the program and kept to its end: a
+    // captioned window costs Wine ~2 s to destroy.
     static void SetUpTestSuite()
     {
+        if (tool) return;
         testhost::reset_host();
         tool = testhost::load_timeline_tool(Tool::name, &measured);
         ASSERT_NE(tool, nullptr);
         ASSERT_TRUE(tool->init_result);
-        real_debug_output = testhost::hook_import(tool->module, "kernel32.dll", "OutputDebugStringA",
-                                                  (void*)catch_tool_debug_line);
-        ASSERT_NE(real_debug_output, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        testhost::unhook_import(tool->module, "kernel32.dll", "OutputDebugStringA", real_debug_output);
-        testhost::unload_plugin(tool);
-        tool = nullptr;
+        hook_debug_output();
     }
     void SetUp() override
     {
         testhost::reset_host();
         testhost::reset_timeline();
         testhost::install_timeline();
+        ASSERT_NE(tool, nullptr);
+        // A case that stopped the tool or started it badly leaves a fresh
+        // start behind it.
+        if (!tool->started || !tool->init_result) {
+            ASSERT_TRUE(fresh_start());
+        }
+        ASSERT_TRUE(tool->init_result);
         testhost::restore_defaults(tool);
         if (compact()) testhost::double_click_caption(tool);
         testhost::new_project(10);
+        testhost::pump(10);
+        testhost::reset_timeline();
+        testhost::install_timeline();
         tool_debug_lines.clear();
     }
     // Whatever a case did to the window's size, it stays where the host put it.
@@ -70,6 +84,22 @@ protected:
             EXPECT_TRUE(line == "0 31" || line == "1 26" || line == "2 22") << line;
         }
     }
+    static void hook_debug_output()
+    {
+        debug_hook.reset(new testhost::ScopedImportHook(tool->module, "kernel32.dll", "OutputDebugStringA",
+                                                        (void*)catch_tool_debug_line));
+        ASSERT_NE(debug_hook->original(), nullptr);
+    }
+    // The tool's next load (on_exit first when due), in the same window as
+    // the host made it, started when start is true.
+    static bool fresh_start(bool start = true)
+    {
+        if (debug_hook) debug_hook->release();
+        debug_hook.reset();
+        if (!testhost::reload_in_place(tool, start)) return false;
+        hook_debug_output();
+        return debug_hook && debug_hook->original();
+    }
     static POINT origin()
     {
         RECT r = {};
@@ -78,10 +108,338 @@ protected:
     }
     static bool compact() { return testhost::window_size(tool->window).cx == Tool::compact_width; }
     static SIZE size() { return testhost::window_size(tool->window); }
+    static std::string compact_key() { return std::string(tool->table->title) + "/compact"; }
 };
 template <class Tool>
 testhost::Plugin* TimelineToolTest<Tool>::tool = nullptr;
 template <class Tool>
 SIZE TimelineToolTest<Tool>::measured = {};
 template <class Tool>
-void* TimelineToolTest<Tool>::real_debug_output = nullptr;
+std::unique_ptr<testhost::ScopedImportHook> TimelineToolTest<Tool>::debug_hook;
+
+// --- The skeleton every timeline tool shares ------------------------------------
+
+template <class Tool>
+class TimelineSkeleton : public TimelineToolTest<Tool> {
+protected:
+    using Base = TimelineToolTest<Tool>;
+    // Anything the tool sent or posted to the timeline window.
+    static bool timeline_reached()
+    {
+        testhost::pump(Tool::settle_ms);
+        const testhost::Timeline& t = testhost::timeline();
+        return !t.mouse.empty() || !t.scrolls.empty() || t.popup_opens > 0;
+    }
+    static std::string what_reached()
+    {
+        const testhost::Timeline& t = testhost::timeline();
+        return std::to_string(t.mouse.size()) + " mouse messages, " + std::to_string(t.scrolls.size()) +
+               " scrolls, " + std::to_string(t.popup_opens) + " popups";
+    }
+    static std::vector<std::string> label_captions()
+    {
+        std::vector<std::string> out;
+        for (HWND label : Base::tool->slider_labels) out.push_back(testhost::window_text(label));
+        return out;
+    }
+    // The captions the tool writes from the sliders' values now; the host's
+    // names elsewhere.
+    static std::vector<std::string> expected_captions()
+    {
+        std::vector<std::string> out;
+        const FilterTable* t = Base::tool->table;
+        for (int n = 0; n < t->slider_count; ++n)
+            out.push_back(n >= Tool::first_captioned && n < Tool::end_captioned
+                              ? Tool::label_prefix + std::to_string(Base::tool->slider_values[n])
+                              : std::string(t->slider_names[n]));
+        return out;
+    }
+    static bool labels_as_the_host_made_them()
+    {
+        for (size_t n = 0; n < Base::tool->slider_labels.size(); ++n) {
+            HWND label = Base::tool->slider_labels[n];
+            if (GetWindowLongA(label, GWL_ID) != -1 || (GetWindowLongA(label, GWL_STYLE) & SS_NOTIFY)) return false;
+        }
+        return true;
+    }
+};
+TYPED_TEST_SUITE_P(TimelineSkeleton);
+
+// What a user sees of the timeline, in one line.
+inline std::string timeline_state()
+{
+    const testhost::Timeline& t = testhost::timeline();
+    std::string hidden;
+    for (int i = 1; i <= testhost::TIMELINE_LAYERS; ++i)
+        if (t.hidden[i]) hidden += " " + std::to_string(i);
+    return "scene " + std::to_string(t.scene) + ", zoom " + std::to_string(t.zoom) + ", top layer " +
+           std::to_string(t.top_layer) + ", hidden:" + (hidden.empty() ? " none" : hidden);
+}
+
+TYPED_TEST_P(TimelineSkeleton, CaptionDoubleClicksToggleTheCompactWidth)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    const SIZE measured = this->measured;
+    const int full_height = measured.cy - TypeParam::height_loss;
+    for (bool project : {true, false}) {
+        SCOPED_TRACE(project ? "with a project" : "without a project");
+        if (!project) close_project();
+        ASSERT_EQ(this->size().cx, measured.cx);
+        EXPECT_EQ(send_message(tool, WM_NCLBUTTONDBLCLK, HTCAPTION, 0), 0);
+        EXPECT_EQ(this->size().cx, TypeParam::compact_width) << "one double-click: compact";
+        EXPECT_EQ(this->size().cy, full_height);
+        double_click_caption(tool);
+        EXPECT_EQ(this->size().cx, measured.cx) << "two: the former width";
+        EXPECT_EQ(this->size().cy, full_height);
+    }
+}
+
+TYPED_TEST_P(TimelineSkeleton, FirstFullNoticeWritesTheCaptionsAndTheSize)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    ASSERT_TRUE(this->fresh_start(false));
+    tool->started = true;
+    ASSERT_TRUE(call_on_init(tool));
+    EXPECT_EQ(this->size().cx, this->measured.cx) << "on_init keeps the host's size";
+    EXPECT_EQ(this->size().cy, this->measured.cy);
+    std::vector<std::string> host_names;
+    for (int n = 0; n < tool->table->slider_count; ++n) host_names.push_back(tool->table->slider_names[n]);
+    EXPECT_EQ(this->label_captions(), host_names) << "no caption before the first notice";
+    EXPECT_EQ(send_message(tool, MSG_SETTING_CHANGED, 0, 0), 0);
+    EXPECT_EQ(this->label_captions(), this->expected_captions());
+    EXPECT_EQ(this->size().cx, this->measured.cx);
+    EXPECT_EQ(this->size().cy, this->measured.cy - TypeParam::height_loss);
+}
+
+TYPED_TEST_P(TimelineSkeleton, NoticesOfNoSliderChangeNothing)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    std::vector<std::string> captions = this->label_captions();
+    SIZE before = this->size();
+    // Every slider moved behind the tool's back, to its maximum.
+    for (int n = 0; n < tool->table->slider_count; ++n) tool->slider_values[n] = tool->table->slider_maximums[n];
+    const FilterTable* t = tool->table;
+    for (WPARAM which : {CHECKBOX_CHANGED_BASE, SLIDER_CHANGED_BASE + (WPARAM)t->slider_count,
+                         SLIDER_CHANGED_BASE + 0xFFFF, (WPARAM)1}) {
+        SCOPED_TRACE("notice 0x" + [&] { char s[16]; wsprintfA(s, "%x", (unsigned)which); return std::string(s); }());
+        EXPECT_EQ(send_message(tool, MSG_SETTING_CHANGED, which, 0), 0);
+        EXPECT_EQ(this->label_captions(), captions);
+        EXPECT_EQ(this->size().cx, before.cx);
+        EXPECT_EQ(this->size().cy, before.cy);
+    }
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+    EXPECT_EQ(this->label_captions(), this->expected_captions()) << "the full notice reads them all";
+}
+
+TYPED_TEST_P(TimelineSkeleton, EveryMessageIsAnsweredZero)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    struct Row {
+        const char* name;
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+    } rows[] = {
+        {"caption double-click", WM_NCLBUTTONDBLCLK, HTCAPTION, 0},
+        {"caption double-click back", WM_NCLBUTTONDBLCLK, HTCAPTION, 0},
+        {"key down", WM_KEYDOWN, 'A', 1},
+        {"key up", WM_KEYUP, 'A', (LPARAM)0xC0000001},
+        {"click", WM_COMMAND, MAKEWPARAM(TypeParam::button, 0), 0},
+        {"shortcut", MSG_SHORTCUT_COMMAND, MAKEWPARAM(TypeParam::button, 0), 0},
+        {"enable notice", WM_COMMAND, MAKEWPARAM(TypeParam::button, STN_ENABLE), 0},
+        {"full notice", MSG_SETTING_CHANGED, 0, 0},
+        {"slider notice", MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE, 0},
+        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0},
+        {"context menu", WM_CONTEXTMENU, (WPARAM)tool->window, MAKELPARAM(10, 10)},
+        {"character", WM_CHAR, 'a', 1},
+        {"timer", WM_TIMER, 12345, 0},
+        {"paint", WM_PAINT, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(send_message(tool, r.message, r.wparam, r.lparam), 0);
+    }
+    pump(TypeParam::settle_ms);
+    EXPECT_EQ(tool->redraw_requests, 0);
+}
+
+// The host main window's other key messages, which the host itself does
+// not keep: counted by a subclass while the case runs.
+inline int other_keys_at_host = 0;
+inline WNDPROC host_main_window_proc = nullptr;
+inline LRESULT CALLBACK count_other_keys(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_CHAR || m == WM_DEADCHAR || (m >= WM_SYSKEYDOWN && m <= WM_SYSDEADCHAR)) ++other_keys_at_host;
+    return CallWindowProcA(host_main_window_proc, w, m, wp, lp);
+}
+struct OtherKeysCounted {
+    OtherKeysCounted()
+    {
+        other_keys_at_host = 0;
+        host_main_window_proc = (WNDPROC)SetWindowLongPtrA(testhost::host().main_window, GWLP_WNDPROC,
+                                                           (LONG_PTR)count_other_keys);
+    }
+    ~OtherKeysCounted()
+    {
+        SetWindowLongPtrA(testhost::host().main_window, GWLP_WNDPROC, (LONG_PTR)host_main_window_proc);
+    }
+};
+
+TYPED_TEST_P(TimelineSkeleton, OnlyKeyDownAndUpReachTheHostMainWindow)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    OtherKeysCounted counted;
+    ASSERT_NE(host_main_window_proc, nullptr);
+    for (UINT m : {WM_CHAR, WM_DEADCHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_SYSDEADCHAR})
+        EXPECT_EQ(send_message(tool, m, 'K', 0x20250001), 0) << "message " << m;
+    // F5: a key the pump's translation gives no character for.
+    send_message(tool, WM_KEYDOWN, VK_F5, 0x003F0001);
+    send_message(tool, WM_KEYUP, VK_F5, (LPARAM)0xC03F0001);
+    pump(30);
+    EXPECT_EQ(other_keys_at_host, 0);
+    ASSERT_EQ(host().forwarded_keys.size(), 2u);
+    EXPECT_EQ(host().forwarded_keys[0].message, (UINT)WM_KEYDOWN);
+    EXPECT_EQ(host().forwarded_keys[1].message, (UINT)WM_KEYUP);
+}
+
+// A click (code 0) and a double click (1) do the same to the timeline; a
+// static's enable and disable notices (2, 3) do nothing.
+TYPED_TEST_P(TimelineSkeleton, ClicksActEnableAndDisableNoticesDoNot)
+{
+    using namespace testhost;
+    struct Row {
+        int code;
+        bool acts;
+    } rows[] = {{0, true}, {1, true}, {STN_ENABLE, false}, {STN_DISABLE, false}, {0x10000 + STN_ENABLE, false}};
+    std::string untouched = timeline_state(), after_click;
+    for (const Row& r : rows) {
+        SCOPED_TRACE("WM_COMMAND from " + std::to_string(TypeParam::button) + " with code " + std::to_string(r.code) +
+                     " on " + untouched);
+        reset_timeline();
+        install_timeline();
+        send_message(this->tool, WM_COMMAND, MAKEWPARAM(TypeParam::button, (WORD)r.code), 0);
+        EXPECT_EQ(this->timeline_reached(), r.acts) << this->what_reached();
+        std::string now = timeline_state();
+        if (r.code == 0) after_click = now;
+        EXPECT_EQ(now, r.acts ? after_click : untouched);
+    }
+    EXPECT_NE(after_click, untouched) << "the click changed nothing a user sees";
+}
+
+TYPED_TEST_P(TimelineSkeleton, CommandsOfNoButtonDoNothing)
+{
+    using namespace testhost;
+    for (int id : TypeParam::outside_ids) {
+        SCOPED_TRACE("WM_COMMAND and shortcut " + std::to_string(id));
+        send_message(this->tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        send_message(this->tool, MSG_SHORTCUT_COMMAND, MAKEWPARAM(id, 0), 0);
+        EXPECT_FALSE(this->timeline_reached()) << this->what_reached();
+    }
+}
+
+TYPED_TEST_P(TimelineSkeleton, NothingReachesTheTimelineWithoutAProject)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    const Shortcut* s = find_shortcut(tool->table, TypeParam::button);
+    ASSERT_NE(s, nullptr);
+    close_project();
+    press(tool, TypeParam::button);
+    invoke_shortcut(*s);
+    send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_FALSE(this->timeline_reached()) << "no project: " << this->what_reached();
+    new_project(3);
+    press(tool, TypeParam::button);
+    EXPECT_TRUE(this->timeline_reached()) << "the same press with a project";
+}
+
+TYPED_TEST_P(TimelineSkeleton, CompactIsStoredAtExitAndRestoredAtTheNextStart)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    const SIZE measured = this->measured;
+    double_click_caption(tool);
+    ASSERT_TRUE(this->fresh_start(false));   // on_exit, then the next load
+    ASSERT_EQ(host().settings.count(this->compact_key()), 1u);
+    EXPECT_EQ(host().settings[this->compact_key()], 1);
+
+    tool->started = true;
+    ASSERT_TRUE(call_on_init(tool));
+    EXPECT_EQ(this->size().cx, TypeParam::compact_at_start ? TypeParam::compact_width : measured.cx)
+        << "at start, before the first notice";
+    EXPECT_EQ(this->size().cy, measured.cy);
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+    EXPECT_EQ(this->size().cx, TypeParam::compact_width);
+    EXPECT_EQ(this->size().cy, measured.cy - TypeParam::height_loss);
+    // One double-click in compact mode gives back the measured width.
+    double_click_caption(tool);
+    EXPECT_EQ(this->size().cx, measured.cx);
+    ASSERT_TRUE(this->fresh_start());
+    EXPECT_EQ(host().settings[this->compact_key()], 0);
+}
+
+// A start without the timeline or without an owner sets nothing up and
+// stores nothing over the layout the user chose: the next good start is
+// compact again.
+TYPED_TEST_P(TimelineSkeleton, FailedStartSetsNothingUpAndKeepsTheStoredLayout)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    for (bool no_owner : {false, true}) {
+        SCOPED_TRACE(no_owner ? "without an owner" : "without the timeline");
+        ASSERT_TRUE(this->fresh_start(false));   // the last run's exit stores its own layout
+        reset_host();
+        if (no_owner)
+            install_timeline();
+        else
+            uninstall_timeline();
+        host().settings[this->compact_key()] = 1;
+        {
+            std::unique_ptr<WithoutOwner> orphan(no_owner ? new WithoutOwner(tool) : nullptr);
+            start_plugin(tool);
+            EXPECT_FALSE(tool->init_result);
+            EXPECT_TRUE(shortcuts_of(tool->table).empty()) << "no shortcut registered";
+            EXPECT_TRUE(this->labels_as_the_host_made_them()) << "no label numbered";
+            EXPECT_EQ(this->size().cx, this->measured.cx) << "nothing measured, nothing resized";
+            EXPECT_EQ(this->size().cy, this->measured.cy);
+            new_project(3);
+            // The tool did not start: no command reaches the component, even
+            // when it was there and only the owner was missing.
+            send_message(tool, WM_COMMAND, MAKEWPARAM(TypeParam::button, 0), 0);
+            send_message(tool, MSG_SHORTCUT_COMMAND, MAKEWPARAM(TypeParam::button, 0), 0);
+            send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+            pump(30);
+            EXPECT_FALSE(this->timeline_reached()) << this->what_reached();
+            for (int click = 0; click < 2; ++click) {
+                double_click_caption(tool);
+                EXPECT_EQ(this->size().cx, this->measured.cx) << "no measured size to toggle";
+            }
+            send_message(tool, WM_KEYDOWN, 'A', 1);
+            pump(30);
+            EXPECT_EQ(host().forwarded_keys.size(), no_owner ? 0u : 1u) << "keys pass while there is an owner";
+            ASSERT_TRUE(this->fresh_start(false));   // on_exit of the failed start
+        }
+        EXPECT_EQ(host().settings[this->compact_key()], 1);
+
+        install_timeline();
+        tool->started = true;
+        ASSERT_TRUE(call_on_init(tool));
+        send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+        EXPECT_EQ(this->size().cx, TypeParam::compact_width) << "the next start is compact";
+        ASSERT_TRUE(this->fresh_start());
+        EXPECT_EQ(host().settings[this->compact_key()], 1);
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(TimelineSkeleton, CaptionDoubleClicksToggleTheCompactWidth,
+                            FirstFullNoticeWritesTheCaptionsAndTheSize, NoticesOfNoSliderChangeNothing,
+                            EveryMessageIsAnsweredZero, OnlyKeyDownAndUpReachTheHostMainWindow,
+                            ClicksActEnableAndDisableNoticesDoNot, CommandsOfNoButtonDoNothing,
+                            NothingReachesTheTimelineWithoutAProject,
+                            CompactIsStoredAtExitAndRestoredAtTheNextStart,
+                            FailedStartSetsNothingUpAndKeepsTheStoredLayout);

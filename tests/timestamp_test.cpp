@@ -6,6 +6,7 @@
 #include "testhost.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace testhost;
@@ -89,12 +90,22 @@ public:
     {
         plugin = load_named("timestamp");
         if (!plugin) return;
-        real_create_file = (decltype(&CreateFileA))hook_import(plugin->module, "kernel32.dll",
-                                                               "CreateFileA", (void*)counting_create_file);
-        real_close_handle = (decltype(&CloseHandle))hook_import(plugin->module, "kernel32.dll",
-                                                                "CloseHandle", (void*)counting_close_handle);
+        create_hook.reset(new ScopedImportHook(plugin->module, "kernel32.dll", "CreateFileA",
+                                               (void*)counting_create_file));
+        close_hook.reset(new ScopedImportHook(plugin->module, "kernel32.dll", "CloseHandle",
+                                              (void*)counting_close_handle));
+        real_create_file = (decltype(&CreateFileA))create_hook->original();
+        real_close_handle = (decltype(&CloseHandle))close_hook->original();
     }
-    static void TearDownTestSuite() { unload_plugin(plugin); }
+    static void TearDownTestSuite()
+    {
+        create_hook.reset();
+        close_hook.reset();
+        unload_plugin(plugin);
+        plugin = nullptr;
+    }
+    // Put back before the plug-in goes, whatever a case asserted.
+    static std::unique_ptr<ScopedImportHook> create_hook, close_hook;
 
     void SetUp() override
     {
@@ -150,6 +161,8 @@ public:
     HANDLE locked = INVALID_HANDLE_VALUE;
 };
 Plugin* Timestamp::plugin = nullptr;
+std::unique_ptr<ScopedImportHook> Timestamp::create_hook;
+std::unique_ptr<ScopedImportHook> Timestamp::close_hook;
 
 TEST_F(Timestamp, OutputTakesTheEditedFilesTimesAndKeepsItsContent)
 {
@@ -163,6 +176,15 @@ TEST_F(Timestamp, OutputTakesTheEditedFilesTimesAndKeepsItsContent)
 
 TEST_F(Timestamp, OutputHeldOpenWithTheSameSharingIsStillMatched)
 {
+    // A writer that shares only writing: the plug-in only writes the output.
+    {
+        HANDLE writer = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+        EXPECT_EQ(TRUE, save_end());
+        CloseHandle(writer);
+        expect_output_times(source_times);
+        ASSERT_TRUE(write_times(output, output_times));
+    }
     HANDLE other = CreateFileA(output.c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, other);
@@ -187,6 +209,19 @@ TEST_F(Timestamp, NothingChangesWhenAStepCannotBeDone)
          [](Timestamp& t) {
              t.locked = CreateFileA(t.output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
          }},
+        // Read and write sharing only: a party about to delete or rename
+        // the output keeps it as it is.
+        {"output held open for deleting",
+         [](Timestamp& t) {
+             t.locked = CreateFileA(t.output.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+         }},
+        {"output held by a reader that shares only reading",
+         [](Timestamp& t) {
+             t.locked = CreateFileA(t.output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         }},
+        {"edited path names a folder", [](Timestamp& t) { host().project.source_path = t.dir; }},
+        {"output path names a folder", [](Timestamp& t) { host().project.output_path = t.dir; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,15 +273,15 @@ BOOL WINAPI seen_set_file_time(HANDLE file, const FILETIME* created, const FILET
 
 TEST_F(Timestamp, TheThreeTimesKeepTheirRoles)
 {
-    void* real_get = hook_import(plugin->module, "kernel32.dll", "GetFileTime", (void*)marker_get_file_time);
-    real_set_file_time = (decltype(&SetFileTime))hook_import(plugin->module, "kernel32.dll", "SetFileTime",
-                                                             (void*)seen_set_file_time);
-    ASSERT_NE(nullptr, real_get);
-    ASSERT_NE(nullptr, real_set_file_time);
-    set_calls = 0;
-    EXPECT_EQ(TRUE, save_end());
-    unhook_import(plugin->module, "kernel32.dll", "GetFileTime", real_get);
-    unhook_import(plugin->module, "kernel32.dll", "SetFileTime", (void*)real_set_file_time);
+    {
+        ScopedImportHook get(plugin->module, "kernel32.dll", "GetFileTime", (void*)marker_get_file_time);
+        ScopedImportHook set(plugin->module, "kernel32.dll", "SetFileTime", (void*)seen_set_file_time);
+        real_set_file_time = (decltype(&SetFileTime))set.original();
+        ASSERT_NE(nullptr, get.original());
+        ASSERT_NE(nullptr, real_set_file_time);
+        set_calls = 0;
+        EXPECT_EQ(TRUE, save_end());
+    }
     ASSERT_EQ(1, set_calls);
     const char* roles[] = {"creation", "last access", "last write"};
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(marker(i + 1), times_set[i])) << roles[i];
@@ -293,6 +328,28 @@ TEST_F(Timestamp, NoProjectUnderEitherAnswerOfTheHost)
         EXPECT_EQ("the edited file", contents_of(source));
         EXPECT_EQ(files_opened, files_closed);
     }
+}
+
+// Times that cannot be read are not written: a failing read that left
+// values behind in its outputs must not reach the output file.
+BOOL WINAPI failing_get_file_time(HANDLE, LPFILETIME created, LPFILETIME accessed, LPFILETIME written)
+{
+    if (created) *created = marker(1);
+    if (accessed) *accessed = marker(2);
+    if (written) *written = marker(3);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+TEST_F(Timestamp, TimesThatCannotBeReadAreNotWritten)
+{
+    {
+        ScopedImportHook hook(plugin->module, "kernel32.dll", "GetFileTime", (void*)failing_get_file_time);
+        ASSERT_NE(nullptr, hook.original());
+        EXPECT_EQ(TRUE, save_end());
+    }
+    expect_output_times(output_times);
+    EXPECT_EQ(files_opened, files_closed);
 }
 
 }  // namespace

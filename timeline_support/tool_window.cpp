@@ -21,7 +21,13 @@ BOOL tool_on_init(FilterTable* table)
     if (s.timeline_filter) *s.timeline_filter = component;
     if (s.timeline_window) *s.timeline_window = component ? component->window : nullptr;
     *s.host_window = GetWindow(table->window, GW_OWNER);
-    if (!*s.host_window || !component) return FALSE;
+    if (!*s.host_window || !component) {
+        // A tool that did not start acts on no command, even when only the
+        // owner was missing: the component it found is forgotten.
+        if (s.timeline_filter) *s.timeline_filter = nullptr;
+        if (s.timeline_window) *s.timeline_window = nullptr;
+        return FALSE;
+    }
     if (s.number_labels) number_child_controls(table->window, "Static", BUTTON_ID_BASE);
     s.register_shortcuts(table, s.first_key, BUTTON_ID_BASE);
     get_window_size(table->window, s.full_size);

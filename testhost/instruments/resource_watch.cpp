@@ -406,6 +406,21 @@ BOOL WINAPI hook_DeleteObject(HGDIOBJ object)
     return ok;
 }
 
+// A window's DC is borrowed from the system and must be given back.
+HDC WINAPI hook_GetDC(HWND window) { return (HDC)note_gdi(GetDC(window)); }
+HDC WINAPI hook_GetWindowDC(HWND window) { return (HDC)note_gdi(GetWindowDC(window)); }
+HDC WINAPI hook_GetDCEx(HWND window, HRGN clip, DWORD flags)
+{
+    return (HDC)note_gdi(GetDCEx(window, clip, flags));
+}
+
+int WINAPI hook_ReleaseDC(HWND window, HDC dc)
+{
+    int released = ReleaseDC(window, dc);
+    if (released) note_gdi_gone(dc);
+    return released;
+}
+
 BOOL WINAPI hook_DeleteDC(HDC dc)
 {
     BOOL ok = DeleteDC(dc);
@@ -465,6 +480,60 @@ BOOL WINAPI hook_UnhookWindowsHookEx(HHOOK hook)
     BOOL ok = UnhookWindowsHookEx(hook);
     if (ok) hooks().erase(hook);
     return ok;
+}
+
+// --- Threads -------------------------------------------------------------------------
+
+std::vector<WatchedThread>& threads()
+{
+    static std::vector<WatchedThread>* v = new std::vector<WatchedThread>();
+    return *v;
+}
+
+// Keeps a handle of its own to each thread, so that it can be asked later
+// whether the thread still runs, whatever the plug-in does with its own.
+// Forgets the threads that ended.
+void prune_threads()
+{
+    std::vector<WatchedThread>& all = threads();
+    for (size_t i = 0; i < all.size();) {
+        if (WaitForSingleObject(all[i].thread, 0) == WAIT_TIMEOUT) {
+            ++i;
+            continue;
+        }
+        CloseHandle(all[i].thread);
+        all.erase(all.begin() + i);
+    }
+}
+
+HANDLE remember_thread(HANDLE thread, const void* start)
+{
+    prune_threads();
+    HANDLE own = nullptr;
+    if (thread && DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own,
+                                  0, FALSE, DUPLICATE_SAME_ACCESS))
+        threads().push_back({own, start});
+    return thread;
+}
+
+HANDLE WINAPI hook_CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack,
+                                LPTHREAD_START_ROUTINE start, LPVOID argument, DWORD flags,
+                                LPDWORD id)
+{
+    return remember_thread(CreateThread(security, stack, start, argument, flags, id),
+                           (const void*)start);
+}
+
+typedef unsigned(__stdcall* ThreadStart)(void*);
+uintptr_t __cdecl hook_beginthreadex(void* security, unsigned stack, ThreadStart start,
+                                     void* argument, unsigned flags, unsigned* id)
+{
+    typedef uintptr_t(__cdecl * Begin)(void*, unsigned, ThreadStart, void*, unsigned, unsigned*);
+    static Begin begin =
+        (Begin)(void*)GetProcAddress(GetModuleHandleA("msvcrt.dll"), "_beginthreadex");
+    if (!begin) return 0;
+    return (uintptr_t)remember_thread((HANDLE)begin(security, stack, start, argument, flags, id),
+                                      (const void*)start);
 }
 
 // --- Libraries loaded at run time ---------------------------------------------------
@@ -529,6 +598,12 @@ const Hook HOOKS[] = {
     {"gdi32.dll", "CreateRectRgn", (void*)hook_CreateRectRgn},
     {"gdi32.dll", "DeleteObject", (void*)hook_DeleteObject},
     {"gdi32.dll", "DeleteDC", (void*)hook_DeleteDC},
+    {"user32.dll", "GetDC", (void*)hook_GetDC},
+    {"user32.dll", "GetWindowDC", (void*)hook_GetWindowDC},
+    {"user32.dll", "GetDCEx", (void*)hook_GetDCEx},
+    {"user32.dll", "ReleaseDC", (void*)hook_ReleaseDC},
+    {"kernel32.dll", "CreateThread", (void*)hook_CreateThread},
+    {"msvcrt.dll", "_beginthreadex", (void*)hook_beginthreadex},
     {"user32.dll", "SetTimer", (void*)hook_SetTimer},
     {"user32.dll", "KillTimer", (void*)hook_KillTimer},
     {"user32.dll", "SetWindowsHookExA", (void*)hook_SetWindowsHookExA},
@@ -615,6 +690,12 @@ WatchTally watch_tally()
     t.live_timers = (int)live_timers().size();
     t.live_hooks = (int)hooks().size();
     return t;
+}
+
+std::vector<WatchedThread> live_threads()
+{
+    prune_threads();
+    return threads();
 }
 
 std::vector<WatchedTimer> live_timers()

@@ -30,7 +30,7 @@ struct WatchTally {
     int live_blocks = 0;        // memory blocks from the heap, global, local, virtual, C runtime
     long long live_bytes = 0;
     int allocation_calls = 0;   // allocations so far, freed or not
-    int live_gdi_objects = 0;   // pens, brushes, fonts, bitmaps, regions, DCs
+    int live_gdi_objects = 0;   // pens, brushes, fonts, bitmaps, regions, DCs made or borrowed
     int live_timers = 0;        // SetTimer not yet killed, on a window that still exists
     int live_hooks = 0;         // SetWindowsHookEx not yet unhooked
 };
@@ -69,6 +69,12 @@ struct WatchedHook {
     HOOKPROC procedure;
 };
 std::vector<WatchedHook> live_hooks();
+// A thread a watched module started that has not ended yet.
+struct WatchedThread {
+    HANDLE thread;       // the watch's own handle
+    const void* start;   // its start routine
+};
+std::vector<WatchedThread> live_threads();
 
 // While on, the blocks the watched modules free from the heap, the C
 // runtime and fixed global or local memory are filled with a poison and

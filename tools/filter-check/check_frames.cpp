@@ -36,6 +36,32 @@ struct Guarded {
     }
 };
 
+// A buffer that ends where a no-access page begins, so that a read past
+// its end (which guard bytes cannot show) faults at once. An empty one is
+// the start of that page.
+struct Fenced {
+    BYTE* base = nullptr;
+    BYTE* data = nullptr;
+
+    bool make(size_t bytes)
+    {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        size_t page = info.dwPageSize;
+        size_t body = (bytes + page - 1) / page * page;
+        base = (BYTE*)VirtualAlloc(nullptr, body + page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        DWORD old;
+        if (!base || !VirtualProtect(base + body, page, PAGE_NOACCESS, &old)) return false;
+        data = base + body - bytes;
+        memset(data, BODY, bytes);
+        return true;
+    }
+    ~Fenced()
+    {
+        if (base) VirtualFree(base, 0, MEM_RELEASE);
+    }
+};
+
 struct PictureCase { int width, height, pitch; };
 struct SoundCase { int samples, channels; };
 
@@ -89,6 +115,9 @@ CheckResult check_frames(CheckContext& c)
             fb.channel_count = sc.channels;
             fb.edit = edit_handle();
             FrameBuffers before = fb;
+            step(format("on_process with %d x %d pitch %d and %d samples x %d channels, %s",
+                        pc.width, pc.height, pc.pitch, sc.samples, sc.channels,
+                        marked ? "marked" : "unmarked"));
             WatchTally held = watch_tally();
             BOOL result = p->table->on_process(p->table, &fb);
             ++frames;
@@ -125,6 +154,36 @@ CheckResult check_frames(CheckContext& c)
             if (!wrong.empty()) findings.push_back(frame + ": " + wrong);
         }
     }
+    // The same shapes once more, each buffer against a no-access page: a
+    // crash here names the frame that was read past its end.
+    // A write past them has shown already, and would only crash here.
+    for (int i = 0; findings.empty() && i < std::max(P, S); ++i) {
+        const PictureCase& pc = pictures[i % P];
+        const SoundCase& sc = sounds[i % S];
+        bool has_picture = pc.width > 0 && pc.height > 0 && pc.pitch >= pc.width;
+        bool has_sound = sc.samples > 0 && sc.channels > 0;
+        Fenced picture, sound;
+        if (!picture.make(has_picture ? (size_t)pc.height * pc.pitch * sizeof(Pixel) : 0) ||
+            !sound.make(has_sound ? (size_t)sc.samples * sc.channels * sizeof(int16_t) : 0))
+            break;
+        set_frame_marked(host().project.current, true);
+        FrameBuffers fb;
+        memset(&fb, 0x5A, sizeof fb);
+        fb.image = (Pixel*)picture.data;
+        fb.width = pc.width;
+        fb.height = pc.height;
+        fb.row_pitch = pc.pitch;
+        fb.audio = (int16_t*)sound.data;
+        fb.sample_count = sc.samples;
+        fb.channel_count = sc.channels;
+        fb.edit = edit_handle();
+        step(format("on_process with %d x %d pitch %d and %d samples x %d channels, marked, each "
+                    "buffer ending at a no-access page", pc.width, pc.height, pc.pitch,
+                    sc.samples, sc.channels));
+        p->table->on_process(p->table, &fb);
+        ++frames;
+    }
+    step("");
     int outside = host().outside_frame_calls;
     if (outside) findings.push_back(format("%d host calls named a frame outside the project", outside));
     unload_plugin(p);

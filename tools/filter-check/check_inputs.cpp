@@ -5,6 +5,7 @@
 // after a start whose host calls all failed.
 #include "check.h"
 
+#include "resource_watch.h"
 #include "timeline_standin.h"
 
 #include <functional>
@@ -69,6 +70,18 @@ std::vector<Input> inputs_of(Plugin* p)
     return out;
 }
 
+// A window whose procedure is the plug-in's: its own, or one it subclassed.
+bool window_of_module(HWND w, HMODULE module)
+{
+    HMODULE owner = nullptr;
+    const void* procedure = w ? (const void*)GetWindowLongPtrA(w, GWLP_WNDPROC) : nullptr;
+    return procedure &&
+           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              (LPCSTR)procedure, &owner) &&
+           owner == module;
+}
+
 bool is_stored_value(Plugin* p, int frame)
 {
     for (int n = 0; n < p->table->slider_count; ++n) {
@@ -124,6 +137,7 @@ void life(const std::string& path, const char* what, const std::function<void()>
     step(format("a start and stop %s", what));
     standard_project();
     prepare();
+    std::vector<HWND> windows = process_windows();
     Plugin* p = load_for_check(path);
     if (!p) {
         findings.push_back(format("the host could not load it %s", what));
@@ -131,6 +145,8 @@ void life(const std::string& path, const char* what, const std::function<void()>
     }
     settle();
     unload_plugin(p);
+    std::string left = new_windows(windows, format("after a start and stop %s", what));
+    if (!left.empty()) findings.push_back(left);
     if (host().outside_frame_calls)
         findings.push_back(format("a start and stop %s: %d calls named a frame outside the "
                                   "project", what, host().outside_frame_calls));
@@ -146,9 +162,19 @@ CheckResult check_inputs(CheckContext& c)
     if (!p) return r;
     settle();
     std::vector<Command> commands = commands_of(p);
+    std::vector<std::string> findings;
+    // A shortcut sends its message to the window it was registered with: one
+    // that is neither the settings window nor the plug-in's own never reaches it.
+    for (const Shortcut& s : shortcuts_of(p->table))
+        if (s.window != p->window && !window_of_module(s.window, p->module))
+            findings.push_back(format("shortcut %d \"%s\" was registered with %s, so invoking it "
+                                      "never reaches the plug-in", s.id,
+                                      to_utf8(s.name.c_str()).c_str(),
+                                      s.window == host().main_window ? "the host's main window"
+                                      : IsWindow(s.window) ? "a window not of the plug-in"
+                                                           : "no window"));
     bool processes = p->table->on_process != nullptr;
     std::vector<Input> inputs = inputs_of(p);
-    std::vector<std::string> findings;
     int runs = 0;
     if (!commands.empty() || processes) {
         for (const Input& in : inputs) {

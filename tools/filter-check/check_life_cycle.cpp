@@ -22,6 +22,9 @@ CheckResult check_life_cycle(CheckContext& c)
     long long memory0 = 0;
     WatchTally tally0;
     int extra_children_cycles = 0, outside = 0;
+    int exit_zero_cycles = 0, exit_zero_first = 0;   // on_exit answers 1, always
+    int thread_cycles = 0;
+    std::string thread_first;
     std::string extra_first;
     int cycles = std::max(2, c.options.cycles);
     for (int i = 0; i < cycles; ++i) {
@@ -36,7 +39,12 @@ CheckResult check_life_cycle(CheckContext& c)
         settle();
         std::vector<HWND> made = host_made_controls(p);
         std::set<HWND> host_made(made.begin(), made.end());
-        call_on_exit(p);
+        if (!call_on_exit(p) && !exit_zero_cycles++) exit_zero_first = i + 1;
+        for (const WatchedThread& t : live_threads()) {
+            if (!thread_cycles++) thread_first = format("cycle %d: a thread started at %p",
+                                                        i + 1, t.start);
+            if (TerminateThread(t.thread, 0)) WaitForSingleObject(t.thread, 1000);
+        }
         p->started = false;   // on_exit came
         for (HWND child : child_windows(p->window))
             if (!host_made.count(child)) {
@@ -80,6 +88,12 @@ CheckResult check_life_cycle(CheckContext& c)
         add_finding(findings, format("private memory grew by %lld KiB", (memory - memory0) >> 10));
     if (outside)
         add_finding(findings, format("%d host calls named a frame outside the project", outside));
+    if (thread_cycles)
+        add_finding(findings, format("%d threads it started still ran after on_exit (first %s)",
+                                     thread_cycles, thread_first.c_str()));
+    if (exit_zero_cycles)
+        add_finding(findings, format("on_exit returned 0 in %d cycles (first cycle %d), not 1",
+                                     exit_zero_cycles, exit_zero_first));
     if (extra_children_cycles)
         add_finding(findings, format("after on_exit the settings window kept controls the host "
                                      "did not make in %d cycles (first %s)",

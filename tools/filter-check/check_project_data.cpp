@@ -227,6 +227,17 @@ void check_save_end(FilterTable* t, std::vector<std::string>& findings)
     p.source_path = source;
     p.output_path = output;
     t->on_save_end(t, edit_handle());
+    // The first may set up what is kept; more of them must hold nothing more.
+    const int SAVES = 5;
+    int handles = count_kernel_handles();
+    for (int i = 0; i < SAVES; ++i) {
+        step(format("on_save_end %d of %d more with a real source and output file", i + 1, SAVES));
+        t->on_save_end(t, edit_handle());
+    }
+    if (count_kernel_handles() > handles)
+        findings.push_back(format("kernel handles grew from %d to %d over %d more on_save_end "
+                                  "calls with a real pair of files", handles,
+                                  count_kernel_handles(), SAVES));
     if (file_bytes(source) != "source bytes")
         findings.push_back("on_save_end with a real pair of files changed the source file");
     if (file_bytes(output) != "output bytes")

@@ -212,6 +212,34 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
                                       b.what.c_str()));
                 break;
             }
+    // An array shorter than its count runs into whatever follows it: the
+    // host reads the next array's words as its last entries.
+    struct ArraySpan { const char* what; const void* start; int count; };
+    const ArraySpan arrays[] = {
+        {"slider_names", t->slider_names, sliders_ok ? sliders : 0},
+        {"slider_defaults", t->slider_defaults, sliders_ok ? sliders : 0},
+        {"slider_minimums", t->slider_minimums, sliders_ok ? sliders : 0},
+        {"slider_maximums", t->slider_maximums, sliders_ok ? sliders : 0},
+        {"checkbox_names", t->checkbox_names, checks_ok ? checkboxes : 0},
+        {"checkbox_defaults", t->checkbox_defaults, checks_ok ? checkboxes : 0},
+    };
+    for (const ArraySpan& a : arrays) {
+        const BYTE* begin = (const BYTE*)a.start;
+        const BYTE* end = begin + (size_t)a.count * 4;
+        std::string into;
+        for (const ArraySpan& b : arrays)
+            if (b.count && (const BYTE*)b.start > begin && (const BYTE*)b.start < end) {
+                into = format("%s (its entry %d is %s's first)", b.what,
+                              (int)(((const BYTE*)b.start - begin) / 4), b.what);
+                break;
+            }
+        for (const TextSpan& x : spans)
+            if (into.empty() && (const BYTE*)x.text > begin && (const BYTE*)x.text < end)
+                into = x.what;
+        if (a.count && !into.empty())
+            add_finding(f, format("%s holds fewer than its %d entries: it runs into %s", a.what,
+                                  a.count, into.c_str()));
+    }
     // The information text: title, "ver", version, "by", author, single blanks.
     if (title_ok && info_ok) {
         std::string info = t->info_text, title = t->title;

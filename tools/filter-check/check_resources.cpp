@@ -10,6 +10,8 @@
 
 #include "resource_watch.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -26,6 +28,20 @@ bool in_module(const void* address, HMODULE module)
                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                               (LPCSTR)address, &owner) &&
            owner == module;
+}
+
+// "rt.dll+0x1234" for an address in a module.
+std::string where_in(const void* address)
+{
+    HMODULE owner = nullptr;
+    char name[MAX_PATH] = "";
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            (LPCSTR)address, &owner) ||
+        !GetModuleFileNameA(owner, name, sizeof name))
+        return format("%p", address);
+    const char* base = strrchr(name, '\\');
+    return format("%s+0x%x", base ? base + 1 : name, (unsigned)((const BYTE*)address - (const BYTE*)owner));
 }
 
 std::string class_of(HWND w)
@@ -97,11 +113,13 @@ struct Watch {
     // What earlier checks in this process left; not this check's business.
     std::set<std::pair<HWND, UINT_PTR>> timers_before;
     std::set<HHOOK> hooks_before;
+    std::set<HANDLE> threads_before;
     std::vector<std::string> findings;
     // Where each timer, hook and subclassing was first seen.
     std::map<std::pair<HWND, UINT_PTR>, std::string> timer_set_in;
     std::map<HHOOK, std::string> hook_set_in;
     std::map<HWND, std::string> subclassed_in;
+    std::map<HANDLE, std::string> thread_started_in;
 
     std::vector<HWND> host_windows() const
     {
@@ -116,6 +134,7 @@ struct Watch {
         plugin = p;
         for (const WatchedTimer& t : live_timers()) timers_before.insert({t.window, t.id});
         for (const WatchedHook& h : live_hooks()) hooks_before.insert(h.hook);
+        for (const WatchedThread& t : live_threads()) threads_before.insert(t.thread);
     }
     std::vector<WatchedTimer> new_timers() const
     {
@@ -138,6 +157,7 @@ struct Watch {
         for (const std::string& f : take_freed_block_faults()) findings.push_back(what + ": " + f);
         for (const WatchedTimer& t : new_timers()) timer_set_in.insert({{t.window, t.id}, what});
         for (const WatchedHook& h : new_hooks()) hook_set_in.insert({h.hook, what});
+        for (const WatchedThread& t : live_threads()) thread_started_in.insert({t.thread, what});
         for (HWND w : host_windows())
             if (in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), plugin->module))
                 subclassed_in.insert({w, what});
@@ -160,6 +180,16 @@ struct Watch {
         for (const WatchedHook& h : new_hooks())
             findings.push_back(format("a %s hook is still set after on_exit; set in %s",
                                       hook_type_name(h.type), hook_set_in[h.hook].c_str()));
+        for (const WatchedThread& t : live_threads())
+            if (!threads_before.count(t.thread))
+                findings.push_back(format("a thread it started (at %s) still runs after on_exit; "
+                                          "started in %s", where_in(t.start).c_str(),
+                                          thread_started_in[t.thread].c_str()));
+        // Stopped here: left running, it would crash in the unloaded module
+        // and hide what was found.
+        for (const WatchedThread& t : live_threads())
+            if (!threads_before.count(t.thread) && TerminateThread(t.thread, 0))
+                WaitForSingleObject(t.thread, 1000);
         for (HWND w : host_windows()) {
             const void* procedure = (const void*)GetWindowLongPtrA(w, GWLP_WNDPROC);
             if (in_module(procedure, plugin->module))

@@ -5,6 +5,9 @@
 // for a valid one and the bad one as it is, which it refuses.
 #include "check.h"
 
+#include "import_hook.h"
+#include "resource_watch.h"
+
 #include <stdint.h>
 
 #include <algorithm>
@@ -145,18 +148,74 @@ struct Callbacks {
 };
 Callbacks plugin;   // one plug-in is in the host at a time
 
+Plugin* host_plugin = nullptr;   // the plug-in of the record guarded
+
+// A write past slider_values or checkbox_values, seen after the callback.
+void check_values()
+{
+    const std::vector<Plugin*>& loaded = host().plugins;
+    if (std::find(loaded.begin(), loaded.end(), host_plugin) == loaded.end()) return;
+    std::string overrun = value_overruns(host_plugin);
+    if (!overrun.empty()) {
+        std::string where = step_name();
+        log_violation((where.empty() ? std::string() : where + ": ") + overrun);
+    }
+}
+
 struct Active {
     EditHandle handle = fresh_handle();
     Active() { active.push_back(handle); }
-    ~Active() { active.pop_back(); }
+    ~Active()
+    {
+        active.pop_back();
+        check_values();
+    }
 };
+
+// A message that sends itself again without end never returns on Windows,
+// which overflows the stack; Wine stops the nesting quietly instead.
+const int NESTING_LIMIT = 32;
+int nesting = 0;
+
+// A plug-in shows no message box; the one it tries is answered at once.
+void note_message_box(const std::string& text)
+{
+    std::string where = step_name();
+    log_violation((where.empty() ? std::string() : where + ": ") + "showed a message box \"" +
+                  text + "\"");
+}
+int WINAPI message_box_a(HWND, LPCSTR text, LPCSTR, UINT)
+{
+    note_message_box(text ? to_utf8(text) : std::string());
+    return IDOK;
+}
+int WINAPI message_box_w(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    note_message_box("(wide)");
+    return IDOK;
+}
+int WINAPI message_box_ex_a(HWND w, LPCSTR text, LPCSTR caption, UINT type, WORD)
+{
+    return message_box_a(w, text, caption, type);
+}
+int WINAPI message_box_ex_w(HWND w, LPCWSTR text, LPCWSTR caption, UINT type, WORD)
+{
+    return message_box_w(w, text, caption, type);
+}
+int WINAPI message_box_indirect(const void*)
+{
+    note_message_box("(indirect)");
+    return IDOK;
+}
 
 // The start and the stop carry no handle; they are named for what a bad one
 // in them is reported with.
 BOOL named_init(FilterTable* t)
 {
     step("on_init");
-    return plugin.on_init(t);
+    BOOL r = plugin.on_init(t);
+    check_values();
+    return r;
 }
 
 BOOL named_exit(FilterTable* t)
@@ -179,8 +238,22 @@ BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
 
 BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, FilterTable* t)
 {
-    Active call;
-    return plugin.on_window_message(w, m, wp, lp, call.handle, t);
+    if (nesting >= NESTING_LIMIT) {
+        if (nesting++ == NESTING_LIMIT)
+            log_violation(format("%s: on_window_message was called %d deep within itself "
+                                 "(message 0x%x), a recursion without end",
+                                 step_name().c_str(), NESTING_LIMIT, m));
+        --nesting;
+        return FALSE;
+    }
+    ++nesting;
+    BOOL r;
+    {
+        Active call;
+        r = plugin.on_window_message(w, m, wp, lp, call.handle, t);
+    }
+    --nesting;
+    return r;
 }
 
 BOOL guarded_save_end(FilterTable* t, EditHandle)
@@ -211,10 +284,19 @@ void wrap(F& slot, F& original, F guard)
 
 }  // namespace
 
+// A thread of the plug-in still running would crash at some later step,
+// once the module is gone; held still, it is the finding of the checks
+// that look for it (life cycle, resources), not a crash of another.
+static void hold_threads(Plugin*)
+{
+    for (const WatchedThread& w : live_threads()) SuspendThread(w.thread);
+}
+
 void install_host_guard()
 {
     if (guarding) return;
     guarding = true;
+    host().before_unload = hold_threads;
     HostFunctions& f = host().functions;
     host_services = f;
     f.has_project = has_project;
@@ -243,6 +325,17 @@ void guard_edit_handles(Plugin* p)
     FilterTable* t = p->table;
     if (plugin.table != t) plugin = Callbacks();
     plugin.table = t;
+    host_plugin = p;
+    nesting = 0;
+    // Every check watches what it makes, the threads on_exit must see ended among it.
+    watch_module(p->module);
+    const struct { const char* function; void* replacement; } boxes[] = {
+        {"MessageBoxA", (void*)message_box_a},       {"MessageBoxW", (void*)message_box_w},
+        {"MessageBoxExA", (void*)message_box_ex_a},  {"MessageBoxExW", (void*)message_box_ex_w},
+        {"MessageBoxIndirectA", (void*)message_box_indirect},
+        {"MessageBoxIndirectW", (void*)message_box_indirect},
+    };
+    for (const auto& b : boxes) hook_import(p->module, "user32.dll", b.function, b.replacement);
     wrap(t->on_init, plugin.on_init, (OnInit)named_init);
     wrap(t->on_exit, plugin.on_exit, (OnExit)named_exit);
     wrap(t->on_process, plugin.on_process, (OnProcess)guarded_process);

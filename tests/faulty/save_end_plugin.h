@@ -1,0 +1,8 @@
+// The record of a test plug-in with on_save_end only. The including file
+// defines FAULTY_TITLE and save_end().
+#include "../../host/filter.h"
+static BOOL save_end(FilterTable* t, EditHandle edit);
+static FilterTable t = {FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS, 0, 0, FAULTY_TITLE,
+    0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+    nullptr, nullptr, nullptr, 0, 0, FAULTY_TITLE " ver 0.1 by test", 0, save_end};
+PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &t; }
