@@ -1,6 +1,7 @@
 // What every check of filter-check is made of: its result, the options it
 // runs under, the figures it adds to the summary, and the steps the checks
-// share. The checks themselves are listed once, in CHECKS (checks.cpp).
+// share. Each check registers itself in its own check_*.cpp with a
+// RegisterCheck; checks() is the one table they form.
 #pragma once
 
 #include "testhost.h"
@@ -41,25 +42,21 @@ struct CheckContext {
 typedef CheckResult (*CheckFunction)(CheckContext& context);
 
 struct Check {
-    const char* name;
+    int order;          // checks run by ascending order
+    const char* name;   // as the report, the child's protocol and the tests name it
     CheckFunction run;
 };
 
-// Every check, in the order they run.
-extern const Check CHECKS[];
-extern const int CHECK_COUNT;
-int find_check(const std::string& name);   // -1 when there is none so named
+// A check's file adds it to the table with one static object:
+//   static const RegisterCheck registered(40, "life cycle", check_life_cycle);
+struct RegisterCheck {
+    RegisterCheck(int order, const char* name, CheckFunction run);
+};
 
-CheckResult check_export(CheckContext& c);
-CheckResult check_record(CheckContext& c);
-CheckResult check_imports(CheckContext& c);
-CheckResult check_life_cycle(CheckContext& c);
-CheckResult check_storm(CheckContext& c);
-CheckResult check_frames(CheckContext& c);
-CheckResult check_faults(CheckContext& c);
-CheckResult check_project_data(CheckContext& c);
-CheckResult check_inputs(CheckContext& c);
-CheckResult check_resources(CheckContext& c);
+// Every registered check, in the order they run.
+const std::vector<Check>& checks();
+int check_count();
+int find_check(const std::string& name);   // -1 when there is none so named
 
 // Names what the check does next ("button 0 \"Go\" with slider 1 at 0"), for
 // a crash or a plug-in stuck calling the host to be reported with it.

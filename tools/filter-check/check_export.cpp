@@ -5,7 +5,7 @@
 
 namespace filter_check {
 
-CheckResult check_export(CheckContext& c)
+static CheckResult check_export(CheckContext& c)
 {
     const std::string& path = c.path;
     CheckResult r;
@@ -40,5 +40,7 @@ CheckResult check_export(CheckContext& c)
                    : findings;
     return r;
 }
+
+static const RegisterCheck registered(10, "export", check_export);
 
 }  // namespace filter_check

@@ -70,7 +70,7 @@ std::string rewrite_after_refusal(const std::vector<LoggedCall>& log, int refuse
 
 }  // namespace
 
-CheckResult check_faults(CheckContext& context)
+static CheckResult check_faults(CheckContext& context)
 {
     const std::string& path = context.path;
     int* figures = context.figures;
@@ -141,5 +141,7 @@ CheckResult check_faults(CheckContext& context)
                    : join_capped(findings);
     return r;
 }
+
+static const RegisterCheck registered(80, "host faults", check_faults);
 
 }  // namespace filter_check

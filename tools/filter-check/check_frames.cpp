@@ -67,7 +67,7 @@ struct SoundCase { int samples, channels; };
 
 }  // namespace
 
-CheckResult check_frames(CheckContext& c)
+static CheckResult check_frames(CheckContext& c)
 {
     const std::string& path = c.path;
     int* figures = c.figures;
@@ -198,5 +198,7 @@ CheckResult check_frames(CheckContext& c)
                            scratch_frames);
     return r;
 }
+
+static const RegisterCheck registered(60, "frame extremes", check_frames);
 
 }  // namespace filter_check

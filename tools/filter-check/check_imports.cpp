@@ -51,7 +51,7 @@ bool is_system(const std::string& dll)
 
 }  // namespace
 
-CheckResult check_imports(CheckContext& c)
+static CheckResult check_imports(CheckContext& c)
 {
     BudgetCheck b = check_budget(c.path);
     if (!b.readable) return {VERDICT_FAIL, "not a PE file that can be read"};
@@ -72,5 +72,7 @@ CheckResult check_imports(CheckContext& c)
                                : format("%lld bytes", b.size);
     return {VERDICT_PASS, size + "; imports " + (all.empty() ? std::string("nothing") : all)};
 }
+
+static const RegisterCheck registered(30, "size and imports", check_imports);
 
 }  // namespace filter_check

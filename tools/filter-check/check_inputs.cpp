@@ -155,7 +155,7 @@ void life(const std::string& path, const char* what, const std::function<void()>
 
 }  // namespace
 
-CheckResult check_inputs(CheckContext& c)
+static CheckResult check_inputs(CheckContext& c)
 {
     CheckResult r;
     Plugin* p = start_for_check(c.path, r);
@@ -209,5 +209,7 @@ CheckResult check_inputs(CheckContext& c)
                    (int)inputs.size(), runs, (int)commands.size(),
                    processes ? " and on_process" : "")};
 }
+
+static const RegisterCheck registered(70, "inputs", check_inputs);
 
 }  // namespace filter_check

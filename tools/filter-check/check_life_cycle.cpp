@@ -8,7 +8,7 @@
 
 namespace filter_check {
 
-CheckResult check_life_cycle(CheckContext& c)
+static CheckResult check_life_cycle(CheckContext& c)
 {
     const std::string& path = c.path;
     int* figures = c.figures;
@@ -108,5 +108,7 @@ CheckResult check_life_cycle(CheckContext& c)
                    : findings;
     return r;
 }
+
+static const RegisterCheck registered(40, "life cycle", check_life_cycle);
 
 }  // namespace filter_check

@@ -249,7 +249,7 @@ void check_save_end(FilterTable* t, std::vector<std::string>& findings)
 
 }  // namespace
 
-CheckResult check_project_data(CheckContext& c)
+static CheckResult check_project_data(CheckContext& c)
 {
     CheckResult r;
     Plugin* p = start_for_check(c.path, r);
@@ -285,5 +285,7 @@ CheckResult check_project_data(CheckContext& c)
     }
     return {VERDICT_PASS, tried};
 }
+
+static const RegisterCheck registered(90, "project data", check_project_data);
 
 }  // namespace filter_check

@@ -281,7 +281,7 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
     return v;
 }
 
-CheckResult check_record(CheckContext& c)
+static CheckResult check_record(CheckContext& c)
 {
     const std::string& path = c.path;
     CheckResult r;
@@ -303,5 +303,7 @@ CheckResult check_record(CheckContext& c)
     if (raw.module) FreeLibrary(raw.module);
     return r;
 }
+
+static const RegisterCheck registered(20, "record", check_record);
 
 }  // namespace filter_check

@@ -240,7 +240,7 @@ void save_and_load(FilterTable* t)
 
 }  // namespace
 
-CheckResult check_resources(CheckContext& c)
+static CheckResult check_resources(CheckContext& c)
 {
     std::string why = skip_reason(c.path);
     if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
@@ -308,5 +308,7 @@ CheckResult check_resources(CheckContext& c)
                                   "host's font and brush kept; freed blocks untouched and freed "
                                   "once"};
 }
+
+static const RegisterCheck registered(100, "resources", check_resources);
 
 }  // namespace filter_check

@@ -89,7 +89,7 @@ std::vector<int> command_ids(Plugin* p)
 }
 }  // namespace
 
-CheckResult check_storm(CheckContext& c)
+static CheckResult check_storm(CheckContext& c)
 {
     const std::string& path = c.path;
     int* figures = c.figures;
@@ -183,5 +183,7 @@ CheckResult check_storm(CheckContext& c)
                    : findings;
     return r;
 }
+
+static const RegisterCheck registered(50, "message storm", check_storm);
 
 }  // namespace filter_check

@@ -1,27 +1,36 @@
-// The checks, in the order they run. The output, the child's report and the
-// tests take their names from here.
+// The table of checks. Each check adds itself from its own file (RegisterCheck);
+// the output, the child's report and the tests take their names from here.
 #include "check.h"
+
+#include <algorithm>
 
 namespace filter_check {
 
-const Check CHECKS[] = {
-    {"export", check_export},
-    {"record", check_record},
-    {"size and imports", check_imports},
-    {"life cycle", check_life_cycle},
-    {"message storm", check_storm},
-    {"frame extremes", check_frames},
-    {"inputs", check_inputs},
-    {"host faults", check_faults},
-    {"project data", check_project_data},
-    {"resources", check_resources},
-};
-const int CHECK_COUNT = sizeof CHECKS / sizeof CHECKS[0];
+// Filled during static initialisation, before main; a function-local table so
+// that the registrations of every file find it built, whatever their order.
+static std::vector<Check>& registry()
+{
+    static std::vector<Check> table;
+    return table;
+}
+
+RegisterCheck::RegisterCheck(int order, const char* name, CheckFunction run)
+{
+    std::vector<Check>& table = registry();
+    Check check = {order, name, run};
+    table.insert(std::upper_bound(table.begin(), table.end(), check,
+                                  [](const Check& a, const Check& b) { return a.order < b.order; }),
+                 check);
+}
+
+const std::vector<Check>& checks() { return registry(); }
+
+int check_count() { return (int)registry().size(); }
 
 int find_check(const std::string& name)
 {
-    for (int c = 0; c < CHECK_COUNT; ++c)
-        if (name == CHECKS[c].name) return c;
+    for (int c = 0; c < check_count(); ++c)
+        if (name == checks()[c].name) return c;
     return -1;
 }
 

@@ -54,10 +54,10 @@ void print_report(const PluginReport& rep)
                 (int)plugins_total);
     printf("%s\n", file_name(rep.path).c_str());
     int width = 15;
-    for (int c = 0; c < CHECK_COUNT; ++c) width = std::max(width, (int)strlen(CHECKS[c].name));
-    for (int c = 0; c < CHECK_COUNT; ++c) {
+    for (int c = 0; c < check_count(); ++c) width = std::max(width, (int)strlen(checks()[c].name));
+    for (int c = 0; c < check_count(); ++c) {
         const CheckResult& r = rep.results[c];
-        printf("  %-*s %-4s %s\n", width, CHECKS[c].name, VERDICT_NAMES[r.verdict],
+        printf("  %-*s %-4s %s\n", width, checks()[c].name, VERDICT_NAMES[r.verdict],
                r.detail.c_str());
     }
     printf("  %s\n\n", verdict_line(rep).c_str());
@@ -89,11 +89,11 @@ bool write_junit(const std::string& path, const std::vector<PluginReport>& reps)
         std::string name = xml_escaped(file_name(rep.path));
         Tally t = tally(rep);
         fprintf(f, "  <testsuite name=\"%s\" tests=\"%d\" failures=\"%d\" skipped=\"%d\">\n",
-                name.c_str(), CHECK_COUNT, t.failed, CHECK_COUNT - t.run);
-        for (int c = 0; c < CHECK_COUNT; ++c) {
+                name.c_str(), check_count(), t.failed, check_count() - t.run);
+        for (int c = 0; c < check_count(); ++c) {
             const CheckResult& r = rep.results[c];
             std::string detail = xml_escaped(r.detail);
-            fprintf(f, "    <testcase classname=\"%s\" name=\"%s\"", name.c_str(), CHECKS[c].name);
+            fprintf(f, "    <testcase classname=\"%s\" name=\"%s\"", name.c_str(), checks()[c].name);
             if (r.verdict == VERDICT_FAIL)
                 fprintf(f, ">\n      <failure message=\"%s\"/>\n    </testcase>\n", detail.c_str());
             else if (r.verdict == VERDICT_NOT_APPLICABLE)

@@ -111,14 +111,14 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
     // tools find it by its title.
     install_timeline();
     install_host_guard();
-    for (int c = first_check; c < CHECK_COUNT; ++c) {
+    for (int c = first_check; c < check_count(); ++c) {
         CheckContext context;
         context.path = plugin;
         context.options = o;
-        report(format("begin\t%s", CHECKS[c].name));
+        report(format("begin\t%s", checks()[c].name));
         step("");
         take_violations();
-        CheckResult r = CHECKS[c].run(context);
+        CheckResult r = checks()[c].run(context);
         std::string breaches = take_bad_edit_handles();
         add_finding_if(breaches, host_breaches());
         if (!breaches.empty()) {
@@ -132,7 +132,7 @@ int run_child(const std::string& plugin, int first_check, const std::string& rep
         std::string detail = r.detail;
         std::replace(detail.begin(), detail.end(), '\n', ' ');
         std::replace(detail.begin(), detail.end(), '\t', ' ');
-        report(format("result\t%s\t%s\t", CHECKS[c].name, VERDICT_NAMES[r.verdict]) + detail);
+        report(format("result\t%s\t%s\t", checks()[c].name, VERDICT_NAMES[r.verdict]) + detail);
     }
     CloseHandle(report_file);
     return 0;
@@ -184,7 +184,7 @@ bool start_child(PluginReport& rep, const Options& o, Child& child)
     child.report_path = file;
     std::string cmd = format("\"%s\" --cycles %d --max-size %lld --child \"%s\" \"%s\" \"%s\"",
                              module_path().c_str(), o.cycles, o.max_size,
-                             CHECKS[rep.next_check].name, file, rep.path.c_str());
+                             checks()[rep.next_check].name, file, rep.path.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -245,8 +245,8 @@ void finish_child(Child& child, bool hung, const Options& o)
     }
     DeleteFileA(child.report_path.c_str());
     rep.running = false;
-    if (current >= CHECK_COUNT) {
-        rep.next_check = CHECK_COUNT;
+    if (current >= check_count()) {
+        rep.next_check = check_count();
         return;
     }
     CheckResult& r = rep.results[current];

@@ -12,11 +12,11 @@ namespace filter_check {
 
 struct PluginReport {
     std::string path;
-    std::vector<CheckResult> results = std::vector<CheckResult>(CHECK_COUNT);
+    std::vector<CheckResult> results = std::vector<CheckResult>(check_count());
     long long figures[FIG_COUNT] = {};
     int next_check = 0;       // where the next child starts
     bool running = false;
-    bool done() const { return next_check >= CHECK_COUNT; }
+    bool done() const { return next_check >= check_count(); }
 };
 
 // The child: runs the checks of one plug-in from first_check on, reporting

@@ -18,8 +18,8 @@ using namespace testhost;
 
 namespace {
 
-using filter_check::CHECKS;
-using filter_check::CHECK_COUNT;
+using filter_check::check_count;
+using filter_check::checks;
 
 struct Row {
     std::string verdict;   // "pass", "FAIL", "n/a"
@@ -67,8 +67,8 @@ void parse(CheckRun& run)
                 run.closing[plugin] = rest;
                 continue;
             }
-            for (int k = 0; k < CHECK_COUNT; ++k) {
-                std::string c = CHECKS[k].name;
+            for (int k = 0; k < check_count(); ++k) {
+                std::string c = checks()[k].name;
                 if (rest.compare(0, c.size(), c) != 0 || rest.size() <= c.size() ||
                     rest[c.size()] != ' ')
                     continue;
@@ -258,8 +258,8 @@ TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
         const Row& target = row(f.plugin, f.check);
         EXPECT_EQ("FAIL", target.verdict) << f.check << ": " << target.detail;
         EXPECT_NE(std::string::npos, target.detail.find(f.evidence)) << target.detail;
-        for (int k = 0; k < CHECK_COUNT; ++k) {
-            const char* check = CHECKS[k].name;
+        for (int k = 0; k < check_count(); ++k) {
+            const char* check = checks()[k].name;
             if (std::string(check) == f.check || (f.also && std::string(check) == f.also))
                 continue;
             const Row& other = row(f.plugin, check);
@@ -326,9 +326,9 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
 {
     // 32 sliders and checkboxes, a 1400 x 1000 window, scratch memory in
     // on_process, a 1 MiB project block.
-    for (int k = 0; k < CHECK_COUNT; ++k) {
-        const Row& r = row("legal_unusual", CHECKS[k].name);
-        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << CHECKS[k].name << ": " << r.detail;
+    for (int k = 0; k < check_count(); ++k) {
+        const Row& r = row("legal_unusual", checks()[k].name);
+        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << checks()[k].name << ": " << r.detail;
     }
     EXPECT_NE(std::string::npos, row("legal_unusual", "frame extremes").detail.find(
                                      "allocated scratch memory, freed before returning"))
@@ -340,9 +340,9 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
     // A worker thread stopped in on_exit, a DC given back, a 256 KiB stack
     // buffer, its own shortcut window, values written within their count and
     // a nonzero result after a move.
-    for (int k = 0; k < CHECK_COUNT; ++k) {
-        const Row& r = row("legal_busy", CHECKS[k].name);
-        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << CHECKS[k].name << ": " << r.detail;
+    for (int k = 0; k < check_count(); ++k) {
+        const Row& r = row("legal_busy", checks()[k].name);
+        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << checks()[k].name << ": " << r.detail;
     }
 }
 
@@ -359,9 +359,9 @@ TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
     EXPECT_NE(std::string::npos,
               save.find("name=\"project data\">\n      <failure message=\"crashed: "))
         << save;
-    for (int k = 0; k < CHECK_COUNT; ++k)
-        EXPECT_NE(std::string::npos, save.find(std::string("name=\"") + CHECKS[k].name + "\""))
-            << CHECKS[k].name;
+    for (int k = 0; k < check_count(); ++k)
+        EXPECT_NE(std::string::npos, save.find(std::string("name=\"") + checks()[k].name + "\""))
+            << checks()[k].name;
 }
 
 TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
@@ -409,12 +409,15 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
     EXPECT_EQ("pass", faults.verdict) << faults.detail;
     EXPECT_NE(std::string::npos, faults.detail.find("1 commands, 1 runs")) << faults.detail;
     // And the next plug-in was checked as if nothing had happened.
-    for (int k = 0; k < CHECK_COUNT; ++k) {
-        const char* check = CHECKS[k].name;
+    int applicable = 0;
+    for (int k = 0; k < check_count(); ++k) {
+        const char* check = checks()[k].name;
         const Row& r = row("blacken", check);
         EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << check << ": " << r.detail;
+        if (r.verdict == "pass") ++applicable;
     }
-    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind("passed: 7 checks run, 0 failed", 0))
+    EXPECT_EQ(0u, run->closing["blacken.dll"].rfind(
+                      "passed: " + std::to_string(applicable) + " checks run, 0 failed", 0))
         << run->closing["blacken.dll"];
 }
 
