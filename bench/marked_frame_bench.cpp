@@ -9,7 +9,8 @@
 // on a cold 3840x2160 frame more than LIMIT_COLD, fails the run, as does one
 // that does not write exactly what it should (skipped work looks fast).
 //
-// Options: --csv PATH also writes the table there (read by `make docs`).
+// Options: --csv PATH also writes the table there (read by `make docs`);
+// --case TEXT runs only the cases whose name holds TEXT, and no sweep.
 #include "testhost.h"
 #include "../blacken/streaming.h"
 
@@ -592,8 +593,11 @@ void unmarked_frames(Bench& b)
 int main(int argc, char** argv)
 {
     const char* csv_path = nullptr;
-    for (int i = 1; i + 1 < argc; ++i)
+    const char* only = nullptr;  // --case TEXT: only the cases whose name holds TEXT
+    for (int i = 1; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "--csv") == 0) csv_path = argv[i + 1];
+        if (strcmp(argv[i], "--case") == 0) only = argv[i + 1];
+    }
     Bench b;
     b.cpu = probe_processor();
     LoadOptions quiet;
@@ -641,8 +645,9 @@ int main(int argc, char** argv)
            (unsigned)POOL_CACHE_MULTIPLE, random_state);
     print_header(b.csv);
     for (const Case& c : CASES)
-        for (int cold = 0; cold < 2; ++cold) one_case(b, c, cold != 0);
-    threshold_sweep(b);
+        if (!only || strstr(c.name, only))
+            for (int cold = 0; cold < 2; ++cold) one_case(b, c, cold != 0);
+    if (!only) threshold_sweep(b);
 
     if (b.csv) fclose(b.csv);
     VirtualFree(b.pool, 0, MEM_RELEASE);
