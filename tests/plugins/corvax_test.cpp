@@ -105,6 +105,11 @@ TEST_F(LayerJump, PressesBeforeTheFirstSettingNoticeDoNothing)
     pump(30);
     EXPECT_TRUE(timeline().scrolls.empty());
     EXPECT_TRUE(host().forwarded_keys.empty());
+    // Nor does a full notice after the exit find the bar again: the tool
+    // holds no timeline window to look in.
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+    press(tool, BUTTON + 3);
+    EXPECT_TRUE(timeline().scrolls.empty()) << "top layer " << timeline().top_layer;
     tool->started = false;   // its exit came: the next case loads it afresh
 }
 

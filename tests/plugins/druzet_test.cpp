@@ -175,6 +175,26 @@ TEST_F(LayerToggles, RightClickOnAControlSetsAllThirty)
     EXPECT_EQ(tool->redraw_requests, 0) << "the window is redrawn through the host service";
 }
 
+// Only "01" decides, whatever the others hold; the host's button value
+// (checkbox 0) is no layer and stays as it was.
+TEST_F(LayerToggles, RightClickFollowsCheckbox01Alone)
+{
+    struct Case {
+        bool first, second;
+        int ticked_after;
+    } cases[] = {{true, false, 0}, {false, true, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("01 ") + (c.first ? "on" : "off") + ", 02 " + (c.second ? "on" : "off"));
+        only_ticked({});
+        set_checkbox(tool, 1, c.first);
+        set_checkbox(tool, 2, c.second);
+        int32_t button_value = tool->checkbox_values[0];
+        send_message(tool, WM_CONTEXTMENU, (WPARAM)tool->checkbox_controls[5], MAKELPARAM(10, 10));
+        EXPECT_EQ(c.ticked_after, ticked_count());
+        EXPECT_EQ(button_value, tool->checkbox_values[0]);
+    }
+}
+
 TEST_F(LayerToggles, RightClickOnTheBackgroundChangesNothing)
 {
     set_checkbox(tool, 5, false);

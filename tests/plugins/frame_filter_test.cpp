@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <vector>
 
 using namespace testhost;
@@ -534,7 +535,29 @@ BOOL WINAPI counted_feature_query(DWORD feature)
     return IsProcessorFeaturePresent(feature);
 }
 
-// Each machine gets a fresh blacken (the threshold is read once per load);
+// A fresh blacken (the threshold is read once per load) on a machine whose
+// caches `cache_answer` describes, with its processor queries counted and
+// the current frame marked.
+void on_machine(void* cache_answer, const std::function<void(Plugin*)>& run)
+{
+    reset_host();
+    new_project(10);
+    host().project.current = 3;
+    set_frame_marked(3, true);
+    Plugin* blacken = load_named("blacken");
+    ASSERT_NE(nullptr, blacken);
+    {
+        ScopedImportHook caches(blacken->module, "kernel32.dll", "GetLogicalProcessorInformation", cache_answer);
+        ScopedImportHook features(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent",
+                                  (void*)counted_feature_query);
+        EXPECT_NE(nullptr, caches.original());
+        EXPECT_NE(nullptr, features.original());
+        run(blacken);
+    }
+    unload_plugin(blacken);
+}
+
+// Each machine gets a fresh blacken;
 // a one-row picture just under the threshold takes the cached path, one
 // just over it streams, which is when blacken asks the processor for its
 // vector stores. Both come out black.
@@ -553,31 +576,85 @@ TEST(BlackenStreamingThreshold, FollowsTheLastLevelCache)
         {"a 1 MiB cache: the least threshold", 3, 1 << 20, 1 << 20},
         {"no answer: the fallback", 0, 0, 16 << 20},
     };
-    reset_host();
-    new_project(10);
-    host().project.current = 3;
-    set_frame_marked(3, true);
     for (const Machine& m : machines) {
         SCOPED_TRACE(m.name);
-        Plugin* blacken = load_named("blacken");
-        ASSERT_NE(nullptr, blacken);
         hooked_cache_level = m.level, hooked_cache_bytes = m.cache_bytes;
-        ScopedImportHook caches(blacken->module, "kernel32.dll", "GetLogicalProcessorInformation",
-                                (void*)logical_processors_with);
-        ScopedImportHook features(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent",
-                                  (void*)counted_feature_query);
-        EXPECT_NE(nullptr, caches.original());
-        EXPECT_NE(nullptr, features.original());
-        const int over = (int)((m.threshold + sizeof(Pixel) - 1) / sizeof(Pixel)), under = over - 1;
-        for (int width : {under, over, under}) {
-            processor_queries = 0;
-            FillCase c = {width, 1, 0, false, 0};
-            EXPECT_EQ("", check_fill(blacken, c)) << describe(c);
-            EXPECT_EQ(width == over, processor_queries > 0) << width << " pixels";
-        }
-        caches.release();
-        features.release();
-        unload_plugin(blacken);
+        on_machine((void*)logical_processors_with, [&](Plugin* blacken) {
+            const int over = (int)((m.threshold + sizeof(Pixel) - 1) / sizeof(Pixel)), under = over - 1;
+            for (int width : {under, over, under}) {
+                processor_queries = 0;
+                FillCase c = {width, 1, 0, false, 0};
+                EXPECT_EQ("", check_fill(blacken, c)) << describe(c);
+                EXPECT_EQ(width == over, processor_queries > 0) << width << " pixels";
+            }
+        });
+    }
+    std::vector<uint8_t>().swap(fill_memory());
+}
+
+// A machine described entry by entry. What the answer's length leaves out
+// is no entry: the hook fills the rest of the caller's buffer with a large
+// fourth-level cache, which a reader past the length would take.
+std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> hooked_entries;
+BOOL WINAPI logical_processors_listed(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION info, PDWORD bytes)
+{
+    const DWORD needed = (DWORD)(hooked_entries.size() * sizeof hooked_entries[0]);
+    if (*bytes < needed) {
+        *bytes = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    SYSTEM_LOGICAL_PROCESSOR_INFORMATION unwritten = {};
+    unwritten.Relationship = RelationCache;
+    unwritten.Cache.Level = 4;
+    unwritten.Cache.Size = 64 << 20;
+    unwritten.Cache.Type = CacheUnified;
+    for (DWORD i = 0; i < *bytes / sizeof unwritten; ++i) info[i] = unwritten;
+    memcpy(info, hooked_entries.data(), needed);
+    *bytes = needed;
+    return TRUE;
+}
+
+SYSTEM_LOGICAL_PROCESSOR_INFORMATION cache_entry(BYTE level, DWORD size, PROCESSOR_CACHE_TYPE type)
+{
+    SYSTEM_LOGICAL_PROCESSOR_INFORMATION e = {};
+    e.Relationship = RelationCache;
+    e.Cache.Level = level;
+    e.Cache.Size = size;
+    e.Cache.Type = type;
+    return e;
+}
+
+// The threshold is half the largest data or unified cache of the highest
+// level in the answer; a picture of rows without gaps counts by its whole
+// area, as the one run it is written in.
+TEST(BlackenStreamingThreshold, TakesTheLargestDataCacheOfTheHighestLevel)
+{
+    struct Machine {
+        const char* name;
+        std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> entries;
+        size_t threshold;
+    };
+    const Machine machines[] = {
+        {"two third-level caches: the larger", {cache_entry(3, 6 << 20, CacheUnified), cache_entry(3, 12 << 20, CacheUnified)}, 6 << 20},
+        {"an instruction cache is no data cache", {cache_entry(2, 4 << 20, CacheUnified), cache_entry(3, 32 << 20, CacheInstruction)}, 2 << 20},
+        {"a data cache is", {cache_entry(2, 4 << 20, CacheUnified), cache_entry(3, 12 << 20, CacheData)}, 6 << 20},
+    };
+    for (const Machine& m : machines) {
+        SCOPED_TRACE(m.name);
+        hooked_entries = m.entries;
+        on_machine((void*)logical_processors_listed, [&](Plugin* blacken) {
+            const int over = (int)((m.threshold + sizeof(Pixel) - 1) / sizeof(Pixel)), under = over - 1;
+            // One row, then two rows of half the width with no gap between them.
+            const FillCase cases[] = {{under, 1, 0, false, 0}, {over, 1, 0, false, 0},
+                                      {under / 2, 2, 0, false, 0}, {(over + 1) / 2, 2, 0, false, 0}};
+            for (const FillCase& c : cases) {
+                processor_queries = 0;
+                EXPECT_EQ("", check_fill(blacken, c)) << describe(c);
+                const bool streams = (size_t)c.width * c.height * sizeof(Pixel) >= m.threshold;
+                EXPECT_EQ(streams, processor_queries > 0) << describe(c);
+            }
+        });
     }
     std::vector<uint8_t>().swap(fill_memory());
 }

@@ -1110,3 +1110,25 @@ TEST_F(Memo, FillThatFindsNoTextStoresNothing)
     std::vector<char> buffer((size_t)size, 'x');
     EXPECT_FALSE(call_on_project_save(plugin, buffer.data(), &size));
 }
+
+// The refresh after a drop redraws the control's frame only: it keeps its
+// place and its size, filling the window.
+TEST_F(Memo, DropLeavesTheControlFillingTheWindow)
+{
+    std::string path = write_temp_file("fills.txt", "dropped text");
+    HWND control = memo_control(plugin);
+    SIZE inside = client_size(plugin->window);
+    HGLOBAL drop = make_hdrop({path});
+    ASSERT_NE(nullptr, drop);
+    EXPECT_EQ(0, notify_drop(plugin, (HDROP)drop));
+    EXPECT_EQ("dropped text", memo_text(plugin));
+    EXPECT_EQ(inside.cx, window_size(control).cx);
+    EXPECT_EQ(inside.cy, window_size(control).cy);
+    RECT r = {};
+    GetWindowRect(control, &r);
+    POINT origin = {r.left, r.top};
+    ScreenToClient(plugin->window, &origin);
+    EXPECT_EQ(0, origin.x);
+    EXPECT_EQ(0, origin.y);
+    DeleteFileA(path.c_str());
+}

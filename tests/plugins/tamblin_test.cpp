@@ -207,4 +207,24 @@ TEST_F(SceneSwitcher, ExitEndsARunningPickAndForgetsIt)
     unspy_active_window(tool->module);
 }
 
+// The tool resizes its window in place: the window the user works in
+// stays the active one.
+TEST_F(SceneSwitcher, ResizingLeavesTheActiveWindowAlone)
+{
+    // Kept to the end of the program: destroying the active window costs
+    // Wine about 2 s.
+    static HWND elsewhere = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
+                                            nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, elsewhere);
+    ASSERT_TRUE(fresh_start());   // at the measured size, whatever ran before
+    SetActiveWindow(elsewhere);
+    ASSERT_EQ(elsewhere, GetActiveWindow());
+    set_slider(tool, SHOWN, 12);
+    EXPECT_EQ(measured.cy - 438, size().cy);
+    double_click_caption(tool);
+    EXPECT_EQ(64, size().cx);
+    pump(20);
+    EXPECT_EQ(elsewhere, GetActiveWindow()) << "the settings window took the activation";
+}
+
 }  // namespace

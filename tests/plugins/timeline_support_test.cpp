@@ -111,6 +111,25 @@ TEST_F(FindingTheTimeline, NoFilterCountMeansNoLookUp)
     unload_plugin(p);
 }
 
+// A filter the host does not hand over ends the search: the lower ones are
+// not looked at, so the tool does not start.
+TEST_F(FindingTheTimeline, FilterTheHostDoesNotGiveEndsTheSearch)
+{
+    install_timeline();
+    clear_log();
+    host().fail_call_index = 1;   // after the filter count: the top filter's look-up
+    Plugin* p = load_named("tamblin");
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(host().log.size(), 2u);
+    ASSERT_EQ(SVC_FILTER_BY_INDEX, host().log[1].service);
+    EXPECT_EQ(1u, calls_of(SVC_FILTER_BY_INDEX).size()) << "no look below the filter not given";
+    EXPECT_FALSE(p->init_result);
+    press(p, CHECKBOX_ID_BASE + 1);
+    pump(100);
+    EXPECT_EQ(0, timeline().popup_opens);
+    unload_plugin(p);
+}
+
 // --- Labels and the popup picker ------------------------------------------------
 
 class PopupPicker : public testing::Test {
