@@ -4,6 +4,7 @@
 // through counting import hooks, which can also make one call fail.
 #include <gtest/gtest.h>
 
+#include "import_hook.h"
 #include "resource_watch.h"
 #include "wave_watch.h"
 #include "testhost.h"
@@ -676,6 +677,68 @@ TEST_F(AudioPreview, FailureToSetUpReleasesEverythingAndTheNextPressStartsCleanl
         plant({WAVE_CALL_COUNT, nullptr, 0});
         EXPECT_EQ(play_to_end(5), range(6, 11));
         EXPECT_EQ(wave_tally().opened, opened_before ? 2 : 1);
+        expect_nothing_left();
+        pump(20);
+    }
+}
+
+// waveOutReset made to fail for its first `resets_failing` calls; the
+// device then still holds the buffers it was given.
+int resets_failing;
+MMRESULT(WINAPI* forward_reset)(HWAVEOUT);
+
+MMRESULT WINAPI failing_reset(HWAVEOUT device)
+{
+    if (resets_failing > 0) {
+        --resets_failing;
+        return MMSYSERR_NOMEM;
+    }
+    return forward_reset(device);
+}
+
+// A stop whose resets fail frees no buffer the device still holds, queues
+// nothing more, and ends once the device hands the buffers back: by their
+// notices, or by the next stop. The player then starts cleanly again.
+TEST_F(AudioPreview, StopWhoseResetFailsKeepsWhatTheDeviceHolds)
+{
+    REQUIRE_CAPTURE();
+    struct Case {
+        int failing;
+        UINT stop;          // the message that stops
+        bool stop_again;    // stopped a second time at once, rather than waited for
+    };
+    const Case cases[] = {
+        {1, WM_COMMAND, false}, {2, WM_COMMAND, false}, {2, WM_COMMAND, true},
+        {1, MSG_PROJECT_CLOSED, false}, {2, MSG_PROJECT_CLOSED, false}, {2, MSG_PROJECT_CLOSED, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.failing << " resets fail, stopped by "
+                                        << (c.stop == WM_COMMAND ? "the button" : "closing the project")
+                                        << (c.stop_again ? ", twice" : ""));
+        new_project(12);
+        host().project.frame_rate = 2;   // half-second frames: both buffers are queued at the stop
+        start_counting();
+        captions.clear();
+        host().project.current = 2;
+        press(plugin, PLAY);
+        ASSERT_EQ(window_text(plugin->window), "[4/12]");
+        ScopedImportHook hook(plugin->module, "winmm.dll", "waveOutReset", (void*)failing_reset);
+        ASSERT_TRUE(hook.original());
+        forward_reset = (MMRESULT(WINAPI*)(HWAVEOUT))hook.original();
+        resets_failing = c.failing;
+        send_message(plugin, c.stop, PLAY, 0);
+        if (c.stop_again) send_message(plugin, c.stop, PLAY, 0);
+        EXPECT_EQ(0, resets_failing) << "every failing reset was tried";
+        EXPECT_TRUE(pump_until([] { return wave_tally().closed == wave_tally().opened; }, 3000))
+            << "the device is closed once it gave the buffers back";
+        EXPECT_EQ(2, wave_tally().written) << "nothing is queued after the stop";
+        EXPECT_EQ(TITLE, window_text(plugin->window));
+        expect_nothing_left();
+        hook.release();
+
+        host().project.frame_rate = 1000;
+        start_counting();
+        EXPECT_EQ(range(6, 11), play_to_end(5));
         expect_nothing_left();
         pump(20);
     }
