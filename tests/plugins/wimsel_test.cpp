@@ -605,6 +605,9 @@ TEST_F(AudioPreview, SourceFormatDecidesNotTheAnswer)
         {"no rate", {true, 0, 2, 1}, false},
         {"negative rate", {true, -48000, 2, 1}, false},
         {"more channels than the format holds", {true, 48000, 0x10000, 1}, false},
+        // Ten seconds of it would not fit the largest buffer made (256 MiB).
+        {"buffer just beyond the size limit", {true, 6710887, 2, 1}, false},
+        {"buffer size beyond 32 bits", {true, 0x40000000, 4, 1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -773,7 +776,7 @@ TEST_F(AudioPreview, FramesWithoutSamplesPlayNothing)
 TEST_F(AudioPreview, FramesLongerThanASecondPlayWhole)
 {
     REQUIRE_CAPTURE();
-    for (int seconds : {2, 4}) {
+    for (int seconds : {2, 10}) {
         SCOPED_TRACE(std::to_string(seconds) + " s a frame");
         start_counting();
         host().project.sample_rate = 8000;
@@ -820,11 +823,11 @@ TEST_F(AudioPreview, CountBeyondTheBufferQueuesNoMoreThanItHolds)
         pump(50);
         EXPECT_GT(wave_tally().written, 0);
         EXPECT_EQ(wave_tally().overlong_writes, 0);
-        std::vector<char> capture = read_capture();
         std::vector<char> first = sound_of({6});
-        if (capture.size() >= first.size()) {
-            EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()));
-        }
+        EXPECT_TRUE(pump_until([&] { return capture_size() >= (long long)first.size(); }, 5000));
+        std::vector<char> capture = read_capture();
+        ASSERT_GE(capture.size(), first.size()) << "frame 6 was captured";
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()));
         press(plugin, PLAY);
         EXPECT_EQ(window_text(plugin->window), TITLE);
         expect_nothing_left();
