@@ -51,9 +51,8 @@ protected:
         new_project(100);
     }
     // Only a stored range or label frame goes to the host as it stands; a
-    // case that hands one outside the project says how many.
-    void TearDown() override { EXPECT_EQ(handed_outside, host().outside_frame_calls); }
-    int handed_outside = 0;
+    // case that hands one outside the project accepts it by its service.
+    void TearDown() override { EXPECT_EQ(0, host().outside_frame_calls); }
 
     static void set_origin(const char* settings)
     {
@@ -71,12 +70,20 @@ protected:
 Plugin* Selector::plugin = nullptr;
 HWND Selector::extra_static = nullptr;
 
-// Frames handed on as the user stored them are the host's to refuse; any
-// other breach still fails the test.
-void accept_frames_handed_on()
+// Frames handed on as the user stored them are the host's to refuse: takes
+// the `expected` reports of that one service's call since the last
+// clear_log, and leaves any other breach to fail the test.
+void accept_frames_handed_to(Service service, int expected)
 {
-    for (const std::string& v : take_violations())
-        if (v.find(" named frame ") == std::string::npos) log_violation(v);
+    const std::string named = std::string(service_name(service)) + " named frame ";
+    int accepted = 0;
+    for (const std::string& v : take_violations()) {
+        if (v.compare(0, named.size(), named) == 0) ++accepted;
+        else log_violation(v);
+    }
+    EXPECT_EQ(expected, accepted) << "frames outside the project named to " << service_name(service);
+    EXPECT_EQ(expected > 0 ? 1 : 0, host().outside_frame_calls) << "calls naming a frame outside the project";
+    clear_log();
 }
 
 TEST_F(Selector, NumbersEveryStaticChildFrom4096AndMakesItNotify)
@@ -171,15 +178,17 @@ TEST_F(Selector, RecallsTheStoredRangesAsStored)
         int id, first_slider, start_value, end_value;
         int start, end;   // the range handed to write_selection
         bool in_project;  // the host can select it as asked
+        int outside;      // frames of it outside the project
     };
     const Row rows[] = {
-        {RECALL_1, 0, 1, 30, 0, 29, true},
-        {RECALL_2, 2, 41, 50, 40, 49, true},
-        {RECALL_3, 4, 100, 100, 99, 99, true},
-        {RECALL_1, 0, 30, 10, 29, 9, false},      // the order is the user's
-        {RECALL_2, 2, 1, 99999, 0, 99998, false}, // "to the end"
-        {RECALL_2, 2, 1, 101, 0, 100, false},     // one past the last frame
-        {RECALL_3, 4, 0, 10, -1, 9, false},       // before frame 0
+        {RECALL_1, 0, 1, 30, 0, 29, true, 0},
+        {RECALL_2, 2, 41, 50, 40, 49, true, 0},
+        {RECALL_3, 4, 100, 100, 99, 99, true, 0},
+        {RECALL_1, 0, 30, 10, 29, 9, false, 0},      // the order is the user's
+        {RECALL_2, 2, 1, 99999, 0, 99998, false, 1}, // "to the end"
+        {RECALL_2, 2, 1, 101, 0, 100, false, 1},     // one past the last frame
+        {RECALL_3, 4, 0, 10, -1, 9, false, 1},       // before frame 0
+        {RECALL_1, 0, 0, 101, -1, 100, false, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.id << ": " << row.start_value << " to "
@@ -198,8 +207,7 @@ TEST_F(Selector, RecallsTheStoredRangesAsStored)
             EXPECT_EQ(row.end, host().project.selection_end);
         }
         EXPECT_EQ(runs({{0, 99}}), identities());
-        handed_outside = host().outside_frame_calls;
-        accept_frames_handed_on();
+        accept_frames_handed_to(SVC_WRITE_SELECTION, row.outside);
     }
 }
 
@@ -267,11 +275,9 @@ TEST_F(Selector, LabelClickHandsItsSliderFrameToTheHost)
         std::vector<LoggedCall> jumps = calls_of(SVC_JUMP_TO_FRAME);
         ASSERT_EQ(1u, jumps.size());
         EXPECT_EQ(row.frame, jumps[0].args[0]);
-        if (row.frame >= 0 && row.frame < 100) {
-            EXPECT_EQ(row.frame, host().project.current);
-        }
-        handed_outside = host().outside_frame_calls;
-        accept_frames_handed_on();
+        const bool inside = row.frame >= 0 && row.frame < 100;
+        EXPECT_EQ(inside ? row.frame : 7, host().project.current);
+        accept_frames_handed_to(SVC_JUMP_TO_FRAME, inside ? 0 : 1);
     }
     // And a real click on the label.
     host().project.current = 7;
@@ -516,28 +522,83 @@ TEST_F(Selector, MarkWithoutASelectionChangesNothing)
     }
 }
 
+// The ranges the cut hands to write_selection, each with the frame count
+// it saw: "start..end of N".
+std::string selections_written()
+{
+    std::string out;
+    for (const LoggedCall& c : calls_of(SVC_WRITE_SELECTION))
+        out += (out.empty() ? "" : ", ") + std::to_string(c.args[0]) + ".." + std::to_string(c.args[1]) +
+               " of " + std::to_string(c.frames_at_call);
+    return out;
+}
+
+// The frames after the selection go first, then those before it, each by
+// one delete command; what lies outside the project is no frame to keep
+// or delete.
 TEST_F(Selector, CutKeepsExactlyTheFormerSelection)
 {
     struct Row {
         int start, end;
+        std::vector<int> kept;   // identities left
         int delete_commands;
+        const char* written;     // selections_written()
     };
     const Row rows[] = {
-        {10, 19, 2},
-        {0, 49, 1},
-        {1, 99, 1},
-        {0, 99, 0},
-        {50, 50, 2},
+        {10, 19, runs({{10, 19}}), 2, "20..99 of 100, 0..9 of 20"},
+        {0, 49, runs({{0, 49}}), 1, "50..99 of 100"},
+        {1, 99, runs({{1, 99}}), 1, "0..0 of 100"},
+        {0, 99, runs({{0, 99}}), 0, ""},
+        {50, 50, runs({{50, 50}}), 2, "51..99 of 100, 0..49 of 51"},
+        // Reaching past the project: only the frames it has are kept.
+        {10, 150, runs({{10, 99}}), 1, "0..9 of 100"},
+        {-5, 50, runs({{0, 50}}), 1, "51..99 of 100"},
+        {-5, 150, runs({{0, 99}}), 0, ""},
+        // Nothing of it in the project: nothing to keep, nothing is cut.
+        {100, 150, runs({{0, 99}}), 0, ""},
+        {150, 200, runs({{0, 99}}), 0, ""},
+        {-50, -1, runs({{0, 99}}), 0, ""},
+        {30, 10, runs({{0, 99}}), 0, ""},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message() << "切り抜き on " << row.start << " to " << row.end);
         new_project(100);
         host().delete_commands = 0;
-        select_frames(row.start, row.end);
+        host().project.selection_start = row.start;
+        host().project.selection_end = row.end;
+        clear_log();
         EXPECT_EQ(1, press(plugin, CUT));
-        EXPECT_EQ(runs({{row.start, row.end}}), identities());
+        EXPECT_EQ(row.kept, identities());
         EXPECT_EQ(row.delete_commands, host().delete_commands);
+        EXPECT_EQ(row.written, selections_written());
+        EXPECT_EQ(0, host().outside_frame_calls);
     }
+}
+
+// The second range refused: the frames after the selection are gone, and
+// no delete command takes whatever the host left selected.
+TEST_F(Selector, CutWhoseSecondRangeIsRefusedStopsThere)
+{
+    new_project(100);
+    select_frames(10, 19);
+    clear_log();
+    EXPECT_EQ(1, press(plugin, CUT));
+    std::vector<LoggedCall> writes = calls_of(SVC_WRITE_SELECTION);
+    ASSERT_EQ(2u, writes.size());
+    int second = -1;
+    for (size_t n = 0; n < host().log.size(); ++n)
+        if (host().log[n].service == SVC_WRITE_SELECTION) second = (int)n;
+
+    new_project(100);
+    host().delete_commands = 0;
+    select_frames(10, 19);
+    clear_log();
+    host().fail_call_index = second;
+    EXPECT_EQ(1, press(plugin, CUT));
+    host().fail_call_index = -1;
+    EXPECT_EQ("20..99 of 100, 0..9 of 20", selections_written());
+    EXPECT_EQ(runs({{0, 19}}), identities());
+    EXPECT_EQ(1, host().delete_commands);
 }
 
 TEST_F(Selector, CutRefusedByTheHostDeletesNothing)
