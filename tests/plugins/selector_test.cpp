@@ -481,6 +481,33 @@ TEST_F(Selector, MarkAllStopsAtTheProjectsEnds)
     }
 }
 
+// The ends of a selection reaching past the project: only an end the
+// project has is flipped, and no frame outside it is named.
+TEST_F(Selector, MarkEndsFlipsOnlyTheEndsInTheProject)
+{
+    struct Row {
+        int start, end;
+        std::vector<int> marked_after;
+    };
+    const Row rows[] = {
+        {97, 150, {97}},
+        {-3, 5, {5}},
+        {-3, 150, {}},
+        {100, 100, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "始点と終点をマーク on " << row.start << " to " << row.end);
+        new_project(100);
+        host().project.selection_start = row.start;
+        host().project.selection_end = row.end;
+        clear_log();
+        EXPECT_EQ(1, press(plugin, MARK_ENDS));
+        EXPECT_EQ(row.marked_after, marked_frames());
+        EXPECT_EQ(row.marked_after.size(), calls_of(SVC_WRITE_FRAME_STATE).size());
+        EXPECT_EQ(0, host().outside_frame_calls);
+    }
+}
+
 TEST_F(Selector, MarkKeepsTheRestOfTheFrameStatus)
 {
     FrameState& status = host().project.frames[10].state;
