@@ -136,6 +136,65 @@ TEST_F(Brondle, InsertRefusedByTheHostChangesNothing)
     }
 }
 
+// A host that grows the project by three frames more than it was asked.
+decltype(HostFunctions::set_frame_total) real_set_frame_total;
+int grant_three_more(EditHandle edit, int count) { return real_set_frame_total(edit, count + 3); }
+
+// The insert fills only the gap it asked for; the frames the host added
+// beyond it stay at the end as the host made them.
+TEST_F(Brondle, InsertWhenTheHostGrantsMoreThanAsked)
+{
+    real_set_frame_total = host().functions.set_frame_total;
+    host().functions.set_frame_total = grant_three_more;
+    select_frames(10, 14);
+    host().project.current = 3;
+    const LRESULT result = press(plugin, INSERT);
+    host().functions.set_frame_total = real_set_frame_total;
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(runs({{0, 2}, {10, 14}, {3, 99}, {105, 107}}), identities());
+    EXPECT_EQ(15, host().project.selection_start);
+    EXPECT_EQ(19, host().project.selection_end);
+    EXPECT_EQ(3, host().project.current);
+}
+
+// A selection reaching past the project: a command that would name a
+// frame outside it does nothing; an edge inside it still counts.
+TEST_F(Brondle, SelectionPastTheProject)
+{
+    struct Row {
+        const char* command;
+        int id, start, end, current;
+        LRESULT result;
+        std::vector<int> pictures;   // afterwards
+        int ends_on;
+    };
+    const Row rows[] = {
+        {"選択終了フレームまで画像をコピー", COPY_TO_END, 10, 150, 4, 0, runs({{0, 99}}), 4},
+        {"選択終了フレームまで画像をコピー", COPY_TO_END, -20, -5, 4, 0, runs({{0, 99}}), 4},
+        {"選択開始フレームまで画像をコピー", COPY_TO_START, -5, 20, 30, 0, runs({{0, 99}}), 30},
+        {"選択開始フレームまで画像をコピー", COPY_TO_START, 10, 150, 4, 1,
+         runs({{0, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4}, {11, 99}}), 10},
+        {"選択範囲のフレームを挿入", INSERT, 10, 150, 3, 0, runs({{0, 99}}), 3},
+        {"選択範囲のフレームを挿入", INSERT, -5, 4, 50, 0, runs({{0, 99}}), 50},
+        {"選択範囲のフレームを挿入", INSERT, 100, 100, 50, 0, runs({{0, 99}}), 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.command << " on " << row.start << " to " << row.end
+                                        << " from " << row.current);
+        new_project(100);
+        host().project.selection_start = row.start;
+        host().project.selection_end = row.end;
+        host().project.current = row.current;
+        clear_log();
+        EXPECT_EQ(row.result, press(plugin, row.id));
+        EXPECT_EQ(row.pictures, pictures());
+        EXPECT_EQ(runs({{0, 99}}), identities());
+        EXPECT_EQ(row.ends_on, host().project.current);
+        EXPECT_EQ(row.result, host().project.undo_points);
+        EXPECT_EQ(0, host().outside_frame_calls);
+    }
+}
+
 TEST_F(Brondle, StepCarriesThePictureToTheNeighbourAndMovesThere)
 {
     struct Row {
