@@ -448,8 +448,16 @@ TEST_F(Memo, LoadLaysTheControlOutAgain)
     HWND control = memo_control(plugin);
     SIZE window = window_size(plugin->window);
     ASSERT_TRUE(SetWindowPos(control, nullptr, 0, 0, 50, 40, SWP_NOMOVE | SWP_NOZORDER));
+    // Away from the screen's corner, where a resize that also moves would put it.
+    ASSERT_TRUE(SetWindowPos(plugin->window, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT placed;
+    ASSERT_TRUE(GetWindowRect(plugin->window, &placed));
     std::vector<char> block = {'h', 'i', '\0'};
     EXPECT_TRUE(load_project_data(plugin, block));
+    RECT now;
+    ASSERT_TRUE(GetWindowRect(plugin->window, &now));
+    EXPECT_EQ(placed.left, now.left) << "the window stays where it was";
+    EXPECT_EQ(placed.top, now.top);
     SIZE inside = client_size(plugin->window);
     EXPECT_EQ(inside.cx, window_size(control).cx);
     EXPECT_EQ(inside.cy, window_size(control).cy);
