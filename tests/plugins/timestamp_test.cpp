@@ -299,6 +299,18 @@ TEST_F(Timestamp, EditedFileHeldOpenForReadingByTheHostIsStillRead)
     EXPECT_EQ("the edited file", contents_of(source));
 }
 
+// Another program holds the edited file open for writing and lets others
+// read it: the plug-in's open must share writing to get in.
+TEST_F(Timestamp, EditedFileHeldOpenForWritingByAnotherProgramIsStillRead)
+{
+    HANDLE held = CreateFileA(source.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(TRUE, save_end());
+    CloseHandle(held);
+    expect_output_times(source_times);
+    EXPECT_EQ("the edited file", contents_of(source));
+}
+
 // With no project open the host may answer read_host_info either way. A
 // host that refuses leaves the paths in the record (a careless one) and no
 // file changes; a host that answers hands the paths it still has, which the
