@@ -222,6 +222,32 @@ TEST_F(PopupPicker, PopupWithoutAListGetsNoAnswer)
     EXPECT_EQ(timeline().scene, 0);
 }
 
+// Only the component's popup, a "#32770", is answered: another active
+// window whose first child is a list box gets nothing.
+TEST_F(PopupPicker, ActiveWindowOfAnotherClassWithAListGetsNoAnswer)
+{
+    timeline().popup_kind = POPUP_NONE;
+    HWND previous = GetActiveWindow();
+    // Active but never shown: Wine spends seconds destroying a shown active window.
+    HWND other = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 120, 120, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    HWND list = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, other, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(list, nullptr);
+    for (const char* entry : {"a", "b", "c", "d"}) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
+    SetActiveWindow(other);
+    ASSERT_EQ(other, GetActiveWindow());
+    press_scene_button(2);
+    until_quiet();
+    EXPECT_EQ(10, spy->looks);
+    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VISIBLE) << "the list was answered (and hidden)";
+    EXPECT_EQ(LB_ERR, SendMessageA(list, LB_GETCURSEL, 0, 0));
+    EXPECT_EQ(0, timeline().scene_switches);
+    SetActiveWindow(previous);
+    DestroyWindow(other);
+}
+
 TEST_F(PopupPicker, NewPickWhileWaitingGetsOnlyTheLooksLeft)
 {
     spy->blind = true;
