@@ -234,6 +234,35 @@ TYPED_TEST_P(TimelineSkeleton, NoticesOfNoSliderChangeNothing)
     EXPECT_EQ(this->label_captions(), this->expected_captions()) << "the full notice reads them all";
 }
 
+// The first and the last captioned slider write their button's caption
+// when they change; a notice one past the last slider writes none, not
+// even to a Static child numbered after the labels.
+TYPED_TEST_P(TimelineSkeleton, SliderNoticesCaptionTheirOwnButtonOnly)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    const FilterTable* t = tool->table;
+    if (TypeParam::first_captioned == TypeParam::end_captioned) return;   // a tool without captions
+    for (int n : {TypeParam::first_captioned, TypeParam::end_captioned - 1}) {
+        const int value = tool->slider_values[n] == t->slider_maximums[n] ? t->slider_minimums[n]
+                                                                           : t->slider_maximums[n];
+        SCOPED_TRACE("slider " + std::to_string(n) + " set to " + std::to_string(value));
+        set_slider(tool, n, value);
+        EXPECT_EQ(TypeParam::label_prefix + std::to_string(value), window_text(tool->slider_labels[n]));
+        EXPECT_EQ(this->expected_captions(), this->label_captions());
+    }
+    const int past = CHECKBOX_ID_BASE + t->slider_count;   // where the labels' numbering goes on
+    ASSERT_EQ(nullptr, GetDlgItem(tool->window, past));
+    HWND extra = CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 0, 0, 40, 16, tool->window,
+                                 (HMENU)(INT_PTR)past, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, extra);
+    const std::vector<std::string> captions = this->label_captions();
+    EXPECT_EQ(0, send_message(tool, MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + (WPARAM)t->slider_count, 0));
+    EXPECT_EQ("extra", window_text(extra)) << "notice of slider " << t->slider_count;
+    EXPECT_EQ(captions, this->label_captions());
+    DestroyWindow(extra);
+}
+
 TYPED_TEST_P(TimelineSkeleton, EveryMessageIsAnsweredZero)
 {
     using namespace testhost;
@@ -315,7 +344,9 @@ TYPED_TEST_P(TimelineSkeleton, ClicksActEnableAndDisableNoticesDoNot)
     struct Row {
         int code;
         bool acts;
-    } rows[] = {{0, true}, {1, true}, {STN_ENABLE, false}, {STN_DISABLE, false}, {0x10000 + STN_ENABLE, false}};
+    } rows[] = {{0, true}, {1, true}, {STN_ENABLE, false}, {STN_DISABLE, false},
+                // Enable and disable only in their low byte: other codes, which act.
+                {0x0100 + STN_ENABLE, true}, {0xFF00 + STN_DISABLE, true}};
     std::string untouched = timeline_state(), after_click;
     for (const Row& r : rows) {
         SCOPED_TRACE("WM_COMMAND from " + std::to_string(TypeParam::button) + " with code " + std::to_string(r.code) +
@@ -383,6 +414,23 @@ TYPED_TEST_P(TimelineSkeleton, CompactIsStoredAtExitAndRestoredAtTheNextStart)
     EXPECT_EQ(host().settings[this->compact_key()], 0);
 }
 
+// A first install has no stored layout: the tool starts and stays at the
+// host's width.
+TYPED_TEST_P(TimelineSkeleton, FirstInstallIsNotCompact)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    ASSERT_TRUE(this->fresh_start(false));   // its on_exit stores a layout: forget it
+    host().settings.erase(this->compact_key());
+    tool->started = true;
+    ASSERT_TRUE(call_on_init(tool));
+    EXPECT_EQ(this->measured.cx, this->size().cx) << "at start";
+    EXPECT_EQ(this->measured.cy, this->size().cy);
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+    EXPECT_EQ(this->measured.cx, this->size().cx) << "after the first notice";
+    EXPECT_EQ(this->measured.cy - TypeParam::height_loss, this->size().cy);
+}
+
 // A start without the timeline or without an owner sets nothing up and
 // stores nothing over the layout the user chose: the next good start is
 // compact again.
@@ -438,6 +486,7 @@ TYPED_TEST_P(TimelineSkeleton, FailedStartSetsNothingUpAndKeepsTheStoredLayout)
 
 REGISTER_TYPED_TEST_SUITE_P(TimelineSkeleton, CaptionDoubleClicksToggleTheCompactWidth,
                             FirstFullNoticeWritesTheCaptionsAndTheSize, NoticesOfNoSliderChangeNothing,
+                            SliderNoticesCaptionTheirOwnButtonOnly, FirstInstallIsNotCompact,
                             EveryMessageIsAnsweredZero, OnlyKeyDownAndUpReachTheHostMainWindow,
                             ClicksActEnableAndDisableNoticesDoNot, CommandsOfNoButtonDoNothing,
                             NothingReachesTheTimelineWithoutAProject,
