@@ -89,6 +89,25 @@ TEST_F(SceneSwitcher, RootButtonAndItsShortcutSelectScene0)
     }
 }
 
+// The last scene button, "30", is the last id of the range: pressed, and
+// as a shortcut command with its id.
+TEST_F(SceneSwitcher, ThirtiethSceneButtonSwitchesPressedAndAsAShortcut)
+{
+    set_slider(tool, 31, 44);
+    for (UINT message : {(UINT)WM_COMMAND, MSG_SHORTCUT_COMMAND}) {
+        SCOPED_TRACE(message == WM_COMMAND ? "WM_COMMAND from \"30\"" : "MSG_SHORTCUT_COMMAND of \"30\"");
+        reset_timeline();
+        timeline().scene = 3;
+        EXPECT_EQ(0, send_message(tool, message, MAKEWPARAM(BUTTON + 31, 0), 0));
+        ASSERT_TRUE(switched());
+        EXPECT_EQ(44, timeline().scene);
+    }
+    reset_timeline();
+    press(tool, BUTTON + 31);
+    ASSERT_TRUE(switched()) << "a real click";
+    EXPECT_EQ(44, timeline().scene);
+}
+
 TEST_F(SceneSwitcher, ShortcutTakesTheValueOfItsSliderNow)
 {
     set_slider(tool, 4, 21);   // "03", shortcut key "3"
@@ -171,10 +190,17 @@ TEST_F(SceneSwitcher, OtherSettingNoticesLeaveTheWindowAlone)
 {
     set_slider(tool, SHOWN, 20);
     SIZE before = size();
+    std::vector<std::string> captions;
+    for (HWND label : tool->slider_labels) captions.push_back(window_text(label));
     tool->slider_values[SHOWN] = 5;   // changed behind the tool's back
+    tool->slider_values[6] = 33;      // "05", whose notice does not come
     for (WPARAM which : {(WPARAM)0x10001, (WPARAM)0x20000, (WPARAM)0x10020, (WPARAM)0x10002})
         send_message(tool, MSG_SETTING_CHANGED, which, 0);
     EXPECT_EQ(size().cy, before.cy);
+    std::vector<std::string> now;
+    for (HWND label : tool->slider_labels) now.push_back(window_text(label));
+    EXPECT_EQ(captions, now) << "\"Root\" and every caption as they were";
+    EXPECT_EQ("Root", window_text(tool->slider_labels[ROOT]));
     send_message(tool, MSG_SETTING_CHANGED, 0, 0);
     EXPECT_EQ(size().cy, measured.cy - 25 * 24 - 6);
 }
