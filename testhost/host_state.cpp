@@ -108,6 +108,13 @@ std::string value_overruns(Plugin* p)
     return out;
 }
 
+void parts::check_values(Plugin* p, const char* callback)
+{
+    std::string overrun = value_overruns(p);
+    if (!overrun.empty())
+        log_violation(std::string(callback) + " of " + to_utf8(p->table->title) + ": " + overrun);
+}
+
 std::vector<std::string> take_violations()
 {
     std::vector<std::string> out;
