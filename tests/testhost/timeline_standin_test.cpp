@@ -132,6 +132,14 @@ TEST_F(TimelineStandIn, LayerBarMessagesSetTheTopLayer)
     SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3),
                  (LPARAM)timeline().scroll_bars[0]);
     EXPECT_EQ(timeline().top_layer, 30) << "the other bar scrolls no layers";
+    SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), 0);
+    EXPECT_EQ(timeline().top_layer, 30) << "nor a scroll without a bar";
+    EXPECT_EQ(logged, timeline().scrolls);
+    // Neither is a move the component knows: each is a violation.
+    const std::vector<std::string> expected = {
+        "the timeline got WM_VSCROLL code 4 from another window, not its layer scroll bar",
+        "the timeline got WM_VSCROLL code 4 from no scroll bar, not its layer scroll bar"};
+    EXPECT_EQ(expected, take_violations());
 }
 
 TEST_F(TimelineStandIn, SwitchAtXZeroTogglesTheLayerOfThatRow)
