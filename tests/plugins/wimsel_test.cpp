@@ -701,21 +701,30 @@ MMRESULT WINAPI failing_reset(HWAVEOUT device)
 
 // A stop whose resets fail frees no buffer the device still holds, queues
 // nothing more, and ends once the device hands the buffers back: by their
-// notices, or by the next stop. The player then starts cleanly again.
+// notices, or by the next stop. So does a stop whose first unprepare or
+// close fails. The player then starts cleanly again.
 TEST_F(AudioPreview, StopWhoseResetFailsKeepsWhatTheDeviceHolds)
 {
     REQUIRE_CAPTURE();
     struct Case {
-        int failing;
+        int failing;        // resets that fail
+        WaveCall also;      // and the first call of this, or WAVE_CALL_COUNT
         UINT stop;          // the message that stops
         bool stop_again;    // stopped a second time at once, rather than waited for
     };
     const Case cases[] = {
-        {1, WM_COMMAND, false}, {2, WM_COMMAND, false}, {2, WM_COMMAND, true},
-        {1, MSG_PROJECT_CLOSED, false}, {2, MSG_PROJECT_CLOSED, false}, {2, MSG_PROJECT_CLOSED, true},
+        {1, WAVE_CALL_COUNT, WM_COMMAND, false}, {2, WAVE_CALL_COUNT, WM_COMMAND, false},
+        {2, WAVE_CALL_COUNT, WM_COMMAND, true},  {1, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, false},
+        {2, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, false}, {2, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, true},
+        {0, WAVE_UNPREPARE, WM_COMMAND, false},  {0, WAVE_CLOSE, WM_COMMAND, false},
+        {0, WAVE_CLOSE, WM_COMMAND, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.failing << " resets fail, stopped by "
+        SCOPED_TRACE(testing::Message() << c.failing << " resets fail"
+                                        << (c.also == WAVE_UNPREPARE ? ", the first unprepare fails"
+                                            : c.also == WAVE_CLOSE   ? ", the first close fails"
+                                                                     : "")
+                                        << ", stopped by "
                                         << (c.stop == WM_COMMAND ? "the button" : "closing the project")
                                         << (c.stop_again ? ", twice" : ""));
         new_project(12);
@@ -729,15 +738,20 @@ TEST_F(AudioPreview, StopWhoseResetFailsKeepsWhatTheDeviceHolds)
         ASSERT_TRUE(hook.original());
         forward_reset = (MMRESULT(WINAPI*)(HWAVEOUT))hook.original();
         resets_failing = c.failing;
+        if (c.also != WAVE_CALL_COUNT) plant({c.also, nullptr, 1});
         send_message(plugin, c.stop, PLAY, 0);
         if (c.stop_again) send_message(plugin, c.stop, PLAY, 0);
         EXPECT_EQ(0, resets_failing) << "every failing reset was tried";
+        if (c.also != WAVE_CALL_COUNT) {
+            EXPECT_LE(1, wave_tally().calls[c.also]) << "the failing call was made";
+        }
         EXPECT_TRUE(pump_until([] { return wave_tally().closed == wave_tally().opened; }, 3000))
             << "the device is closed once it gave the buffers back";
         EXPECT_EQ(2, wave_tally().written) << "nothing is queued after the stop";
         EXPECT_EQ(TITLE, window_text(plugin->window));
         expect_nothing_left();
         hook.release();
+        plant({WAVE_CALL_COUNT, nullptr, 0});
 
         host().project.frame_rate = 1000;
         start_counting();
