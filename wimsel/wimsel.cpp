@@ -109,7 +109,7 @@ static void toggle_playback(FilterTable* table, EditHandle edit)
         return;
     }
     player = open_player(info.channel_count, info.sample_rate, current, count, table->window);
-    if (!player || player->closing) return;
+    if (!player) return;   // a closing one queues nothing
     queue_next_frame(table, edit, player->device, player->buffers[0]);
     queue_next_frame(table, edit, player->device, player->buffers[1]);
 }
