@@ -599,6 +599,8 @@ TEST_F(AudioPreview, SourceFormatDecidesNotTheAnswer)
         {"filled, answered 1", {true, 48000, 2, 1}, true},
         {"filled, answered 0", {true, 48000, 2, 0}, true},
         {"filled mono, answered 0", {true, 8000, 1, 0}, true},
+        // Unwritten, the record holds what the host's guard painted on the
+        // stack: a plausible format that a trusting plug-in would open.
         {"nothing written, answered 0", {false, 0, 0, 0}, false},
         {"nothing written, answered 1", {false, 0, 0, 1}, false},
         {"no channels", {true, 48000, 0, 1}, false},
