@@ -86,7 +86,10 @@ int frame_count() { return (int)host().project.frames.size(); }
 
 void set_failing(Service service, bool fail) { host().failing[service] = fail; }
 
-void log_violation(const std::string& what) { host().violations.push_back(what); }
+void log_violation(ViolationKind kind, const std::string& sentence)
+{
+    host().violations.push_back(Violation{kind, sentence});
+}
 
 std::string value_overruns(Plugin* p)
 {
@@ -108,9 +111,9 @@ std::string value_overruns(Plugin* p)
     return out;
 }
 
-std::vector<std::string> take_violations()
+std::vector<Violation> take_violations()
 {
-    std::vector<std::string> out;
+    std::vector<Violation> out;
     out.swap(host().violations);
     return out;
 }

@@ -39,7 +39,8 @@ bool enter(Service service, std::initializer_list<int> args, std::initializer_li
     for (int f : frames)
         if (!inside(f)) {
             call.frame_outside = true;
-            log_violation(std::string(service_name(service)) + " named frame " +
+            log_violation(VIOLATION_FRAME_OUTSIDE,
+                          std::string(service_name(service)) + " named frame " +
                           std::to_string(f) + " of a project of " +
                           std::to_string(call.frames_at_call) + " frames");
         }
@@ -60,7 +61,7 @@ bool enter_edit(Service service, EditHandle edit, std::initializer_list<int> arg
         char buf[96];
         snprintf(buf, sizeof buf, "%s got %s edit handle %p", service_name(service),
                  edit ? "a foreign" : "a null", edit);
-        log_violation(buf);
+        log_violation(VIOLATION_FOREIGN_EDIT_HANDLE, buf);
     }
     return enter(service, args, frames);
 }
@@ -184,7 +185,7 @@ int svc_write_frame_state(EditHandle edit, int frame, FrameState* status)
             snprintf(buf, sizeof buf,
                      "write_frame_state of frame %d changed word 0x%02x from 0x%08x to 0x%08x",
                      frame, w * 4, (unsigned)was[w], (unsigned)now[w]);
-            log_violation(buf);
+            log_violation(VIOLATION_STATUS_REWRITTEN, buf);
         }
     }
     stored = *status;
