@@ -25,6 +25,15 @@ Plugin* parts::plugin_of(const FilterTable* table)
 }
 
 
+void parts::append_new_frame(Project& p)
+{
+    Frame f = {};
+    f.identity = p.next_identity++;
+    f.picture = f.identity;
+    f.state = initial_frame_state(f.identity);
+    p.frames.push_back(f);
+}
+
 Host& host()
 {
     if (!the_host) {
@@ -61,14 +70,8 @@ void new_project(int frames)
     Project& p = host().project;
     p.open = true;
     p.frames.clear();
-    for (int i = 0; i < frames; ++i) {
-        Frame f = {};
-        f.identity = i;
-        f.picture = i;
-        f.state = initial_frame_state(i);
-        p.frames.push_back(f);
-    }
-    p.next_identity = frames;
+    p.next_identity = 0;
+    for (int i = 0; i < frames; ++i) parts::append_new_frame(p);
     p.current = 0;
     p.selection_start = 0;
     p.selection_end = frames > 0 ? frames - 1 : 0;

@@ -120,13 +120,7 @@ int svc_set_frame_total(EditHandle edit, int count)
     if (host().frames_granted >= 0 && count > (int)p.frames.size() + host().frames_granted)
         count = (int)p.frames.size() + host().frames_granted;
     while ((int)p.frames.size() > count) p.frames.pop_back();
-    while ((int)p.frames.size() < count) {
-        Frame f = {};
-        f.identity = p.next_identity++;
-        f.picture = f.identity;
-        f.state = initial_frame_state(f.identity);
-        p.frames.push_back(f);
-    }
+    while ((int)p.frames.size() < count) append_new_frame(p);
     int last = count - 1;
     p.current = std::min(p.current, last);
     p.selection_start = std::min(p.selection_start, last);
