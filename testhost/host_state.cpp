@@ -24,7 +24,6 @@ Plugin* parts::plugin_of(const FilterTable* table)
     return nullptr;
 }
 
-
 void parts::append_new_frame(Project& p)
 {
     Frame f = {};

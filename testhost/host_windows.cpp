@@ -258,5 +258,4 @@ bool parts::build_settings_window(Plugin* p, const LoadOptions& options)
     return true;
 }
 
-
 }  // namespace testhost

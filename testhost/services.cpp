@@ -78,7 +78,6 @@ std::string setting_key(const FilterTable* table, const char* key)
     return k;
 }
 
-
 // --- Host services ------------------------------------------------------------
 // A careless host leaves plausible values in the caller's record when it
 // refuses (a mark, a selection, real paths), so a plug-in that ignores the
