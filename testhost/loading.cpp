@@ -5,9 +5,46 @@
 
 #include "fault_guard.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 
 namespace testhost {
+
+namespace {
+
+std::string describe(const PluginCall& call)
+{
+    std::string s = call.callback ? call.callback : "a call";
+    if (call.has_message) {
+        char name[32], buf[96];
+        snprintf(buf, sizeof buf, "(%s, wparam 0x%lx, lparam 0x%lx)",
+                 message_name(call.message, name, sizeof name), (unsigned long)call.wparam,
+                 (unsigned long)call.lparam);
+        s += buf;
+    }
+    if (call.plugin) s += std::string(" of ") + to_utf8(call.plugin);
+    return s;
+}
+
+void report_fault(const PluginFault& fault)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, "fault 0x%08lx at %p in ", (unsigned long)fault.code, fault.address);
+    std::string where = fault.call ? describe(*fault.call) : "plug-in code dispatched by the system";
+    log_violation(VIOLATION_FAULT, buf + where);
+}
+
+bool is_plugin_module(HMODULE module)
+{
+    for (Plugin* p : host().plugins)
+        if (p->module == module) return true;
+    return false;
+}
+
+}  // namespace
+
+void install_fault_guard() { start_fault_guard(FaultGuardHost{report_fault, is_plugin_module}); }
 
 std::string plugin_dir()
 {

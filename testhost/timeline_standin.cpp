@@ -196,7 +196,7 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
             char what[128];
             snprintf(what, sizeof what, "the timeline got WM_VSCROLL code %u from %s, not its layer scroll bar",
                      (unsigned)LOWORD(wparam), lparam ? "another window" : "no scroll bar");
-            log_violation(what);
+            log_violation(VIOLATION_TIMELINE_INPUT, what);
             return 0;
         }
         // The layer list follows the position the message carries; the bar

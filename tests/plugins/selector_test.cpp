@@ -75,14 +75,17 @@ HWND Selector::extra_static = nullptr;
 // clear_log, and leaves any other breach to fail the test.
 void accept_frames_handed_to(Service service, int expected)
 {
-    const std::string named = std::string(service_name(service)) + " named frame ";
     int accepted = 0;
-    for (const std::string& v : take_violations()) {
-        if (v.compare(0, named.size(), named) == 0) ++accepted;
-        else log_violation(v);
+    for (const Violation& v : take_violations()) {
+        if (v.kind == VIOLATION_FRAME_OUTSIDE) ++accepted;
+        else log_violation(v.kind, v.sentence);
     }
-    EXPECT_EQ(expected, accepted) << "frames outside the project named to " << service_name(service);
-    EXPECT_EQ(expected > 0 ? 1 : 0, host().outside_frame_calls) << "calls naming a frame outside the project";
+    EXPECT_EQ(expected, accepted) << "frames outside the project named to the host";
+    // Named by the one call each case expects, of that service.
+    std::vector<std::string> naming;
+    for (const LoggedCall& c : host().log)
+        if (c.frame_outside) naming.push_back(service_name(c.service));
+    EXPECT_EQ(std::vector<std::string>(expected > 0 ? 1 : 0, service_name(service)), naming);
     clear_log();
 }
 

@@ -139,7 +139,12 @@ TEST_F(TimelineStandIn, LayerBarMessagesSetTheTopLayer)
     const std::vector<std::string> expected = {
         "the timeline got WM_VSCROLL code 4 from another window, not its layer scroll bar",
         "the timeline got WM_VSCROLL code 4 from no scroll bar, not its layer scroll bar"};
-    EXPECT_EQ(expected, take_violations());
+    std::vector<std::string> seen;
+    for (const Violation& v : take_violations()) {
+        EXPECT_EQ(VIOLATION_TIMELINE_INPUT, v.kind) << v.sentence;
+        seen.push_back(v.sentence);
+    }
+    EXPECT_EQ(expected, seen);
 }
 
 TEST_F(TimelineStandIn, SwitchAtXZeroTogglesTheLayerOfThatRow)
