@@ -235,22 +235,28 @@ TYPED_TEST_P(TimelineSkeleton, NoticesOfNoSliderChangeNothing)
 }
 
 // The first and the last captioned slider write their button's caption
-// when they change; a notice one past the last slider writes none, not
-// even to a Static child numbered after the labels.
+// when they change (a tool without captions keeps the host's names); a
+// notice one past the last slider writes none, not even to a Static child
+// numbered after the labels.
 TYPED_TEST_P(TimelineSkeleton, SliderNoticesCaptionTheirOwnButtonOnly)
 {
     using namespace testhost;
     auto* tool = this->tool;
     const FilterTable* t = tool->table;
-    if (TypeParam::first_captioned == TypeParam::end_captioned) return;   // a tool without captions
-    for (int n : {TypeParam::first_captioned, TypeParam::end_captioned - 1}) {
+    const bool captioned = TypeParam::first_captioned < TypeParam::end_captioned;
+    const std::vector<int> sliders =
+        captioned ? std::vector<int>{TypeParam::first_captioned, TypeParam::end_captioned - 1} : std::vector<int>{0};
+    for (int n : sliders) {
         const int value = tool->slider_values[n] == t->slider_maximums[n] ? t->slider_minimums[n]
                                                                            : t->slider_maximums[n];
         SCOPED_TRACE("slider " + std::to_string(n) + " set to " + std::to_string(value));
         set_slider(tool, n, value);
-        EXPECT_EQ(TypeParam::label_prefix + std::to_string(value), window_text(tool->slider_labels[n]));
+        if (captioned) {
+            EXPECT_EQ(TypeParam::label_prefix + std::to_string(value), window_text(tool->slider_labels[n]));
+        }
         EXPECT_EQ(this->expected_captions(), this->label_captions());
     }
+    if (!captioned) return;   // its labels are not numbered: 12004 on are the host's controls
     const int past = CHECKBOX_ID_BASE + t->slider_count;   // where the labels' numbering goes on
     ASSERT_EQ(nullptr, GetDlgItem(tool->window, past));
     HWND extra = CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 0, 0, 40, 16, tool->window,
