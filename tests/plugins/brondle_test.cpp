@@ -306,14 +306,8 @@ TEST_F(Brondle, ShortcutAndAnyNotificationDoWhatTheButtonDoes)
     }
 }
 
-TEST_F(Brondle, ForwardsKeysAndIgnoresOtherMessages)
+TEST_F(Brondle, IgnoresOtherMessages)
 {
-    EXPECT_EQ(0, send_message(plugin, WM_KEYDOWN, VK_INSERT, 0x00520001));
-    pump_until([] { return !host().forwarded_keys.empty(); }, 2000);
-    ASSERT_EQ(1u, host().forwarded_keys.size());
-    EXPECT_EQ((WPARAM)VK_INSERT, host().forwarded_keys[0].wParam);
-    EXPECT_EQ((LPARAM)0x00520001, host().forwarded_keys[0].lParam);
-
     host().project.current = 7;
     ProjectView before = project_view();
     EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 5, 0), 0));

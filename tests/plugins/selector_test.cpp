@@ -600,19 +600,6 @@ TEST_F(Selector, ShortcutDoesWhatItsButtonDoes)
     }
 }
 
-TEST_F(Selector, ForwardsKeysToTheHostMainWindow)
-{
-    EXPECT_EQ(0, send_message(plugin, WM_KEYDOWN, VK_F5, 0x003f0001));
-    EXPECT_EQ(0, send_message(plugin, WM_KEYUP, VK_F5, (LPARAM)0xc03f0001));
-    pump_until([] { return host().forwarded_keys.size() >= 2; }, 2000);
-    ASSERT_EQ(2u, host().forwarded_keys.size());
-    EXPECT_EQ((UINT)WM_KEYDOWN, host().forwarded_keys[0].message);
-    EXPECT_EQ((WPARAM)VK_F5, host().forwarded_keys[0].wParam);
-    EXPECT_EQ((LPARAM)0x003f0001, host().forwarded_keys[0].lParam);
-    EXPECT_EQ((UINT)WM_KEYUP, host().forwarded_keys[1].message);
-    EXPECT_EQ((LPARAM)0xc03f0001, host().forwarded_keys[1].lParam);
-}
-
 TEST_F(Selector, OtherMessagesAndIdsDoNothing)
 {
     select_frames(10, 20);

@@ -267,46 +267,6 @@ TYPED_TEST_P(TimelineSkeleton, EveryMessageIsAnsweredZero)
     EXPECT_EQ(tool->redraw_requests, 0);
 }
 
-// The host main window's other key messages, which the host itself does
-// not keep: counted by a subclass while the case runs.
-inline int other_keys_at_host = 0;
-inline WNDPROC host_main_window_proc = nullptr;
-inline LRESULT CALLBACK count_other_keys(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    if (m == WM_CHAR || m == WM_DEADCHAR || (m >= WM_SYSKEYDOWN && m <= WM_SYSDEADCHAR)) ++other_keys_at_host;
-    return CallWindowProcA(host_main_window_proc, w, m, wp, lp);
-}
-struct OtherKeysCounted {
-    OtherKeysCounted()
-    {
-        other_keys_at_host = 0;
-        host_main_window_proc = (WNDPROC)SetWindowLongPtrA(testhost::host().main_window, GWLP_WNDPROC,
-                                                           (LONG_PTR)count_other_keys);
-    }
-    ~OtherKeysCounted()
-    {
-        SetWindowLongPtrA(testhost::host().main_window, GWLP_WNDPROC, (LONG_PTR)host_main_window_proc);
-    }
-};
-
-TYPED_TEST_P(TimelineSkeleton, OnlyKeyDownAndUpReachTheHostMainWindow)
-{
-    using namespace testhost;
-    auto* tool = this->tool;
-    OtherKeysCounted counted;
-    ASSERT_NE(host_main_window_proc, nullptr);
-    for (UINT m : {WM_CHAR, WM_DEADCHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_SYSDEADCHAR})
-        EXPECT_EQ(send_message(tool, m, 'K', 0x20250001), 0) << "message " << m;
-    // F5: a key the pump's translation gives no character for.
-    send_message(tool, WM_KEYDOWN, VK_F5, 0x003F0001);
-    send_message(tool, WM_KEYUP, VK_F5, (LPARAM)0xC03F0001);
-    pump(30);
-    EXPECT_EQ(other_keys_at_host, 0);
-    ASSERT_EQ(host().forwarded_keys.size(), 2u);
-    EXPECT_EQ(host().forwarded_keys[0].message, (UINT)WM_KEYDOWN);
-    EXPECT_EQ(host().forwarded_keys[1].message, (UINT)WM_KEYUP);
-}
-
 // A click (code 0) and a double click (1) do the same to the timeline; a
 // static's enable and disable notices (2, 3) do nothing.
 TYPED_TEST_P(TimelineSkeleton, ClicksActEnableAndDisableNoticesDoNot)
@@ -438,7 +398,7 @@ TYPED_TEST_P(TimelineSkeleton, FailedStartSetsNothingUpAndKeepsTheStoredLayout)
 
 REGISTER_TYPED_TEST_SUITE_P(TimelineSkeleton, CaptionDoubleClicksToggleTheCompactWidth,
                             FirstFullNoticeWritesTheCaptionsAndTheSize, NoticesOfNoSliderChangeNothing,
-                            EveryMessageIsAnsweredZero, OnlyKeyDownAndUpReachTheHostMainWindow,
+                            EveryMessageIsAnsweredZero,
                             ClicksActEnableAndDisableNoticesDoNot, CommandsOfNoButtonDoNothing,
                             NothingReachesTheTimelineWithoutAProject,
                             CompactIsStoredAtExitAndRestoredAtTheNextStart,

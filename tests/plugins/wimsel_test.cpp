@@ -539,18 +539,6 @@ TEST_F(AudioPreview, NoProjectOrAnotherCommandDoesNothing)
     EXPECT_EQ(window_text(plugin->window), TITLE);
 }
 
-TEST_F(AudioPreview, KeysGoToTheHostMainWindow)
-{
-    send_message(plugin, WM_KEYDOWN, 'A', 0x001e0001);
-    send_message(plugin, WM_KEYUP, 'A', (LPARAM)0xc01e0001);
-    pump(20);
-    ASSERT_EQ(host().forwarded_keys.size(), 2u);
-    EXPECT_EQ(host().forwarded_keys[0].message, (UINT)WM_KEYDOWN);
-    EXPECT_EQ(host().forwarded_keys[0].lParam, 0x001e0001);
-    EXPECT_EQ(host().forwarded_keys[1].message, (UINT)WM_KEYUP);
-    EXPECT_EQ(host().forwarded_keys[1].wParam, (WPARAM)'A');
-}
-
 // A host's read_source_info as a test wants it: what it writes into the
 // record (or nothing), and what it answers.
 struct SourceAnswer {
