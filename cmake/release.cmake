@@ -4,10 +4,10 @@
 set(RELEASE_ARCHIVE ${DIST_DIR}/plugins-${PROJECT_VERSION}.zip)
 set(RELEASE_GUIDE ${PROJECT_SOURCE_DIR}/docs/guide.md)
 set(RELEASE_DLLS "")
-foreach(p IN LISTS BUILT_PLUGINS)
+foreach(p IN LISTS PLUGINS)
   list(APPEND RELEASE_DLLS ${DIST_DIR}/${p}.dll)
 endforeach()
-string(REPLACE ";" "," release_plugins "${BUILT_PLUGINS}")
+string(REPLACE ";" "," release_plugins "${PLUGINS}")
 
 add_custom_command(
   OUTPUT ${RELEASE_ARCHIVE}
@@ -15,7 +15,7 @@ add_custom_command(
           -DPLUGINS=${release_plugins} -DGUIDE=${RELEASE_GUIDE}
           -DSTAGING=${CMAKE_BINARY_DIR}/release -DARCHIVE=${RELEASE_ARCHIVE}
           -P ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
-  DEPENDS ${BUILT_PLUGINS} ${RELEASE_GUIDE} ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
+  DEPENDS ${PLUGINS} ${RELEASE_GUIDE} ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
   COMMENT "Packing plugins-${PROJECT_VERSION}.zip"
   VERBATIM)
 add_custom_target(release ALL DEPENDS ${RELEASE_ARCHIVE})

@@ -17,10 +17,6 @@
 
 using namespace testhost;
 
-namespace {
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 2) {

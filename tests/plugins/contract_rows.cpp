@@ -95,3 +95,16 @@ std::vector<RecordRow> timeline_tool_rows()
         if (row.timeline_tool()) tools.push_back(row);
     return tools;
 }
+
+std::vector<std::string> listed_plugins()
+{
+    char list[512] = "";
+    DWORD n = GetEnvironmentVariableA("LISTED_PLUGINS", list, sizeof list);
+    std::string rest(list, n < sizeof list ? n : 0);
+    std::vector<std::string> names;
+    for (size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
+        comma = rest.find(',');
+        if (comma != 0) names.push_back(rest.substr(0, comma));
+    }
+    return names;
+}

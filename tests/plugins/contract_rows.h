@@ -55,5 +55,8 @@ struct RecordRow {
 inline void PrintTo(const RecordRow& row, std::ostream* out) { *out << row.deliverable; }
 
 const std::vector<RecordRow>& record_rows();
+// The deliverables the build lists (PLUGINS in the top CMakeLists.txt), in
+// that order.
+std::vector<std::string> listed_plugins();
 // The rows of the timeline tools, in table order.
 std::vector<RecordRow> timeline_tool_rows();

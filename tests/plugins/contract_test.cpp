@@ -23,20 +23,6 @@ bool file_exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The deliverables the build lists (PLUGINS in the top CMakeLists.txt).
-std::vector<std::string> listed_plugins()
-{
-    char list[512] = "";
-    GetEnvironmentVariableA("BUILT_PLUGINS", list, sizeof list);
-    std::vector<std::string> names;
-    std::string rest = list;
-    for (size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
-        comma = rest.find(',');
-        names.push_back(rest.substr(0, comma));
-    }
-    return names;
-}
-
 class Contract : public testing::TestWithParam<RecordRow> {
 protected:
     // Every row's DLL must be there: a row is only written with its plug-in.

@@ -2,6 +2,7 @@
 // DLLs of a folder, the shortcuts they register and how their keys read, the
 // project as text, the wave device as the plug-ins use it, the windows laid
 // out side by side, and the guide's generated blocks.
+// Runs alone: its scene case opens the scene popup, which must become the active window.
 #include <gtest/gtest.h>
 
 #include "frame_strip.h"
@@ -12,6 +13,7 @@
 #include "timeline_view.h"
 #include "window_picture.h"
 #include "workbench_cases.h"
+#include "contract_rows.h"
 #include "workbench_core.h"
 
 #include <stdio.h>
@@ -24,21 +26,12 @@ using namespace testhost;
 
 namespace {
 
-std::vector<std::string> built_plugins()
+// The listed deliverables in the order a folder's search finds their DLLs.
+std::vector<std::string> sorted_listed_plugins()
 {
-    char buf[512] = "";
-    DWORD n = GetEnvironmentVariableA("BUILT_PLUGINS", buf, sizeof buf);
-    std::vector<std::string> out;
-    std::string list(buf, n < sizeof buf ? n : 0);
-    size_t at = 0;
-    while (at < list.size()) {
-        size_t comma = list.find(',', at);
-        if (comma == std::string::npos) comma = list.size();
-        if (comma > at) out.push_back(list.substr(at, comma - at));
-        at = comma + 1;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+    std::vector<std::string> names = listed_plugins();
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool overlap(const RECT& a, const RECT& b)
@@ -82,14 +75,14 @@ protected:
 };
 std::vector<Plugin*> Workbench::plugins;
 
-TEST_F(Workbench, LoadsEveryBuiltPluginOfTheFolder)
+TEST_F(Workbench, LoadsEveryListedPluginOfTheFolder)
 {
     std::vector<std::string> stems;
     for (Plugin* p : plugins) {
         stems.push_back(file_stem(p->path));
         ASSERT_NE(p->table->title, nullptr) << p->path;
     }
-    std::vector<std::string> expected = built_plugins();
+    std::vector<std::string> expected = sorted_listed_plugins();
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(stems, expected);
 }
@@ -229,7 +222,7 @@ TEST_F(Workbench, SoundIsCountedOnlyWherePluginsUseTheDevice)
         }
     }
     Plugin* player = plugin("wimsel");
-    if (!player) GTEST_SKIP() << "wimsel not built";
+    ASSERT_NE(nullptr, player) << "wimsel is not in the plug-in folder";
     WaveTally before = wave_tally();
     press(player, CHECKBOX_ID_BASE);
     EXPECT_EQ(wave_tally().calls[WAVE_OPEN], before.calls[WAVE_OPEN] + 1);
@@ -247,7 +240,8 @@ TEST_F(Workbench, FiltersActOnTheCurrentFrameWhileItIsMarked)
 {
     Plugin* black = plugin("blacken");
     Plugin* mute = plugin("nuvrin");
-    if (!black || !mute) GTEST_SKIP() << "blacken and nuvrin not built";
+    ASSERT_NE(nullptr, black) << "blacken is not in the plug-in folder";
+    ASSERT_NE(nullptr, mute) << "nuvrin is not in the plug-in folder";
     std::vector<Plugin*> filters = {black, mute};
     std::string black_title = black->table->title, mute_title = mute->table->title;
 
@@ -271,7 +265,7 @@ TEST_F(Workbench, FiltersActOnTheCurrentFrameWhileItIsMarked)
 TEST_F(Workbench, MemoTextSurvivesSavingAndReopening)
 {
     Plugin* memo = plugin("memo");
-    if (!memo) GTEST_SKIP() << "memo not built";
+    ASSERT_NE(nullptr, memo) << "memo is not in the plug-in folder";
     HWND edit = FindWindowExA(memo->window, nullptr, "RichEdit20A", nullptr);
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(SetWindowTextA(edit, "note 1"));
@@ -411,7 +405,7 @@ TEST(WorkbenchGuide, NamesEveryPluginWithoutABlock)
     ASSERT_TRUE(read_file(exe_folder() + "..\\..\\docs\\guide.md", guide));
     std::map<std::string, std::string> built = {{"overview", ""}};
     for (const std::string& path : plugin_files(plugin_dir())) built[file_stem(path)] = "";
-    for (const std::string& name : built_plugins()) built[name] = "";
+    for (const std::string& name : listed_plugins()) built[name] = "";
     ASSERT_GT(built.size(), 1u) << "no plug-in in " << plugin_dir();
     EXPECT_EQ(blocks_missing(guide, built), std::vector<std::string>());
 }
@@ -466,7 +460,7 @@ TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)
     ASSERT_TRUE(written) << "no layout from " << command;
     EXPECT_EQ(waited, WAIT_OBJECT_0) << "the workbench did not end when asked";
     EXPECT_EQ(code, 0u);
-    std::vector<std::string> expected = built_plugins();
+    std::vector<std::string> expected = sorted_listed_plugins();
     expected.insert(expected.begin(), "workbench");
     std::vector<std::string> shown = names;  // the timeline's window comes too, once there is one
     shown.erase(std::remove(shown.begin(), shown.end(), "timeline"), shown.end());
@@ -563,7 +557,7 @@ bool grey(COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == G
 TEST_F(Workbench, TimelineCasesShowTheSceneTheZoomAndTheHiddenLayers)
 {
     for (const char* stem : {"tamblin", "pellow", "druzet"})
-        if (!plugin(stem)) GTEST_SKIP() << stem << " not built";
+        ASSERT_NE(nullptr, plugin(stem)) << stem << " is not in the plug-in folder";
     reset_timeline();
     install_timeline();
     set_small_layer(0);
@@ -664,7 +658,7 @@ std::vector<int> range(int first, int last)
 TEST_F(Workbench, FrameCasesShowTheFramesInTheirNewOrder)
 {
     for (const char* stem : {"selector", "brondle"})
-        if (!plugin(stem)) GTEST_SKIP() << stem << " not built";
+        ASSERT_NE(nullptr, plugin(stem)) << stem << " is not in the plug-in folder";
     std::vector<int> copied = runs({{0, 4}});
     copied.insert(copied.end(), 16, 4);
     std::vector<int> rest = runs({{21, 99}});
@@ -728,11 +722,11 @@ TEST_F(Workbench, StripClicksMoveTheCurrentFrameAndDragsSelect)
     EXPECT_TRUE(r.at(STRIP_FLAG_Y).empty());
 
     // Marks set by the selection editor fly their flags over exactly those tiles.
-    if (Plugin* selector = plugin("selector")) {
-        press(selector, CHECKBOX_ID_BASE + 10);   // every selected frame
-        EXPECT_EQ(marked_frames(), range(9, 12));
-        EXPECT_EQ(read_strip().at(STRIP_FLAG_Y), range(9, 12));
-    }
+    Plugin* selector = plugin("selector");
+    ASSERT_NE(nullptr, selector) << "selector is not in the plug-in folder";
+    press(selector, CHECKBOX_ID_BASE + 10);   // every selected frame
+    EXPECT_EQ(marked_frames(), range(9, 12));
+    EXPECT_EQ(read_strip().at(STRIP_FLAG_Y), range(9, 12));
 
     // The host moves the current frame far on: the strip follows it.
     host().project.current = 60;
@@ -748,7 +742,7 @@ TEST_F(Workbench, StripClicksMoveTheCurrentFrameAndDragsSelect)
 TEST_F(Workbench, StripShowsTheFramePlayed)
 {
     Plugin* player = plugin("wimsel");
-    if (!player) GTEST_SKIP() << "wimsel not built";
+    ASSERT_NE(nullptr, player) << "wimsel is not in the plug-in folder";
     bench_new_project(100);
     strip_follow_player(player->window);
     host().project.current = 50;
