@@ -48,7 +48,7 @@ protected:
         if (tool) return;
         testhost::reset_host();
         tool = testhost::load_timeline_tool(Tool::name, &measured);
-        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(nullptr, tool);
         ASSERT_TRUE(tool->init_result);
         hook_debug_output();
     }
@@ -57,7 +57,7 @@ protected:
         testhost::reset_host();
         testhost::reset_timeline();
         testhost::install_timeline();
-        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(nullptr, tool);
         // A case that stopped the tool or started it badly leaves a fresh
         // start behind it.
         if (!tool->started || !tool->init_result) {
@@ -76,8 +76,8 @@ protected:
     void TearDown() override
     {
         POINT now = origin();
-        EXPECT_EQ(tool->placed.x, now.x) << "the window moved";
-        EXPECT_EQ(tool->placed.y, now.y) << "the window moved";
+        EXPECT_EQ(now.x, tool->placed.x) << "the window moved";
+        EXPECT_EQ(now.y, tool->placed.y) << "the window moved";
         // Only the layer height is ever printed, as index and height.
         for (const std::string& line : tool_debug_lines) {
             EXPECT_TRUE(Tool::reads_layer_height) << "debug output: " << line;
@@ -88,7 +88,7 @@ protected:
     {
         debug_hook.reset(new testhost::ScopedImportHook(tool->module, "kernel32.dll", "OutputDebugStringA",
                                                         (void*)catch_tool_debug_line));
-        ASSERT_NE(debug_hook->original(), nullptr);
+        ASSERT_NE(nullptr, debug_hook->original());
     }
     // The tool's next load (on_exit first when due), in the same window as
     // the host made it, started when start is true.
@@ -185,13 +185,13 @@ TYPED_TEST_P(TimelineSkeleton, CaptionDoubleClicksToggleTheCompactWidth)
     for (bool project : {true, false}) {
         SCOPED_TRACE(project ? "with a project" : "without a project");
         if (!project) close_project();
-        ASSERT_EQ(this->size().cx, measured.cx);
-        EXPECT_EQ(send_message(tool, WM_NCLBUTTONDBLCLK, HTCAPTION, 0), 0);
-        EXPECT_EQ(this->size().cx, TypeParam::compact_width) << "one double-click: compact";
-        EXPECT_EQ(this->size().cy, full_height);
+        ASSERT_EQ(measured.cx, this->size().cx);
+        EXPECT_EQ(0, send_message(tool, WM_NCLBUTTONDBLCLK, HTCAPTION, 0));
+        EXPECT_EQ(TypeParam::compact_width, this->size().cx) << "one double-click: compact";
+        EXPECT_EQ(full_height, this->size().cy);
         double_click_caption(tool);
-        EXPECT_EQ(this->size().cx, measured.cx) << "two: the former width";
-        EXPECT_EQ(this->size().cy, full_height);
+        EXPECT_EQ(measured.cx, this->size().cx) << "two: the former width";
+        EXPECT_EQ(full_height, this->size().cy);
     }
 }
 
@@ -202,15 +202,15 @@ TYPED_TEST_P(TimelineSkeleton, FirstFullNoticeWritesTheCaptionsAndTheSize)
     ASSERT_TRUE(this->fresh_start(false));
     tool->started = true;
     ASSERT_TRUE(call_on_init(tool));
-    EXPECT_EQ(this->size().cx, this->measured.cx) << "on_init keeps the host's size";
-    EXPECT_EQ(this->size().cy, this->measured.cy);
+    EXPECT_EQ(this->measured.cx, this->size().cx) << "on_init keeps the host's size";
+    EXPECT_EQ(this->measured.cy, this->size().cy);
     std::vector<std::string> host_names;
     for (int n = 0; n < tool->table->slider_count; ++n) host_names.push_back(tool->table->slider_names[n]);
-    EXPECT_EQ(this->label_captions(), host_names) << "no caption before the first notice";
-    EXPECT_EQ(send_message(tool, MSG_SETTING_CHANGED, 0, 0), 0);
-    EXPECT_EQ(this->label_captions(), this->expected_captions());
-    EXPECT_EQ(this->size().cx, this->measured.cx);
-    EXPECT_EQ(this->size().cy, this->measured.cy - TypeParam::height_loss);
+    EXPECT_EQ(host_names, this->label_captions()) << "no caption before the first notice";
+    EXPECT_EQ(0, send_message(tool, MSG_SETTING_CHANGED, 0, 0));
+    EXPECT_EQ(this->expected_captions(), this->label_captions());
+    EXPECT_EQ(this->measured.cx, this->size().cx);
+    EXPECT_EQ(this->measured.cy - TypeParam::height_loss, this->size().cy);
 }
 
 TYPED_TEST_P(TimelineSkeleton, NoticesOfNoSliderChangeNothing)
@@ -225,13 +225,13 @@ TYPED_TEST_P(TimelineSkeleton, NoticesOfNoSliderChangeNothing)
     for (WPARAM which : {CHECKBOX_CHANGED_BASE, SLIDER_CHANGED_BASE + (WPARAM)t->slider_count,
                          SLIDER_CHANGED_BASE + 0xFFFF, (WPARAM)1}) {
         SCOPED_TRACE("notice 0x" + [&] { char s[16]; wsprintfA(s, "%x", (unsigned)which); return std::string(s); }());
-        EXPECT_EQ(send_message(tool, MSG_SETTING_CHANGED, which, 0), 0);
-        EXPECT_EQ(this->label_captions(), captions);
-        EXPECT_EQ(this->size().cx, before.cx);
-        EXPECT_EQ(this->size().cy, before.cy);
+        EXPECT_EQ(0, send_message(tool, MSG_SETTING_CHANGED, which, 0));
+        EXPECT_EQ(captions, this->label_captions());
+        EXPECT_EQ(before.cx, this->size().cx);
+        EXPECT_EQ(before.cy, this->size().cy);
     }
     send_message(tool, MSG_SETTING_CHANGED, 0, 0);
-    EXPECT_EQ(this->label_captions(), this->expected_captions()) << "the full notice reads them all";
+    EXPECT_EQ(this->expected_captions(), this->label_captions()) << "the full notice reads them all";
 }
 
 TYPED_TEST_P(TimelineSkeleton, EveryMessageIsAnsweredZero)
@@ -261,10 +261,10 @@ TYPED_TEST_P(TimelineSkeleton, EveryMessageIsAnsweredZero)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(send_message(tool, r.message, r.wparam, r.lparam), 0);
+        EXPECT_EQ(0, send_message(tool, r.message, r.wparam, r.lparam));
     }
     pump(TypeParam::settle_ms);
-    EXPECT_EQ(tool->redraw_requests, 0);
+    EXPECT_EQ(0, tool->redraw_requests);
 }
 
 // A click (code 0) and a double click (1) do the same to the timeline; a
@@ -283,12 +283,12 @@ TYPED_TEST_P(TimelineSkeleton, ClicksActEnableAndDisableNoticesDoNot)
         reset_timeline();
         install_timeline();
         send_message(this->tool, WM_COMMAND, MAKEWPARAM(TypeParam::button, (WORD)r.code), 0);
-        EXPECT_EQ(this->timeline_reached(), r.acts) << this->what_reached();
+        EXPECT_EQ(r.acts, this->timeline_reached()) << this->what_reached();
         std::string now = timeline_state();
         if (r.code == 0) after_click = now;
-        EXPECT_EQ(now, r.acts ? after_click : untouched);
+        EXPECT_EQ(r.acts ? after_click : untouched, now);
     }
-    EXPECT_NE(after_click, untouched) << "the click changed nothing a user sees";
+    EXPECT_NE(untouched, after_click) << "the click changed nothing a user sees";
 }
 
 TYPED_TEST_P(TimelineSkeleton, CommandsOfNoButtonDoNothing)
@@ -307,7 +307,7 @@ TYPED_TEST_P(TimelineSkeleton, NothingReachesTheTimelineWithoutAProject)
     using namespace testhost;
     auto* tool = this->tool;
     const Shortcut* s = find_shortcut(tool->table, TypeParam::button);
-    ASSERT_NE(s, nullptr);
+    ASSERT_NE(nullptr, s);
     close_project();
     press(tool, TypeParam::button);
     invoke_shortcut(*s);
@@ -325,22 +325,22 @@ TYPED_TEST_P(TimelineSkeleton, CompactIsStoredAtExitAndRestoredAtTheNextStart)
     const SIZE measured = this->measured;
     double_click_caption(tool);
     ASSERT_TRUE(this->fresh_start(false));   // on_exit, then the next load
-    ASSERT_EQ(host().settings.count(this->compact_key()), 1u);
-    EXPECT_EQ(host().settings[this->compact_key()], 1);
+    ASSERT_EQ(1u, host().settings.count(this->compact_key()));
+    EXPECT_EQ(1, host().settings[this->compact_key()]);
 
     tool->started = true;
     ASSERT_TRUE(call_on_init(tool));
-    EXPECT_EQ(this->size().cx, TypeParam::compact_at_start ? TypeParam::compact_width : measured.cx)
+    EXPECT_EQ(TypeParam::compact_at_start ? TypeParam::compact_width : measured.cx, this->size().cx)
         << "at start, before the first notice";
-    EXPECT_EQ(this->size().cy, measured.cy);
+    EXPECT_EQ(measured.cy, this->size().cy);
     send_message(tool, MSG_SETTING_CHANGED, 0, 0);
-    EXPECT_EQ(this->size().cx, TypeParam::compact_width);
-    EXPECT_EQ(this->size().cy, measured.cy - TypeParam::height_loss);
+    EXPECT_EQ(TypeParam::compact_width, this->size().cx);
+    EXPECT_EQ(measured.cy - TypeParam::height_loss, this->size().cy);
     // One double-click in compact mode gives back the measured width.
     double_click_caption(tool);
-    EXPECT_EQ(this->size().cx, measured.cx);
+    EXPECT_EQ(measured.cx, this->size().cx);
     ASSERT_TRUE(this->fresh_start());
-    EXPECT_EQ(host().settings[this->compact_key()], 0);
+    EXPECT_EQ(0, host().settings[this->compact_key()]);
 }
 
 // A start without the timeline or without an owner sets nothing up and
@@ -365,8 +365,8 @@ TYPED_TEST_P(TimelineSkeleton, FailedStartSetsNothingUpAndKeepsTheStoredLayout)
             EXPECT_FALSE(tool->init_result);
             EXPECT_TRUE(shortcuts_of(tool->table).empty()) << "no shortcut registered";
             EXPECT_TRUE(this->labels_as_the_host_made_them()) << "no label numbered";
-            EXPECT_EQ(this->size().cx, this->measured.cx) << "nothing measured, nothing resized";
-            EXPECT_EQ(this->size().cy, this->measured.cy);
+            EXPECT_EQ(this->measured.cx, this->size().cx) << "nothing measured, nothing resized";
+            EXPECT_EQ(this->measured.cy, this->size().cy);
             new_project(3);
             // The tool did not start: no command reaches the component, even
             // when it was there and only the owner was missing.
@@ -377,22 +377,22 @@ TYPED_TEST_P(TimelineSkeleton, FailedStartSetsNothingUpAndKeepsTheStoredLayout)
             EXPECT_FALSE(this->timeline_reached()) << this->what_reached();
             for (int click = 0; click < 2; ++click) {
                 double_click_caption(tool);
-                EXPECT_EQ(this->size().cx, this->measured.cx) << "no measured size to toggle";
+                EXPECT_EQ(this->measured.cx, this->size().cx) << "no measured size to toggle";
             }
             send_message(tool, WM_KEYDOWN, 'A', 1);
             pump(30);
-            EXPECT_EQ(host().forwarded_keys.size(), no_owner ? 0u : 1u) << "keys pass while there is an owner";
+            EXPECT_EQ(no_owner ? 0u : 1u, host().forwarded_keys.size()) << "keys pass while there is an owner";
             ASSERT_TRUE(this->fresh_start(false));   // on_exit of the failed start
         }
-        EXPECT_EQ(host().settings[this->compact_key()], 1);
+        EXPECT_EQ(1, host().settings[this->compact_key()]);
 
         install_timeline();
         tool->started = true;
         ASSERT_TRUE(call_on_init(tool));
         send_message(tool, MSG_SETTING_CHANGED, 0, 0);
-        EXPECT_EQ(this->size().cx, TypeParam::compact_width) << "the next start is compact";
+        EXPECT_EQ(TypeParam::compact_width, this->size().cx) << "the next start is compact";
         ASSERT_TRUE(this->fresh_start());
-        EXPECT_EQ(host().settings[this->compact_key()], 1);
+        EXPECT_EQ(1, host().settings[this->compact_key()]);
     }
 }
 
