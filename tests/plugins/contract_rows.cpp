@@ -2,6 +2,8 @@
 
 #include "testhost.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 std::string two_digits(int n)
@@ -107,4 +109,24 @@ std::vector<std::string> listed_plugins()
         if (comma != 0) names.push_back(rest.substr(0, comma));
     }
     return names;
+}
+
+const RecordRow& row_of(const char* deliverable)
+{
+    for (const RecordRow& row : record_rows())
+        if (std::string(deliverable) == row.deliverable) return row;
+    ADD_FAILURE() << deliverable << " has no row in record_rows()";
+    static const RecordRow none = {};
+    return none;
+}
+
+std::string control_name(const char* deliverable, int id)
+{
+    const RecordRow& row = row_of(deliverable);
+    int n = id - CHECKBOX_ID_BASE;
+    if (n >= 0 && n < (int)row.checkboxes.size())
+        return testhost::to_utf8(row.checkboxes[n].name.c_str());
+    if (row.timeline_tool() && n >= 0 && n < (int)row.sliders.size())
+        return "label of " + testhost::to_utf8(row.sliders[n].name.c_str());
+    return "control " + std::to_string(id);
 }

@@ -55,6 +55,13 @@ struct RecordRow {
 inline void PrintTo(const RecordRow& row, std::ostream* out) { *out << row.deliverable; }
 
 const std::vector<RecordRow>& record_rows();
+// The row of a deliverable; the test fails when there is none.
+const RecordRow& row_of(const char* deliverable);
+// A control of the deliverable's settings window as traces name it, in
+// UTF-8: a button as its record names it ("選択範囲1"), a timeline tool's
+// numbered slider label as "label of 03", any other id as "control 12345".
+std::string control_name(const char* deliverable, int id);
+
 // The deliverables the build lists (PLUGINS in the top CMakeLists.txt), in
 // that order.
 std::vector<std::string> listed_plugins();

@@ -51,7 +51,7 @@ TEST_F(LayerJump, EveryButtonAndItsShortcutJumpToItsLayer)
         int layer = n == 0 ? 1 : n * 10;
         reset_timeline();
         press(tool, BUTTON + n);
-        EXPECT_EQ(layer, timeline().top_layer) << "button " << n;
+        EXPECT_EQ(layer, timeline().top_layer) << control_name(LayerJumpTool::name, BUTTON + n);
         reset_timeline();
         invoke_shortcut(s);
         EXPECT_EQ(layer, timeline().top_layer) << "shortcut " << n;

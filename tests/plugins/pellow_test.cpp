@@ -74,7 +74,8 @@ TEST_F(ZoomPresets, EveryButtonAndItsShortcutSetTheirLevel)
         EXPECT_EQ('1' + n, s.key);
         EXPECT_EQ(2, s.modifiers);
         EXPECT_EQ("拡大率" + std::to_string(levels[n]), window_text(GetDlgItem(tool->window, BUTTON + n)));
-        EXPECT_EQ(levels[n], zoom_after([n] { press(tool, BUTTON + n); })) << "button " << n;
+        EXPECT_EQ(levels[n], zoom_after([n] { press(tool, BUTTON + n); }))
+            << control_name(ZoomPresetsTool::name, BUTTON + n);
         EXPECT_EQ(levels[n], zoom_after([&s] { invoke_shortcut(s); })) << "shortcut " << n;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_settings_file.h"
+#include "contract_rows.h"
 #include "import_hook.h"
 #include "project_view.h"
 #include "testhost.h"
@@ -16,12 +17,22 @@ using namespace testhost;
 
 namespace {
 
+const char* const NAME = "selector";
 const int LABEL = 4096;  // id of slider n's name label: LABEL + n
+// The buttons, in record order; traces name them as the record does.
 const int RECALL_1 = CHECKBOX_ID_BASE, RECALL_2 = CHECKBOX_ID_BASE + 1, RECALL_3 = CHECKBOX_ID_BASE + 2;
 const int SHIFT_BOTH_LATER = CHECKBOX_ID_BASE + 3, SHIFT_BOTH_EARLIER = CHECKBOX_ID_BASE + 4;
 const int START_LATER = CHECKBOX_ID_BASE + 5, START_EARLIER = CHECKBOX_ID_BASE + 6;
 const int END_LATER = CHECKBOX_ID_BASE + 7, END_EARLIER = CHECKBOX_ID_BASE + 8;
 const int MARK_ENDS = CHECKBOX_ID_BASE + 9, MARK_ALL = CHECKBOX_ID_BASE + 10, CUT = CHECKBOX_ID_BASE + 11;
+
+std::string command(int id)
+{
+    int n = id - LABEL;
+    if (n >= 0 && n < (int)row_of(NAME).sliders.size())
+        return "label of " + to_utf8(row_of(NAME).sliders[n].name.c_str());
+    return control_name(NAME, id);
+}
 
 class Selector : public testing::Test {
 protected:
@@ -30,7 +41,7 @@ protected:
         remove_host_settings();
         LoadOptions options;
         options.start = false;
-        plugin = load_named("selector", options);
+        plugin = load_named(NAME, options);
         ASSERT_NE(nullptr, plugin);
         // A Static child beyond the six slider labels.
         extra_static = CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 4, 0, 40, 16,
@@ -182,7 +193,7 @@ TEST_F(Selector, RecallsTheStoredRangesAsStored)
         {RECALL_3, 4, 0, 10, -1, 9, false},       // before frame 0
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << ": " << row.start_value << " to "
+        SCOPED_TRACE(testing::Message() << command(row.id) << ": " << row.start_value << " to "
                                         << row.end_value);
         select_frames(60, 70);
         set_slider(plugin, row.first_slider, row.start_value);
@@ -297,7 +308,7 @@ TEST_F(Selector, LabelEnabledOrDisabledIsNoClick)
         {MARK_ENDS, STN_DISABLE, true},  {CUT, STN_ENABLE, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " code " << row.code);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " code " << row.code);
         new_project(100);
         host().project.current = 7;
         select_frames(40, 49);
@@ -344,7 +355,7 @@ TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
         {SHIFT_BOTH_EARLIER, 0, 0, 0, 0, 1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " on " << row.start << " to " << row.end);
         select_frames(row.start, row.end);
         EXPECT_EQ(row.result, press(plugin, row.id));
         EXPECT_EQ(row.new_start, host().project.selection_start);
@@ -357,7 +368,7 @@ TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
 TEST_F(Selector, ShiftsInAOneFrameProjectKeepItsFrame)
 {
     for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         new_project(1);
         select_frames(0, 0);
         clear_log();
@@ -375,7 +386,7 @@ TEST_F(Selector, ShiftRefusedByTheHostChangesNothing)
         set_failing(refused);
         for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
             select_frames(10, 20);
-            EXPECT_EQ(0, press(plugin, id)) << id;
+            EXPECT_EQ(0, press(plugin, id)) << command(id);
             EXPECT_EQ(10, host().project.selection_start);
             EXPECT_EQ(20, host().project.selection_end);
         }
@@ -399,7 +410,7 @@ TEST_F(Selector, MarksFlipAtTheEndsOrOverTheWholeSelection)
         {MARK_ALL, 99, 99, {99}, {}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " on " << row.start << " to " << row.end);
         new_project(100);
         select_frames(row.start, row.end);
         for (int f : row.marked_before) set_frame_marked(f, true);
@@ -491,7 +502,7 @@ TEST_F(Selector, MarkKeepsTheRestOfTheFrameStatus)
 TEST_F(Selector, MarkLeavesAFrameWhoseStatusCannotBeRead)
 {
     for (int id : {MARK_ENDS, MARK_ALL}) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         new_project(100);
         clear_log();
         set_frame_marked(10, true);
@@ -563,7 +574,7 @@ TEST_F(Selector, NothingHappensWithoutAProject)
     close_project();
     clear_log();
     for (int id : ids) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(id, 0), 0));
         const Shortcut* s = find_shortcut(plugin->table, id);
         if (s) {
@@ -580,7 +591,7 @@ TEST_F(Selector, NothingHappensWithoutAProject)
 TEST_F(Selector, ShortcutDoesWhatItsButtonDoes)
 {
     for (int id = RECALL_1; id <= CUT; ++id) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         const Shortcut* s = find_shortcut(plugin->table, id);
         ASSERT_NE(nullptr, s);
         ProjectView before, views[2];

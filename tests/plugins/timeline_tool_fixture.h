@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "contract_rows.h"
 #include "import_hook.h"
 #include "testhost.h"
 #include "timeline_standin.h"
@@ -278,7 +279,7 @@ TYPED_TEST_P(TimelineSkeleton, ClicksActEnableAndDisableNoticesDoNot)
     } rows[] = {{0, true}, {1, true}, {STN_ENABLE, false}, {STN_DISABLE, false}, {0x10000 + STN_ENABLE, false}};
     std::string untouched = timeline_state(), after_click;
     for (const Row& r : rows) {
-        SCOPED_TRACE("WM_COMMAND from " + std::to_string(TypeParam::button) + " with code " + std::to_string(r.code) +
+        SCOPED_TRACE("WM_COMMAND from " + control_name(TypeParam::name, TypeParam::button) + " with code " + std::to_string(r.code) +
                      " on " + untouched);
         reset_timeline();
         install_timeline();
@@ -295,7 +296,7 @@ TYPED_TEST_P(TimelineSkeleton, CommandsOfNoButtonDoNothing)
 {
     using namespace testhost;
     for (int id : TypeParam::outside_ids) {
-        SCOPED_TRACE("WM_COMMAND and shortcut " + std::to_string(id));
+        SCOPED_TRACE("WM_COMMAND and shortcut " + control_name(TypeParam::name, id));
         send_message(this->tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         send_message(this->tool, MSG_SHORTCUT_COMMAND, MAKEWPARAM(id, 0), 0);
         EXPECT_FALSE(this->timeline_reached()) << this->what_reached();
