@@ -4,6 +4,7 @@
 // through counting import hooks, which can also make one call fail.
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "resource_watch.h"
 #include "wave_watch.h"
 #include "testhost.h"
@@ -70,17 +71,12 @@ std::string capture_path()
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
+// Everything played since the last open; empty when there is no file.
 std::vector<char> read_capture()
 {
-    std::vector<char> out;
-    HANDLE f = CreateFileA(capture_path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) out.insert(out.end(), chunk, chunk + got);
-    CloseHandle(f);
-    return out;
+    std::string bytes;
+    read_file(capture_path(), bytes);
+    return std::vector<char>(bytes.begin(), bytes.end());
 }
 
 long long capture_size()

@@ -19,6 +19,8 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,15 +108,12 @@ TEST(WorkbenchFilters, TitlesCompareByteForByte)
 
 TEST(WorkbenchFolder, TakesOnlyDllFilesSortedByName)
 {
-    char temp[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    std::string dir = std::string(temp) + "workbench-folder-test\\";
+    std::string dir = temp_path("folder") + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
-    const char* files[] = {"zeta.dll", "alpha.DLL", "notes.txt", "beta.dll.bak"};
-    for (const char* f : files) {
-        HANDLE h = CreateFileA((dir + f).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, h) << f;
-        CloseHandle(h);
+    std::vector<std::unique_ptr<ScopedTempFile>> files;
+    for (const char* f : {"zeta.dll", "alpha.DLL", "notes.txt", "beta.dll.bak"}) {
+        files.emplace_back(new ScopedTempFile(dir + f, ""));
+        ASSERT_TRUE(files.back()->written()) << f;
     }
     CreateDirectoryA((dir + "folder.dll").c_str(), nullptr);
     std::vector<std::string> found = plugin_files(dir);
@@ -122,7 +121,7 @@ TEST(WorkbenchFolder, TakesOnlyDllFilesSortedByName)
     EXPECT_EQ(expected, found);
     EXPECT_EQ("alpha", file_stem(dir + "alpha.DLL"));
     EXPECT_TRUE(plugin_files(dir + "missing\\").empty());
-    for (const char* f : files) DeleteFileA((dir + f).c_str());
+    files.clear();
     RemoveDirectoryA((dir + "folder.dll").c_str());
     RemoveDirectoryA(dir.c_str());
 }
@@ -415,15 +414,10 @@ TEST(WorkbenchGuide, NamesEveryPluginWithoutABlock)
 TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)
 {
     std::string dir = exe_folder();
-    char temp[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    char layout[MAX_PATH];
-    wsprintfA(layout, "%sworkbench-layout-%lu.txt", temp, GetCurrentProcessId());
-    std::string done = std::string(layout) + ".done";
-    DeleteFileA(layout);
-    DeleteFileA(done.c_str());
+    ScopedTempFile layout(temp_path("layout.txt"));
+    ScopedTempFile done(layout.path() + ".done");   // the workbench ends when it appears
 
-    std::string command = "\"" + dir + "workbench.exe\" --sample --layout \"" + layout + "\"";
+    std::string command = "\"" + dir + "workbench.exe\" --sample --layout \"" + layout.path() + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -432,30 +426,27 @@ TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)
         << command;
     bool written = pump_until([&] {
         WIN32_FILE_ATTRIBUTE_DATA a;
-        return GetFileAttributesExA(layout, GetFileExInfoStandard, &a) && a.nFileSizeLow > 0;
+        return GetFileAttributesExA(layout.path().c_str(), GetFileExInfoStandard, &a) && a.nFileSizeLow > 0;
     }, 20000);
     std::vector<std::string> names;
     std::vector<RECT> rects;
-    if (written) {
-        FILE* in = fopen(layout, "r");
-        char name[64];
+    std::string text;
+    if (written && read_file(layout.path(), text)) {
+        std::istringstream in(text);
+        std::string name;
         long x, y, w, h;
-        while (in && fscanf(in, "%63s %ld %ld %ld %ld", name, &x, &y, &w, &h) == 5) {
+        while (in >> name >> x >> y >> w >> h) {
             names.push_back(name);
             rects.push_back(RECT{x, y, x + w, y + h});
         }
-        if (in) fclose(in);
     }
-    HANDLE mark = CreateFileA(done.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+    write_file(done.path(), "");
     DWORD waited = WaitForSingleObject(process.hProcess, 10000);
     if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    DeleteFileA(layout);
-    DeleteFileA(done.c_str());
 
     ASSERT_TRUE(written) << "no layout from " << command;
     EXPECT_EQ(WAIT_OBJECT_0, waited) << "the workbench did not end when asked";
