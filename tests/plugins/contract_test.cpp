@@ -1,6 +1,7 @@
 // The contract every deliverable keeps with the host: one export, system
-// DLLs only, a small file, and a record that matches its table row byte for
-// byte. A new deliverable is covered by its row here.
+// DLLs only, a small file, a record that matches its row (contract_rows.cpp)
+// byte for byte, and its keys passed on to the host as the row says. A new
+// deliverable is covered by its row.
 #include <gtest/gtest.h>
 
 #include "contract_rows.h"
