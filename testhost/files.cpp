@@ -64,8 +64,8 @@ std::string temp_folder()
 
 std::string temp_path(const std::string& name)
 {
-    return temp_folder() + file_stem(module_path()) + "_" + std::to_string(GetCurrentProcessId()) + "_" +
-           name;
+    std::string program = file_stem(module_path());
+    return temp_folder() + program + "_" + std::to_string(GetCurrentProcessId()) + "_" + name;
 }
 
 }  // namespace testhost

@@ -104,9 +104,10 @@ std::vector<std::string> listed_plugins()
     DWORD n = GetEnvironmentVariableA("LISTED_PLUGINS", list, sizeof list);
     std::string rest(list, n < sizeof list ? n : 0);
     std::vector<std::string> names;
-    for (size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
-        comma = rest.find(',');
+    while (!rest.empty()) {
+        size_t comma = rest.find(',');
         if (comma != 0) names.push_back(rest.substr(0, comma));
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
     }
     return names;
 }

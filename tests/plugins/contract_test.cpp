@@ -170,7 +170,8 @@ int other_keys_at_host;
 WNDPROC host_main_window_proc;
 LRESULT CALLBACK count_other_keys(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
-    if (m >= WM_KEYFIRST && m <= WM_KEYLAST && m != WM_KEYDOWN && m != WM_KEYUP) ++other_keys_at_host;
+    bool other = m >= WM_KEYFIRST && m <= WM_KEYLAST && m != WM_KEYDOWN && m != WM_KEYUP;
+    if (other) ++other_keys_at_host;
     return CallWindowProcA(host_main_window_proc, w, m, wp, lp);
 }
 struct OtherKeysCounted {
@@ -180,7 +181,10 @@ struct OtherKeysCounted {
         host_main_window_proc =
             (WNDPROC)SetWindowLongPtrA(host().main_window, GWLP_WNDPROC, (LONG_PTR)count_other_keys);
     }
-    ~OtherKeysCounted() { SetWindowLongPtrA(host().main_window, GWLP_WNDPROC, (LONG_PTR)host_main_window_proc); }
+    ~OtherKeysCounted()
+    {
+        SetWindowLongPtrA(host().main_window, GWLP_WNDPROC, (LONG_PTR)host_main_window_proc);
+    }
 };
 
 std::vector<KeyMessage> keys_at_host()
