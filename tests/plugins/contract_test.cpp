@@ -148,8 +148,9 @@ struct KeyMessage {
 };
 std::ostream& operator<<(std::ostream& out, const KeyMessage& k)
 {
-    return out << (k.message == WM_KEYDOWN ? "WM_KEYDOWN " : k.message == WM_KEYUP ? "WM_KEYUP " : "message ")
-               << k.key << " 0x" << std::hex << k.lparam << std::dec;
+    // The host's main window keeps only presses and releases.
+    const char* name = k.message == WM_KEYDOWN ? "WM_KEYDOWN" : "WM_KEYUP";
+    return out << name << " " << k.key << " 0x" << std::hex << k.lparam << std::dec;
 }
 
 // Keys as the host delivers them to a settings window: letters, F5 (a key
@@ -161,8 +162,14 @@ const KeyMessage KEYS[] = {
     {WM_KEYUP, 'A', (LPARAM)0xC01E0001}, {WM_KEYDOWN, VK_INSERT, 0x00520001},
 };
 // Key messages that are no key press or release: never passed on.
-const UINT OTHER_KEY_MESSAGES[] = {WM_CHAR,       WM_DEADCHAR, WM_SYSKEYDOWN,
-                                   WM_SYSKEYUP,   WM_SYSCHAR,  WM_SYSDEADCHAR};
+const struct {
+    UINT message;
+    const char* name;
+} OTHER_KEY_MESSAGES[] = {
+    {WM_CHAR, "WM_CHAR"},         {WM_DEADCHAR, "WM_DEADCHAR"},
+    {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP, "WM_SYSKEYUP"},
+    {WM_SYSCHAR, "WM_SYSCHAR"},   {WM_SYSDEADCHAR, "WM_SYSDEADCHAR"},
+};
 
 // Counts the key messages other than press and release that reach the
 // host's main window, while it lives.
@@ -224,8 +231,8 @@ TEST_P(Contract, KeysReachTheHostMainWindowAsTheRowSays)
             OtherKeysCounted counted;
             ASSERT_NE(nullptr, host_main_window_proc);
             host().forwarded_keys.clear();
-            for (UINT m : OTHER_KEY_MESSAGES)
-                EXPECT_EQ(0, send_message(p, m, 'K', 0x20250001)) << "message 0x" << std::hex << m;
+            for (const auto& m : OTHER_KEY_MESSAGES)
+                EXPECT_EQ(0, send_message(p, m.message, 'K', 0x20250001)) << m.name;
             pump(30);
             EXPECT_EQ(0, other_keys_at_host);
             EXPECT_TRUE(host().forwarded_keys.empty());

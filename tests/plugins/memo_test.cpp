@@ -799,10 +799,21 @@ TEST_F(Memo, NotificationFromAnotherControlIsIgnored)
 TEST_F(Memo, OtherMessagesDoNothing)
 {
     set_memo_text(plugin, "stays");
-    for (UINT m : {(UINT)WM_COMMAND, MSG_SETTING_CHANGED, MSG_EDIT_CHANGED, MSG_VIEW_CHANGED,
-                   MSG_SHORTCUT_COMMAND, (UINT)WM_KEYDOWN}) {
-        EXPECT_EQ(0, send_message(plugin, m, 0, 0)) << m;
-        EXPECT_EQ("stays", memo_text(plugin)) << m;
+    const struct {
+        UINT message;
+        const char* name;
+    } messages[] = {
+        {WM_COMMAND, "WM_COMMAND"},
+        {MSG_SETTING_CHANGED, "MSG_SETTING_CHANGED"},
+        {MSG_EDIT_CHANGED, "MSG_EDIT_CHANGED"},
+        {MSG_VIEW_CHANGED, "MSG_VIEW_CHANGED"},
+        {MSG_SHORTCUT_COMMAND, "MSG_SHORTCUT_COMMAND"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(0, send_message(plugin, m.message, 0, 0));
+        EXPECT_EQ("stays", memo_text(plugin));
     }
 }
 

@@ -512,7 +512,8 @@ TEST_F(AudioPreview, AnyNotificationCodeStartsAndStops)
     host().project.current = 5;
     for (UINT message : {(UINT)WM_COMMAND, MSG_SHORTCUT_COMMAND})
         for (WORD code : {0, 1, 2, 3, 0xFFFF}) {
-            SCOPED_TRACE(testing::Message() << "message " << message << " code " << code);
+            const char* name = message == WM_COMMAND ? "WM_COMMAND" : "MSG_SHORTCUT_COMMAND";
+            SCOPED_TRACE(testing::Message() << name << " with code " << code);
             send_message(plugin, message, MAKEWPARAM(PLAY, code), 0);
             EXPECT_EQ("[7/12]", window_text(plugin->window));
             send_message(plugin, message, MAKEWPARAM(PLAY, code), 0);
