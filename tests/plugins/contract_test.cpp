@@ -12,6 +12,7 @@
 
 #include <string.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ TEST(ContractTable, HasARowForEveryBuiltPlugin)
         bool found = false;
         for (const RecordRow& row : record_rows()) found = found || name == row.deliverable;
         EXPECT_TRUE(found) << name << " is built or listed but has no row in record_rows()";
-        EXPECT_TRUE(file_exists(plugin_path(name.c_str()))) << name << " is listed but was not built";
+        EXPECT_TRUE(file_exists(plugin_path(name.c_str()))) << name << " is listed but not built";
     }
 }
 
@@ -166,9 +167,9 @@ const struct {
     UINT message;
     const char* name;
 } OTHER_KEY_MESSAGES[] = {
-    {WM_CHAR, "WM_CHAR"},         {WM_DEADCHAR, "WM_DEADCHAR"},
+    {WM_CHAR, "WM_CHAR"},           {WM_DEADCHAR, "WM_DEADCHAR"},
     {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP, "WM_SYSKEYUP"},
-    {WM_SYSCHAR, "WM_SYSCHAR"},   {WM_SYSDEADCHAR, "WM_SYSDEADCHAR"},
+    {WM_SYSCHAR, "WM_SYSCHAR"},     {WM_SYSDEADCHAR, "WM_SYSDEADCHAR"},
 };
 
 // Counts the key messages other than press and release that reach the
@@ -185,8 +186,9 @@ struct OtherKeysCounted {
     OtherKeysCounted()
     {
         other_keys_at_host = 0;
+        HWND main = host().main_window;
         host_main_window_proc =
-            (WNDPROC)SetWindowLongPtrA(host().main_window, GWLP_WNDPROC, (LONG_PTR)count_other_keys);
+            (WNDPROC)SetWindowLongPtrA(main, GWLP_WNDPROC, (LONG_PTR)count_other_keys);
     }
     ~OtherKeysCounted()
     {
@@ -237,14 +239,13 @@ TEST_P(Contract, KeysReachTheHostMainWindowAsTheRowSays)
             EXPECT_EQ(0, other_keys_at_host);
             EXPECT_TRUE(host().forwarded_keys.empty());
         }
-        std::vector<KeyMessage> sent;
-        for (const KeyMessage& k : KEYS) {
+        for (const KeyMessage& k : KEYS)
             EXPECT_EQ(0, send_message(p, k.message, k.key, k.lparam)) << k;
-            sent.push_back(k);
-        }
         EXPECT_TRUE(host().forwarded_keys.empty()) << "sent, not posted";
         pump(30);
-        EXPECT_EQ(row.forwards_keys() ? sent : std::vector<KeyMessage>(), keys_at_host());
+        std::vector<KeyMessage> passed_on;
+        if (row.forwards_keys()) passed_on.assign(std::begin(KEYS), std::end(KEYS));
+        EXPECT_EQ(passed_on, keys_at_host());
         unload_plugin(p);
     }
     uninstall_timeline();
