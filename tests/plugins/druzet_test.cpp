@@ -57,7 +57,7 @@ protected:
         for (int i = 1; i <= 30; ++i) {
             bool on = tool->checkbox_values[i] != 0;
             bool shown = SendMessageA(tool->checkbox_controls[i], BM_GETCHECK, 0, 0) == BST_CHECKED;
-            EXPECT_EQ(shown, on) << "checkbox " << i << " as drawn";
+            EXPECT_EQ(on, shown) << "checkbox " << i << " as drawn";
             n += on;
         }
         return n;

@@ -77,8 +77,8 @@ protected:
     void TearDown() override
     {
         POINT now = origin();
-        EXPECT_EQ(now.x, tool->placed.x) << "the window moved";
-        EXPECT_EQ(now.y, tool->placed.y) << "the window moved";
+        EXPECT_EQ(tool->placed.x, now.x) << "the window moved";
+        EXPECT_EQ(tool->placed.y, now.y) << "the window moved";
         // Only the layer height is ever printed, as index and height.
         for (const std::string& line : tool_debug_lines) {
             EXPECT_TRUE(Tool::reads_layer_height) << "debug output: " << line;
