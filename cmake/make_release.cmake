@@ -11,7 +11,7 @@ endif()
 
 # The readmes and the history as Notepad opens them; the guides' parts for
 # developers stay out, and a link to the other guide names its readme.
-set(readme_links LINK guide.md=README-en.txt guide.ja.md=README-ja.txt)
+set(readme_links LINK guide.md=README-en.txt guide.ja.md=README-ja.txt ../CHANGES.md=CHANGES.txt)
 markdown_to_text(INPUT ${GUIDE_JA} OUTPUT ${STAGING}/README-ja.txt WIDE_AMBIGUOUS
                  STOP_AT "<!-- end of readme -->" VERSION ${VERSION} ${readme_links})
 markdown_to_text(INPUT ${GUIDE} OUTPUT ${STAGING}/README-en.txt

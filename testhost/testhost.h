@@ -245,5 +245,7 @@ bool pump_until(const std::function<bool()>& done, DWORD timeout_ms);
 
 // Texts: the test sources hold CP932 bytes; print them readably.
 std::string to_utf8(const char* cp932);
+// And back: UTF-8 (the docs, the release texts) as the plug-ins' CP932.
+std::string to_cp932(const std::string& utf8);
 
 }  // namespace testhost

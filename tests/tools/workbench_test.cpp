@@ -468,6 +468,54 @@ TEST(WorkbenchGuide, JapaneseTablesHoldTheEnglishRows)
     EXPECT_GT(rows_seen, names.size());
 }
 
+// Every text either guide quotes is one the plug-ins show, byte for byte in
+// a DLL: a title, a button, a slider, a caption's start ("Scene" of
+// "Scene 3", "選択開始位置" of the four "選択開始位置…" buttons). The few
+// quotes of the guides' own words are named here.
+TEST(WorkbenchGuide, QuotesOnlyWhatThePluginsShow)
+{
+    std::string dlls;
+    for (const std::string& path : plugin_files(plugin_dir())) {
+        std::string bytes;
+        ASSERT_TRUE(read_file(path, bytes)) << path;
+        dlls += bytes;
+    }
+    ASSERT_FALSE(dlls.empty()) << "no plug-in in " << plugin_dir();
+    struct Quoting {
+        const char* guide;
+        const char* open;  // CP932, like every text here
+        const char* close;
+        std::vector<std::string> own_words;
+    };
+    const Quoting QUOTINGS[] = {
+        {"guide.md", "\"", "\"", {"to the end"}},
+        {"guide.ja.md", "「", "」", {"本体", "最後まで"}},
+    };
+    for (const Quoting& q : QUOTINGS) {
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(q.guide), guide));
+        std::string open = to_utf8(q.open), close = to_utf8(q.close);
+        int quotes = 0;
+        for (size_t at = guide.find(open); at != std::string::npos; at = guide.find(open, at)) {
+            size_t start = at + open.size();
+            size_t end = guide.find(close, start);
+            ASSERT_NE(std::string::npos, end) << q.guide << ": a quote without its end at byte " << at;
+            std::string quoted = guide.substr(start, end - start);
+            at = end + close.size();
+            std::string shown = to_cp932(quoted);
+            const std::string ellipsis = "…";
+            if (shown.size() > ellipsis.size() &&
+                shown.compare(shown.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
+                shown.resize(shown.size() - ellipsis.size());
+            while (!shown.empty() && (isdigit((unsigned char)shown.back()) || shown.back() == ' ')) shown.pop_back();
+            if (std::find(q.own_words.begin(), q.own_words.end(), to_cp932(quoted)) != q.own_words.end()) continue;
+            ++quotes;
+            EXPECT_NE(std::string::npos, dlls.find(shown)) << q.guide << " quotes \"" << quoted << "\"";
+        }
+        EXPECT_GT(quotes, 20) << q.guide;
+    }
+}
+
 // Both guides hold what the built plug-ins hand over now: `make docs` was
 // run after the last change of a record or a registration.
 TEST_F(Workbench, GuidesHoldWhatThePluginsHandOver)
