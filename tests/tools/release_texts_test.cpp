@@ -10,6 +10,7 @@
 
 #include <ctype.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,19 @@ bool has_heading(const std::vector<std::string>& lines, const std::string& title
             (int)lines[n + 1].size() == columns(lines[n], japanese))
             return true;
     return false;
+}
+
+// The display column at which each character of a line starts.
+std::vector<int> starts_of(const std::wstring& line, bool japanese, std::vector<wchar_t>& characters)
+{
+    std::vector<int> starts;
+    int column = 0;
+    for (wchar_t c : line) {
+        starts.push_back(column);
+        characters.push_back(c);
+        column += wide_character(c, japanese) ? 2 : 1;
+    }
+    return starts;
 }
 
 }  // namespace
@@ -214,4 +228,40 @@ TEST(ReleaseTexts, HistoryNamesTheBuiltVersionAndEveryPlugin)
         EXPECT_NE(std::string::npos, text.find("(" + stem + ")", first + 1)) << stem << " in one language only";
     }
     EXPECT_NE(std::string::npos, text_of("README-ja.txt").find(version));
+}
+
+// A table is a header, a line of rules and rows; every cell starts at the
+// column of its rule, after a blank, counting a Japanese character as two
+// columns as a fixed font shows it.
+TEST(ReleaseTexts, TablesAlignTheirCellsUnderTheirRules)
+{
+    for (const ReleaseText& t : TEXTS) {
+        SCOPED_TRACE(t.name);
+        std::vector<std::string> lines = lines_of(text_of(t.name));
+        int tables = 0;
+        for (size_t n = 1; n < lines.size(); ++n) {
+            const std::string& rule = lines[n];
+            if (rule.compare(0, 3, "  -") != 0 || rule.find_first_not_of("- ") != std::string::npos) continue;
+            ++tables;
+            std::vector<int> columns;  // where each rule starts
+            for (size_t c = 2; c < rule.size(); ++c)
+                if (rule[c] == '-' && rule[c - 1] == ' ') columns.push_back((int)c);
+            std::vector<size_t> rows = {n - 1};  // the header, then the rows up to a blank line
+            for (size_t row = n + 1; row < lines.size() && !lines[row].empty(); ++row) rows.push_back(row);
+            for (size_t row : rows) {
+                std::vector<wchar_t> characters;
+                std::vector<int> starts = starts_of(wide(lines[row]), t.japanese, characters);
+                for (int column : columns) {
+                    size_t at = std::find(starts.begin(), starts.end(), column) - starts.begin();
+                    bool ends_before = starts.empty() || starts.back() < column;  // an empty last cell
+                    EXPECT_TRUE(ends_before || (at < starts.size() && characters[at] != L' ' && at > 0 &&
+                                                characters[at - 1] == L' '))
+                        << "line " << row + 1 << ", column " << column << ": " << lines[row];
+                }
+            }
+        }
+        if (t.readme) {
+            EXPECT_GT(tables, 10);
+        }
+    }
 }
