@@ -516,6 +516,25 @@ TEST(WorkbenchGuide, QuotesOnlyWhatThePluginsShow)
     }
 }
 
+// Every picture make-docs.sh draws is shown in both guides.
+TEST(WorkbenchGuide, ShowsEveryPictureInBothGuides)
+{
+    std::vector<std::string> pictures;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((exe_folder() + "..\\..\\docs\\images\\*.png").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do pictures.push_back(found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    EXPECT_GT(pictures.size(), 11u);
+    for (const char* name : GUIDES) {
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(name), guide));
+        for (const std::string& picture : pictures)
+            EXPECT_NE(std::string::npos, guide.find("](images/" + picture + ")")) << name << " never shows " << picture;
+    }
+}
+
 // Both guides hold what the built plug-ins hand over now: `make docs` was
 // run after the last change of a record or a registration.
 TEST_F(Workbench, GuidesHoldWhatThePluginsHandOver)
