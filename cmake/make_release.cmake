@@ -12,11 +12,11 @@ endif()
 # The readmes and the history as Notepad opens them; the guides' parts for
 # developers stay out, and a link to the other guide names its readme.
 set(readme_links LINK guide.md=README-en.txt guide.ja.md=README-ja.txt ../CHANGES.md=CHANGES.txt)
-markdown_to_text(INPUT ${GUIDE_JA} OUTPUT ${STAGING}/README-ja.txt WIDE_AMBIGUOUS
+markdown_to_text(INPUT ${GUIDE_JA} OUTPUT ${STAGING}/README-ja.txt JAPANESE
                  STOP_AT "<!-- end of readme -->" VERSION ${VERSION} ${readme_links})
 markdown_to_text(INPUT ${GUIDE} OUTPUT ${STAGING}/README-en.txt
                  STOP_AT "<!-- end of readme -->" VERSION ${VERSION} ${readme_links})
-markdown_to_text(INPUT ${CHANGES} OUTPUT ${STAGING}/CHANGES.txt WIDE_AMBIGUOUS)
+markdown_to_text(INPUT ${CHANGES} OUTPUT ${STAGING}/CHANGES.txt JAPANESE)
 
 set(dlls "")
 foreach(p IN LISTS PLUGINS)

@@ -1,22 +1,23 @@
 # Markdown as plain text for Windows users: what Notepad shows cleanly.
 #
-#   markdown_to_text(INPUT guide.md OUTPUT README.txt [WIDTH 78] [WIDE_AMBIGUOUS]
+#   markdown_to_text(INPUT guide.md OUTPUT README.txt [WIDTH 78] [JAPANESE]
 #                    [STOP_AT "<!-- marker -->"] [VERSION 1.2.3] [LINK target=name ...])
 #
-# or, from a shell: cmake -DINPUT=... -DOUTPUT=... [-DWIDTH=78] [-DWIDE_AMBIGUOUS=ON]
+# or, from a shell: cmake -DINPUT=... -DOUTPUT=... [-DWIDTH=78] [-DJAPANESE=ON]
 # [-DSTOP_AT=...] [-DVERSION=...] -P md_to_text.cmake
 #
 # The text is UTF-8 with a byte order mark and CRLF line ends, wrapped at
-# WIDTH display columns (a CJK character takes two; with WIDE_AMBIGUOUS every
-# non-ASCII character does, as in a Japanese fixed font). Headings become
+# WIDTH display columns (a CJK character takes two). JAPANESE text counts
+# every non-ASCII character two columns wide, as a Japanese fixed font shows
+# it, and breaks lines between any two Japanese characters, but never before
+# closing or after opening punctuation; other text breaks only at blanks, so
+# a Japanese name quoted in it stays whole. Headings become
 # lines (a level-1 heading between rules of "=", level 2 underlined with "=",
 # level 3 with "-"), tables aligned columns, lists hang their lines under
 # the text, code blocks are indented and left unwrapped. Pictures and
 # comments are left out; emphasis, code marks and link targets are dropped
 # (a link whose target is named by LINK reads as that name). STOP_AT ends
-# the text at that line; VERSION is added to the level-1 heading. Japanese
-# breaks between any two characters but never before closing or after
-# opening punctuation.
+# the text at that line; VERSION is added to the level-1 heading.
 
 # Include it from a project or script of CMake 3.25 policies (empty list
 # elements are lines here).
@@ -45,7 +46,7 @@ function(_md_width text out)
   string(LENGTH "${text}" bytes)
   string(REGEX MATCHALL "[${_MD_X80}-${_MD_XBF}]" trail "${text}")
   list(LENGTH trail trail_count)
-  if(_MD_WIDE_AMBIGUOUS)
+  if(_MD_JAPANESE)
     string(REGEX MATCHALL "[${_MD_XC0}-${_MD_XFF}]" wide "${text}")
   else()
     string(REGEX MATCHALL "[${_MD_XE3}-${_MD_XEF}]" wide "${text}")
@@ -104,7 +105,7 @@ function(_md_fill text prefix)
     endif()
     string(FIND "${_MD_CLOSING}" "${token}" closing)
     if(NOT unit STREQUAL "" AND
-       (spaced OR ((wide OR previous_wide) AND closing EQUAL -1 AND NOT previous_opening)))
+       (spaced OR (_MD_JAPANESE AND (wide OR previous_wide) AND closing EQUAL -1 AND NOT previous_opening)))
       _md_place()
     endif()
     if(unit STREQUAL "")
@@ -239,12 +240,12 @@ macro(_md_blank)
 endmacro()
 
 function(markdown_to_text)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "WIDE_AMBIGUOUS" "INPUT;OUTPUT;WIDTH;STOP_AT;VERSION" "LINK")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "JAPANESE" "INPUT;OUTPUT;WIDTH;STOP_AT;VERSION" "LINK")
   if(NOT ARG_WIDTH)
     set(ARG_WIDTH 78)
   endif()
   set(_MD_WIDTH_LIMIT ${ARG_WIDTH})
-  set(_MD_WIDE_AMBIGUOUS ${ARG_WIDE_AMBIGUOUS})
+  set(_MD_JAPANESE ${ARG_JAPANESE})
   set(_MD_LINKS ${ARG_LINK})
   file(READ "${ARG_INPUT}" source)
   string(REPLACE "${_MD_CR}" "" source "${source}")
@@ -368,8 +369,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       list(APPEND args ${option} "${${option}}")
     endif()
   endforeach()
-  if(WIDE_AMBIGUOUS)
-    list(APPEND args WIDE_AMBIGUOUS)
+  if(JAPANESE)
+    list(APPEND args JAPANESE)
   endif()
   markdown_to_text(${args})
 endif()
