@@ -11,13 +11,13 @@
 # every non-ASCII character two columns wide, as a Japanese fixed font shows
 # it, and breaks lines between any two Japanese characters, but never before
 # closing or after opening punctuation; other text breaks only at blanks, so
-# a Japanese name quoted in it stays whole. Headings become
-# lines (a level-1 heading between rules of "=", level 2 underlined with "=",
-# level 3 with "-"), tables aligned columns, lists hang their lines under
-# the text, code blocks are indented and left unwrapped. Pictures and
-# comments are left out; emphasis, code marks and link targets are dropped
-# (a link whose target is named by LINK reads as that name). STOP_AT ends
-# the text at that line; VERSION is added to the level-1 heading.
+# a Japanese name quoted in it stays whole. Headings become lines (a level-1
+# heading between rules of "=", level 2 underlined with "=", level 3 with
+# "-"), tables aligned columns, lists hang their lines under the text, code
+# blocks are indented and left unwrapped. Pictures and comments are left
+# out; emphasis, code marks and link targets are dropped (a link whose
+# target is named by LINK reads as that name). STOP_AT ends the text at that
+# line; VERSION is added to the level-1 heading.
 
 # Include it from a project or script of CMake 3.25 policies (empty list
 # elements are lines here).
