@@ -265,3 +265,26 @@ TEST(ReleaseTexts, TablesAlignTheirCellsUnderTheirRules)
         }
     }
 }
+
+// Japanese lines break between any two characters, but no line starts with
+// closing punctuation or ends with opening punctuation.
+TEST(ReleaseTexts, JapaneseLinesKeepPunctuationWithItsWords)
+{
+    const std::wstring CLOSING = L"\x3001\x3002\xFF0C\xFF0E\xFF09\x300D\x300F\x3011\x3015\xFF01\xFF1F\x30FC\x30FB";
+    const std::wstring OPENING = L"\xFF08\x300C\x300E\x3010\x3014";
+    for (const ReleaseText& t : TEXTS) {
+        if (!t.japanese) continue;
+        SCOPED_TRACE(t.name);
+        std::vector<std::string> lines = lines_of(text_of(t.name));
+        int checked = 0;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            std::wstring line = wide(lines[n]);
+            size_t first = line.find_first_not_of(L' ');
+            if (first == std::wstring::npos) continue;
+            ++checked;
+            EXPECT_EQ(std::wstring::npos, CLOSING.find(line[first])) << "line " << n + 1 << ": " << lines[n];
+            EXPECT_EQ(std::wstring::npos, OPENING.find(line.back())) << "line " << n + 1 << ": " << lines[n];
+        }
+        EXPECT_GT(checked, 100);
+    }
+}
