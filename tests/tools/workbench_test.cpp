@@ -545,6 +545,7 @@ TEST_F(Workbench, GuidesHoldWhatThePluginsHandOver)
         ASSERT_TRUE(read_file(guide_path(name), guide));
         GuideLanguage language = guide_language(name);
         EXPECT_EQ(guide_overview(all(), language), generated_block(guide, "overview")) << name;
+        EXPECT_EQ(guide_cases(language), generated_block(guide, "workbench-cases")) << name;
         for (Plugin* p : all()) {
             SCOPED_TRACE(std::string(name) + ": " + file_stem(p->path));
             EXPECT_EQ(guide_section(p, language), generated_block(guide, file_stem(p->path)))
