@@ -171,32 +171,39 @@ TEST(ReleaseTexts, CarryNoMarkdown)
 
 TEST(ReleaseTexts, ReadmesHaveTheirSectionsAndAPartPerPlugin)
 {
-    const char* const JAPANESE[] = {"概要", "動作環境", "導入方法", "使い方", "既知の制限", "更新履歴", "不具合の報告"};
-    const char* const ENGLISH[] = {"Overview", "Requirements", "Installing", "Use", "Known limits", "Changes",
-                                   "Reporting a fault"};
+    struct Readme {
+        const char* name;
+        std::vector<const char*> sections;
+        std::vector<const char*> needs;  // the 32-bit host, the timeline for four tools, a sound device
+    };
+    const Readme READMES[] = {
+        {"README-ja.txt",
+         {"概要", "動作環境", "導入方法", "使い方", "既知の制限", "更新履歴", "不具合の報告"},
+         {"32 ビット", "拡張編集", "音声の出力デバイス"}},
+        {"README-en.txt",
+         {"Overview", "Requirements", "Installing", "Use", "Known limits", "Changes", "Reporting a fault"},
+         {"32-bit", "拡張編集", "sound device"}},
+    };
     std::vector<std::string> plugins = built_plugins();
     ASSERT_FALSE(plugins.empty()) << "BUILT_PLUGINS is not set";
-    for (const ReleaseText& t : TEXTS) {
-        if (!t.readme) continue;
-        SCOPED_TRACE(t.name);
-        std::vector<std::string> lines = lines_of(text_of(t.name));
-        for (const char* section : t.japanese ? JAPANESE : ENGLISH) {
-            std::string title = t.japanese ? to_utf8(section) : section;
+    for (const Readme& r : READMES) {
+        SCOPED_TRACE(r.name);
+        bool japanese = r.name == std::string("README-ja.txt");
+        std::string text = text_of(r.name);
+        std::vector<std::string> lines = lines_of(text);
+        for (const char* section : r.sections) {
+            std::string title = to_utf8(section);
             bool found = false;
             for (size_t n = 0; n + 1 < lines.size() && !found; ++n)
                 found = lines[n] == title && rule_of(lines[n + 1], '=') &&
-                        (int)lines[n + 1].size() == columns(title, t.japanese);
+                        (int)lines[n + 1].size() == columns(title, japanese);
             EXPECT_TRUE(found) << "no section " << title;
         }
         for (const std::string& stem : plugins) {
-            EXPECT_TRUE(has_heading(lines, "(" + stem + ")", '-', t.japanese)) << "no part for " << stem;
-            std::string text = text_of(t.name);
+            EXPECT_TRUE(has_heading(lines, "(" + stem + ")", '-', japanese)) << "no part for " << stem;
             EXPECT_NE(std::string::npos, text.find(stem + ".dll")) << stem;
         }
-        // What the host needs for the timeline tools and the audio preview.
-        std::string text = text_of(t.name);
-        EXPECT_NE(std::string::npos, text.find(to_utf8("拡張編集")));
-        EXPECT_NE(std::string::npos, text.find("32"));
+        for (const char* need : r.needs) EXPECT_NE(std::string::npos, text.find(to_utf8(need))) << to_utf8(need);
     }
 }
 
