@@ -98,20 +98,6 @@ std::vector<RecordRow> timeline_tool_rows()
     return tools;
 }
 
-std::vector<std::string> listed_plugins()
-{
-    char list[512] = "";
-    DWORD n = GetEnvironmentVariableA("LISTED_PLUGINS", list, sizeof list);
-    std::string rest(list, n < sizeof list ? n : 0);
-    std::vector<std::string> names;
-    while (!rest.empty()) {
-        size_t comma = rest.find(',');
-        if (comma != 0) names.push_back(rest.substr(0, comma));
-        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
-    }
-    return names;
-}
-
 const RecordRow& row_of(const char* deliverable)
 {
     for (const RecordRow& row : record_rows())

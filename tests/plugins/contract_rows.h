@@ -62,8 +62,5 @@ const RecordRow& row_of(const char* deliverable);
 // numbered slider label as "label of 03", any other id as "control 12345".
 std::string control_name(const char* deliverable, int id);
 
-// The deliverables the build lists (PLUGINS in the top CMakeLists.txt), in
-// that order.
-std::vector<std::string> listed_plugins();
 // The rows of the timeline tools, in table order.
 std::vector<RecordRow> timeline_tool_rows();

@@ -126,7 +126,7 @@ TEST_P(Contract, StartsAndStopsInTheHost)
 // every deliverable the build lists, has one; and every one listed was built.
 TEST(ContractTable, HasARowForEveryBuiltPlugin)
 {
-    std::vector<std::string> names = listed_plugins();
+    std::vector<std::string> names = built_plugins();   // PLUGINS of the top CMakeLists.txt
     for (const std::string& path : plugin_files(plugin_dir())) names.push_back(file_stem(path));
     ASSERT_FALSE(names.empty()) << "no plug-in in " << plugin_dir();
     for (const std::string& name : names) {
