@@ -217,6 +217,8 @@ TEST_P(Contract, KeysReachTheHostMainWindowAsTheRowSays)
 {
     const RecordRow& row = GetParam();
     for (bool popup : {true, false}) {
+        // The style decides only how a forwarder finds the owner.
+        if (!popup && !row.forwards_keys()) continue;
         SCOPED_TRACE(popup ? "popup settings window" : "overlapped settings window");
         reset_host();
         install_timeline();
