@@ -59,6 +59,23 @@ std::string plugin_dir()
     return exe_folder() + "..\\..\\dist\\";
 }
 
+std::vector<std::string> built_plugins()
+{
+    char buf[512] = "";
+    DWORD n = GetEnvironmentVariableA("BUILT_PLUGINS", buf, sizeof buf);
+    std::vector<std::string> out;
+    std::string list(buf, n < sizeof buf ? n : 0);
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos) comma = list.size();
+        if (comma > at) out.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::string plugin_path(const char* name) { return plugin_dir() + name + ".dll"; }
 
 std::vector<std::string> plugin_files(const std::string& dir)

@@ -224,6 +224,9 @@ std::vector<int16_t> frame_audio(int frame);
 // Loading.
 std::string plugin_dir();                 // where the built DLLs are
 std::string plugin_path(const char* name);  // plugin_dir() + name + ".dll"
+// The plug-ins the build made, sorted: the names in BUILT_PLUGINS, which
+// ctest sets; none when it is not set.
+std::vector<std::string> built_plugins();
 // Paths of the *.dll files of a folder (not folders named so), sorted.
 std::vector<std::string> plugin_files(const std::string& dir);
 Plugin* load_plugin(const std::string& path, const LoadOptions& options = LoadOptions());
@@ -260,5 +263,7 @@ bool pump_until(const std::function<bool()>& done, DWORD timeout_ms);
 
 // Texts: the test sources hold CP932 bytes; print them readably.
 std::string to_utf8(const char* cp932);
+// And back: UTF-8 (the docs, the release texts) as the plug-ins' CP932.
+std::string to_cp932(const std::string& utf8);
 
 }  // namespace testhost

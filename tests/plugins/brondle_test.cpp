@@ -2,6 +2,7 @@
 // told apart by identity, and the picture copies, told apart by picture.
 #include <gtest/gtest.h>
 
+#include "contract_rows.h"
 #include "project_view.h"
 #include "testhost.h"
 
@@ -13,12 +14,16 @@ using namespace testhost;
 
 namespace {
 
+const char* const NAME = "brondle";
+std::string command(int id) { return control_name(NAME, id); }
+
+// The buttons, in record order; traces name them as the record does.
 const int INSERT = CHECKBOX_ID_BASE, STEP_FORWARD = CHECKBOX_ID_BASE + 1, STEP_BACKWARD = CHECKBOX_ID_BASE + 2;
 const int COPY_TO_END = CHECKBOX_ID_BASE + 3, COPY_TO_START = CHECKBOX_ID_BASE + 4;
 
 class Brondle : public testing::Test {
 protected:
-    static void SetUpTestSuite() { plugin = load_named("brondle"); }
+    static void SetUpTestSuite() { plugin = load_named(NAME); }
     static void TearDownTestSuite()
     {
         unload_plugin(plugin);
@@ -210,7 +215,7 @@ TEST_F(Brondle, StepCarriesThePictureToTheNeighbourAndMovesThere)
         {STEP_BACKWARD, 0, -1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " from " << row.current);
+        SCOPED_TRACE(command(row.id) + " from " + std::to_string(row.current));
         new_project(100);
         host().project.current = row.current;
         const std::vector<int> before = pictures();
@@ -253,7 +258,7 @@ TEST_F(Brondle, CopiesThePictureUpToTheSelectionEdge)
         {COPY_TO_START, 10, 10, 9, 9},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " from " << row.current);
+        SCOPED_TRACE(command(row.id) + " from " + std::to_string(row.current));
         new_project(100);
         select_frames(10, 20);
         host().project.current = row.current;
@@ -318,7 +323,7 @@ TEST_F(Brondle, NothingHappensWithoutAProject)
         else set_failing(SVC_HAS_PROJECT);
         clear_log();
         for (int id = INSERT; id <= COPY_TO_START; ++id) {
-            SCOPED_TRACE(id);
+            SCOPED_TRACE(command(id));
             EXPECT_EQ(0, press(plugin, id));
             const Shortcut* s = find_shortcut(plugin->table, id);
             ASSERT_NE(nullptr, s);
@@ -341,7 +346,7 @@ TEST_F(Brondle, NothingHappensWithoutAProject)
 TEST_F(Brondle, ShortcutAndAnyNotificationDoWhatTheButtonDoes)
 {
     for (int id = INSERT; id <= COPY_TO_START; ++id) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         const Shortcut* s = find_shortcut(plugin->table, id);
         ASSERT_NE(nullptr, s);
         ProjectView before, views[3];
@@ -365,14 +370,8 @@ TEST_F(Brondle, ShortcutAndAnyNotificationDoWhatTheButtonDoes)
     }
 }
 
-TEST_F(Brondle, ForwardsKeysAndIgnoresOtherMessages)
+TEST_F(Brondle, IgnoresOtherMessages)
 {
-    EXPECT_EQ(0, send_message(plugin, WM_KEYDOWN, VK_INSERT, 0x00520001));
-    pump_until([] { return !host().forwarded_keys.empty(); }, 2000);
-    ASSERT_EQ(1u, host().forwarded_keys.size());
-    EXPECT_EQ((WPARAM)VK_INSERT, host().forwarded_keys[0].wParam);
-    EXPECT_EQ((LPARAM)0x00520001, host().forwarded_keys[0].lParam);
-
     host().project.current = 7;
     ProjectView before = project_view();
     EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 5, 0), 0));

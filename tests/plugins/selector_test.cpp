@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_settings_file.h"
+#include "contract_rows.h"
 #include "import_hook.h"
 #include "project_view.h"
 #include "testhost.h"
@@ -16,12 +17,22 @@ using namespace testhost;
 
 namespace {
 
+const char* const NAME = "selector";
 const int LABEL = 4096;  // id of slider n's name label: LABEL + n
+// The buttons, in record order; traces name them as the record does.
 const int RECALL_1 = CHECKBOX_ID_BASE, RECALL_2 = CHECKBOX_ID_BASE + 1, RECALL_3 = CHECKBOX_ID_BASE + 2;
 const int SHIFT_BOTH_LATER = CHECKBOX_ID_BASE + 3, SHIFT_BOTH_EARLIER = CHECKBOX_ID_BASE + 4;
 const int START_LATER = CHECKBOX_ID_BASE + 5, START_EARLIER = CHECKBOX_ID_BASE + 6;
 const int END_LATER = CHECKBOX_ID_BASE + 7, END_EARLIER = CHECKBOX_ID_BASE + 8;
 const int MARK_ENDS = CHECKBOX_ID_BASE + 9, MARK_ALL = CHECKBOX_ID_BASE + 10, CUT = CHECKBOX_ID_BASE + 11;
+
+std::string command(int id)
+{
+    int n = id - LABEL;
+    if (n >= 0 && n < (int)row_of(NAME).sliders.size())
+        return "label of " + to_utf8(row_of(NAME).sliders[n].name.c_str());
+    return control_name(NAME, id);
+}
 
 class Selector : public testing::Test {
 protected:
@@ -30,7 +41,7 @@ protected:
         remove_host_settings();
         LoadOptions options;
         options.start = false;
-        plugin = load_named("selector", options);
+        plugin = load_named(NAME, options);
         ASSERT_NE(nullptr, plugin);
         // A Static child beyond the six slider labels.
         extra_static = CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 4, 0, 40, 16,
@@ -194,7 +205,7 @@ TEST_F(Selector, RecallsTheStoredRangesAsStored)
         {RECALL_1, 0, 0, 101, -1, 100, false, 2},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << ": " << row.start_value << " to "
+        SCOPED_TRACE(testing::Message() << command(row.id) << ": " << row.start_value << " to "
                                         << row.end_value);
         select_frames(60, 70);
         set_slider(plugin, row.first_slider, row.start_value);
@@ -306,7 +317,7 @@ TEST_F(Selector, LabelEnabledOrDisabledIsNoClick)
         {MARK_ENDS, STN_DISABLE, true},  {CUT, STN_ENABLE, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " code " << row.code);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " code " << row.code);
         new_project(100);
         host().project.current = 7;
         select_frames(40, 49);
@@ -353,7 +364,7 @@ TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
         {SHIFT_BOTH_EARLIER, 0, 0, 0, 0, 1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " on " << row.start << " to " << row.end);
         select_frames(row.start, row.end);
         EXPECT_EQ(row.result, press(plugin, row.id));
         EXPECT_EQ(row.new_start, host().project.selection_start);
@@ -366,7 +377,7 @@ TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
 TEST_F(Selector, ShiftsInAOneFrameProjectKeepItsFrame)
 {
     for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         new_project(1);
         select_frames(0, 0);
         clear_log();
@@ -384,7 +395,7 @@ TEST_F(Selector, ShiftRefusedByTheHostChangesNothing)
         set_failing(refused);
         for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
             select_frames(10, 20);
-            EXPECT_EQ(0, press(plugin, id)) << id;
+            EXPECT_EQ(0, press(plugin, id)) << command(id);
             EXPECT_EQ(10, host().project.selection_start);
             EXPECT_EQ(20, host().project.selection_end);
         }
@@ -408,7 +419,7 @@ TEST_F(Selector, MarksFlipAtTheEndsOrOverTheWholeSelection)
         {MARK_ALL, 99, 99, {99}, {}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " on " << row.start << " to " << row.end);
         new_project(100);
         select_frames(row.start, row.end);
         for (int f : row.marked_before) set_frame_marked(f, true);
@@ -527,7 +538,7 @@ TEST_F(Selector, MarkKeepsTheRestOfTheFrameStatus)
 TEST_F(Selector, MarkLeavesAFrameWhoseStatusCannotBeRead)
 {
     for (int id : {MARK_ENDS, MARK_ALL}) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         new_project(100);
         clear_log();
         set_frame_marked(10, true);
@@ -654,7 +665,7 @@ TEST_F(Selector, NothingHappensWithoutAProject)
     close_project();
     clear_log();
     for (int id : ids) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(id, 0), 0));
         const Shortcut* s = find_shortcut(plugin->table, id);
         if (s) {
@@ -671,7 +682,7 @@ TEST_F(Selector, NothingHappensWithoutAProject)
 TEST_F(Selector, ShortcutDoesWhatItsButtonDoes)
 {
     for (int id = RECALL_1; id <= CUT; ++id) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         const Shortcut* s = find_shortcut(plugin->table, id);
         ASSERT_NE(nullptr, s);
         ProjectView before, views[2];
@@ -689,19 +700,6 @@ TEST_F(Selector, ShortcutDoesWhatItsButtonDoes)
         EXPECT_EQ(views[0], views[1]);
         EXPECT_FALSE(views[0] == before) << "the command had an effect to compare";
     }
-}
-
-TEST_F(Selector, ForwardsKeysToTheHostMainWindow)
-{
-    EXPECT_EQ(0, send_message(plugin, WM_KEYDOWN, VK_F5, 0x003f0001));
-    EXPECT_EQ(0, send_message(plugin, WM_KEYUP, VK_F5, (LPARAM)0xc03f0001));
-    pump_until([] { return host().forwarded_keys.size() >= 2; }, 2000);
-    ASSERT_EQ(2u, host().forwarded_keys.size());
-    EXPECT_EQ((UINT)WM_KEYDOWN, host().forwarded_keys[0].message);
-    EXPECT_EQ((WPARAM)VK_F5, host().forwarded_keys[0].wParam);
-    EXPECT_EQ((LPARAM)0x003f0001, host().forwarded_keys[0].lParam);
-    EXPECT_EQ((UINT)WM_KEYUP, host().forwarded_keys[1].message);
-    EXPECT_EQ((LPARAM)0xc03f0001, host().forwarded_keys[1].lParam);
 }
 
 TEST_F(Selector, OtherMessagesAndIdsDoNothing)

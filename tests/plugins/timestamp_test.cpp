@@ -114,9 +114,7 @@ public:
         ASSERT_NE(nullptr, real_close_handle);
         reset_host();
         new_project(10);
-        char tmp[MAX_PATH];
-        ASSERT_NE(0u, GetTempPathA(sizeof tmp, tmp));
-        dir = std::string(tmp) + "timestamp_test_" + std::to_string(GetCurrentProcessId()) + "\\";
+        dir = temp_path("files") + "\\";
         CreateDirectoryA(dir.c_str(), nullptr);
         source = dir + "source.avi";
         output = dir + "output.mp4";
