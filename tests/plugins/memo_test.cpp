@@ -1112,10 +1112,11 @@ TEST_F(Memo, FillThatFindsNoTextStoresNothing)
 // place and its size, filling the window.
 TEST_F(Memo, DropLeavesTheControlFillingTheWindow)
 {
-    std::string path = write_temp_file("fills.txt", "dropped text");
+    ScopedTempFile file(temp_path("fills.txt"), "dropped text");
+    ASSERT_TRUE(file.written());
     HWND control = memo_control(plugin);
     SIZE inside = client_size(plugin->window);
-    HGLOBAL drop = make_hdrop({path});
+    HGLOBAL drop = make_hdrop({file.path()});
     ASSERT_NE(nullptr, drop);
     EXPECT_EQ(0, notify_drop(plugin, (HDROP)drop));
     EXPECT_EQ("dropped text", memo_text(plugin));
@@ -1127,5 +1128,4 @@ TEST_F(Memo, DropLeavesTheControlFillingTheWindow)
     ScreenToClient(plugin->window, &origin);
     EXPECT_EQ(0, origin.x);
     EXPECT_EQ(0, origin.y);
-    DeleteFileA(path.c_str());
 }
