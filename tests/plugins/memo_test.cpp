@@ -773,6 +773,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"Ftp", "ftp://example.com/file", false},
                     LinkCase{"NoScheme", "www.example.com", false},
                     LinkCase{"HttpLookalike", "httpx://example.com/", false},
+                    LinkCase{"HttpWithoutSlashes", "http:example.com/", false},
+                    LinkCase{"HttpsWithoutSlashes", "https:example.org/", false},
                     LinkCase{"Blank", "http://example.com/a b", false},
                     LinkCase{"Tab", "http://example.com/a\tb", false},
                     LinkCase{"Quote", "http://example.com/\"calc", false},
@@ -1128,4 +1130,23 @@ TEST_F(Memo, DropLeavesTheControlFillingTheWindow)
     ScreenToClient(plugin->window, &origin);
     EXPECT_EQ(0, origin.x);
     EXPECT_EQ(0, origin.y);
+}
+
+// The load's one-pixel resize lays the control out in place: the window the
+// user works in stays the active one.
+TEST_F(Memo, LoadLeavesTheActiveWindowAlone)
+{
+    HWND before = GetActiveWindow();
+    // Kept to the end of the program: destroying the active window costs
+    // Wine about 2 s.
+    static HWND elsewhere = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
+                                            nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, elsewhere);
+    SetActiveWindow(elsewhere);
+    ASSERT_EQ(elsewhere, GetActiveWindow());
+    std::vector<char> block = {'h', 'i', '\0'};
+    EXPECT_TRUE(load_project_data(plugin, block));
+    EXPECT_EQ("hi", memo_text(plugin));
+    EXPECT_EQ(elsewhere, GetActiveWindow()) << "the settings window took the activation";
+    if (before) SetActiveWindow(before);
 }
