@@ -819,6 +819,7 @@ TEST_F(Memo, OtherMessagesDoNothing)
         {MSG_VIEW_CHANGED, "MSG_VIEW_CHANGED"},
         {MSG_SHORTCUT_COMMAND, "MSG_SHORTCUT_COMMAND"},
         {WM_KEYDOWN, "WM_KEYDOWN"},
+        {WM_NOTIFY, "WM_NOTIFY without its header"},
     };
     for (const auto& m : messages) {
         SCOPED_TRACE(m.name);
