@@ -112,6 +112,19 @@ TEST_F(FindingTheTimeline, NoFilterCountMeansNoLookUp)
     unload_plugin(p);
 }
 
+// A record without a title is no match, and the search goes on below it.
+TEST_F(FindingTheTimeline, FilterWithoutATitleIsPassedOver)
+{
+    install_timeline();
+    static FilterTable untitled = {};
+    untitled.window = decoy()->window;
+    add_filter(&untitled);
+    start_and_press();
+    remove_filter(&untitled);
+    EXPECT_EQ(0, decoy_presses);
+    EXPECT_EQ(1, timeline().popup_opens);
+}
+
 // A filter the host does not hand over ends the search: the lower ones are
 // not looked at, so the tool does not start.
 TEST_F(FindingTheTimeline, FilterTheHostDoesNotGiveEndsTheSearch)
