@@ -85,6 +85,21 @@ SIZE window_size(HWND window)
     return s;
 }
 
+HWND activate_window_elsewhere()
+{
+    static HWND elsewhere = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
+                                            nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (elsewhere) SetActiveWindow(elsewhere);
+    return elsewhere;
+}
+
+bool behind(HWND window, HWND other)
+{
+    for (HWND w = GetWindow(other, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w == window) return true;
+    return false;
+}
+
 void pump(DWORD milliseconds)
 {
     DWORD start = GetTickCount();

@@ -256,6 +256,12 @@ std::vector<Shortcut> shortcuts_of(const FilterTable* table);  // in registratio
 LRESULT invoke_shortcut(const Shortcut& shortcut);   // MSG_SHORTCUT_COMMAND
 std::string window_text(HWND window);
 SIZE window_size(HWND window);
+// A small visible window of the test program's, made active: another window
+// the user works in. Made once and kept to the end of the program, since
+// destroying the active window costs Wine about 2 s.
+HWND activate_window_elsewhere();
+// True when window lies behind other in the order of top-level windows.
+bool behind(HWND window, HWND other);
 
 // Message pump.
 void pump(DWORD milliseconds);

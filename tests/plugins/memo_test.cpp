@@ -1135,19 +1135,18 @@ TEST_F(Memo, DropLeavesTheControlFillingTheWindow)
 
 // The load's one-pixel resize lays the control out in place: the window the
 // user works in stays the active one.
-TEST_F(Memo, LoadLeavesTheActiveWindowAlone)
+TEST_F(Memo, LoadLeavesTheActiveWindowAndTheOrderAlone)
 {
     HWND before = GetActiveWindow();
-    // Kept to the end of the program: destroying the active window costs
-    // Wine about 2 s.
-    static HWND elsewhere = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
-                                            nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND elsewhere = activate_window_elsewhere();
     ASSERT_NE(nullptr, elsewhere);
-    SetActiveWindow(elsewhere);
     ASSERT_EQ(elsewhere, GetActiveWindow());
+    ASSERT_TRUE(SetWindowPos(plugin->window, elsewhere, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    ASSERT_TRUE(behind(plugin->window, elsewhere));
     std::vector<char> block = {'h', 'i', '\0'};
     EXPECT_TRUE(load_project_data(plugin, block));
     EXPECT_EQ("hi", memo_text(plugin));
     EXPECT_EQ(elsewhere, GetActiveWindow()) << "the settings window took the activation";
+    EXPECT_TRUE(behind(plugin->window, elsewhere)) << "the settings window came to the front";
     if (before) SetActiveWindow(before);
 }

@@ -236,22 +236,21 @@ TEST_F(SceneSwitcher, ExitEndsARunningPickAndForgetsIt)
 
 // The tool resizes its window in place: the window the user works in
 // stays the active one.
-TEST_F(SceneSwitcher, ResizingLeavesTheActiveWindowAlone)
+TEST_F(SceneSwitcher, ResizingLeavesTheActiveWindowAndTheOrderAlone)
 {
-    // Kept to the end of the program: destroying the active window costs
-    // Wine about 2 s.
-    static HWND elsewhere = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
-                                            nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(nullptr, elsewhere);
     ASSERT_TRUE(fresh_start());   // at the measured size, whatever ran before
-    SetActiveWindow(elsewhere);
+    HWND elsewhere = activate_window_elsewhere();
+    ASSERT_NE(nullptr, elsewhere);
     ASSERT_EQ(elsewhere, GetActiveWindow());
+    ASSERT_TRUE(SetWindowPos(tool->window, elsewhere, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    ASSERT_TRUE(behind(tool->window, elsewhere));
     set_slider(tool, SHOWN, 12);
     EXPECT_EQ(measured.cy - 438, size().cy);
     double_click_caption(tool);
     EXPECT_EQ(64, size().cx);
     pump(20);
     EXPECT_EQ(elsewhere, GetActiveWindow()) << "the settings window took the activation";
+    EXPECT_TRUE(behind(tool->window, elsewhere)) << "the settings window came to the front";
 }
 
 }  // namespace
