@@ -139,6 +139,15 @@ struct Command {
     int id;
 };
 std::vector<Command> commands_of(Plugin* p);
+
+// The host's own notices, as it sends them.
+struct HostMessage {
+    UINT message;
+    WPARAM wparam;
+    const char* name;
+};
+extern const HostMessage HOST_MESSAGES[];
+extern const int HOST_MESSAGE_COUNT;
 void run_command(Plugin* p, const Command& c);   // as the user would
 
 }  // namespace filter_check

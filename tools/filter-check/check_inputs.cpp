@@ -144,6 +144,23 @@ void life(const std::string& path, const char* what, const std::function<void()>
         return;
     }
     settle();
+    // The host works again, and the user goes on with what the start set
+    // up: every command, the host's notices, a frame.
+    for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s, false);
+    std::string after = format(" after a start %s", what);
+    for (const Command& cmd : commands_of(p)) {
+        step(cmd.label + after);
+        run_command(p, cmd);
+    }
+    for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k) {
+        step(HOST_MESSAGES[k].name + after);
+        send_message(p, HOST_MESSAGES[k].message, HOST_MESSAGES[k].wparam, 0);
+        settle();
+    }
+    if (p->table->on_process && host().project.open) {   // the host renders only a project
+        step("on_process" + after);
+        process_one(p);
+    }
     unload_plugin(p);
     std::string left = new_windows(windows, format("after a start and stop %s", what));
     if (!left.empty()) findings.push_back(left);
@@ -176,7 +193,7 @@ static CheckResult check_inputs(CheckContext& c)
     bool processes = p->table->on_process != nullptr;
     std::vector<Input> inputs = inputs_of(p);
     int runs = 0;
-    if (!commands.empty() || processes) {
+    if (!commands.empty() || processes || p->table->on_window_message) {
         for (const Input& in : inputs) {
             auto run = [&](const std::string& what, const std::function<void()>& act) {
                 standard_project();
@@ -190,6 +207,15 @@ static CheckResult check_inputs(CheckContext& c)
             };
             for (const Command& cmd : commands) run(cmd.label, [&] { run_command(p, cmd); });
             if (processes) run("on_process", [&] { process_one(p); });
+            // Captions that show frames, names and values are remade on
+            // the host's notices: here at their longest.
+            for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k) {
+                const HostMessage& m = HOST_MESSAGES[k];
+                run(m.name, [&] {
+                    send_message(p, m.message, m.wparam, 0);
+                    settle();
+                });
+            }
         }
         // Back to the defaults, for the starts below.
         for (int n = 0; n < p->table->slider_count; ++n)
@@ -199,13 +225,14 @@ static CheckResult check_inputs(CheckContext& c)
     life(c.path, "without the timeline component", [] { uninstall_timeline(); }, findings);
     install_timeline();
     life(c.path, "with no project", [] { close_project(); }, findings);
-    life(c.path, "with every host call failing (on_exit after a failed on_init)", [] {
+    life(c.path, "in which every host call failed", [] {
         for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s);
     }, findings);
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
     return {VERDICT_PASS,
-            format("%d inputs, %d runs of %d commands%s; starts without the timeline, without a "
-                   "project and with every host call failing",
+            format("%d inputs, %d runs of %d commands%s and the host's messages; starts without "
+                   "the timeline, without a project and with every host call failing, each "
+                   "followed by every command, message and a frame",
                    (int)inputs.size(), runs, (int)commands.size(),
                    processes ? " and on_process" : "")};
 }

@@ -213,19 +213,6 @@ struct Watch {
     }
 };
 
-struct HostMessage {
-    UINT message;
-    WPARAM wparam;
-    const char* name;
-};
-
-const HostMessage HOST_MESSAGES[] = {
-    {MSG_SETTING_CHANGED, 0, "MSG_SETTING_CHANGED"},
-    {MSG_VIEW_CHANGED, 0, "MSG_VIEW_CHANGED"},
-    {MSG_EDIT_CHANGED, 0, "MSG_EDIT_CHANGED"},
-    {MSG_PROJECT_CLOSED, 0, "MSG_PROJECT_CLOSED"},
-};
-
 // The save's two calls, and the block loaded back.
 void save_and_load(FilterTable* t)
 {
@@ -270,7 +257,8 @@ static CheckResult check_resources(CheckContext& c)
     }
     if (!commands.empty()) tried += format(", %d commands", (int)commands.size());
     if (has_messages)
-        for (const HostMessage& m : HOST_MESSAGES) {
+        for (int k = 0; k < HOST_MESSAGE_COUNT; ++k) {
+            const HostMessage& m = HOST_MESSAGES[k];
             standard_project();
             step(m.name);
             send_message(p, m.message, m.wparam, 0);

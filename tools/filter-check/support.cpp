@@ -183,6 +183,14 @@ std::vector<Command> commands_of(Plugin* p)
     return out;
 }
 
+const HostMessage HOST_MESSAGES[] = {
+    {MSG_SETTING_CHANGED, 0, "MSG_SETTING_CHANGED"},
+    {MSG_VIEW_CHANGED, 0, "MSG_VIEW_CHANGED"},
+    {MSG_EDIT_CHANGED, 0, "MSG_EDIT_CHANGED"},
+    {MSG_PROJECT_CLOSED, 0, "MSG_PROJECT_CLOSED"},
+};
+const int HOST_MESSAGE_COUNT = sizeof HOST_MESSAGES / sizeof HOST_MESSAGES[0];
+
 // Runs one command as the user would.
 void run_command(Plugin* p, const Command& c)
 {
