@@ -72,6 +72,10 @@ const std::string& step_name();
 void install_host_guard();               // once per process
 void loading_plugin();                    // before each load: the host's own handle is good
 void guard_edit_handles(Plugin* p);       // after it (null when the load failed)
+// Calls a callback of the plug-in (up to 8 argument words) as the host does;
+// one that returns with the caller's saved registers changed (its stack
+// overrun) is a breach, named with the step.
+uint32_t call_plugin(const char* callback, void* function, std::initializer_list<uint32_t> args);
 // "3 host calls with an edit handle ... (first: ...)", or empty; forgets them.
 std::string take_bad_edit_handles();
 

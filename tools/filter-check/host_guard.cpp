@@ -208,12 +208,14 @@ int WINAPI message_box_indirect(const void*)
     return IDOK;
 }
 
+uint32_t word(const void* p) { return (uint32_t)(uintptr_t)p; }
+
 // The start and the stop carry no handle; they are named for what a bad one
 // in them is reported with.
 BOOL named_init(FilterTable* t)
 {
     step("on_init");
-    BOOL r = plugin.on_init(t);
+    BOOL r = call_plugin("on_init", (void*)plugin.on_init, {word(t)});
     check_values();
     return r;
 }
@@ -222,7 +224,7 @@ BOOL named_exit(FilterTable* t)
 {
     std::string before = step_name();
     step(before.empty() ? "on_exit" : "on_exit after " + before);
-    return plugin.on_exit(t);
+    return call_plugin("on_exit", (void*)plugin.on_exit, {word(t)});
 }
 
 BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
@@ -231,7 +233,7 @@ BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
     Active call;
     EditHandle given = frame->edit;
     frame->edit = call.handle;
-    BOOL r = plugin.on_process(t, frame);
+    BOOL r = call_plugin("on_process", (void*)plugin.on_process, {word(t), word(frame)});
     if (frame->edit == call.handle) frame->edit = given;   // one it changed stays changed
     return r;
 }
@@ -250,7 +252,8 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
     BOOL r;
     {
         Active call;
-        r = plugin.on_window_message(w, m, wp, lp, call.handle, t);
+        r = call_plugin("on_window_message", (void*)plugin.on_window_message,
+                        {word(w), m, wp, (uint32_t)lp, word(call.handle), word(t)});
     }
     --nesting;
     return r;
@@ -259,19 +262,21 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
 BOOL guarded_save_end(FilterTable* t, EditHandle)
 {
     Active call;
-    return plugin.on_save_end(t, call.handle);
+    return call_plugin("on_save_end", (void*)plugin.on_save_end, {word(t), word(call.handle)});
 }
 
 BOOL guarded_project_load(FilterTable* t, EditHandle, void* data, int32_t size)
 {
     Active call;
-    return plugin.on_project_load(t, call.handle, data, size);
+    return call_plugin("on_project_load", (void*)plugin.on_project_load,
+                       {word(t), word(call.handle), word(data), (uint32_t)size});
 }
 
 BOOL guarded_project_save(FilterTable* t, EditHandle, void* data, int32_t* size)
 {
     Active call;
-    return plugin.on_project_save(t, call.handle, data, size);
+    return call_plugin("on_project_save", (void*)plugin.on_project_save,
+                       {word(t), word(call.handle), word(data), word(size)});
 }
 
 template <class F>
