@@ -102,6 +102,34 @@ struct RecordVerdict {
 };
 RecordVerdict inspect_record(const FilterTable* t, HMODULE module);
 
+// A text the plug-in hands the host: where it starts and how long it reads.
+struct TextSpan {
+    std::string what;
+    const char* text;
+    int length;
+};
+const int TEXT_MAX = 256;
+// Checks one text as the host reads it (there, NUL-terminated within max
+// bytes, CP932); adds what is wrong to findings, and where it lies to spans.
+// False when it cannot be read at all.
+bool check_text(const char* what, const char* text, int max, bool may_be_empty,
+                std::string& findings, std::vector<TextSpan>& spans);
+// "a runs into b (a missing NUL)" for each text whose bytes reach the next.
+void add_texts_running_on(const std::vector<TextSpan>& spans, std::string& findings);
+
+// --- Shortcuts ------------------------------------------------------------------
+
+// One add_shortcut_command as it came, its name judged then.
+struct ShortcutCall {
+    int id;
+    std::string step;       // what the check was doing
+    std::string name;       // the text, when it could be read
+    std::string findings;   // what is wrong with the text
+    TextSpan span;          // where it lay
+};
+// The calls since the plug-in was loaded, and forgets them.
+std::vector<ShortcutCall> take_shortcut_calls();
+
 // --- Loading ------------------------------------------------------------------
 
 // The DLL loaded by itself, outside the host.

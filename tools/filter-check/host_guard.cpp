@@ -132,6 +132,26 @@ int read_host_info(EditHandle e, HostInfo* info)
     return host_services.read_host_info(judge(e, "read_host_info", true), info);
 }
 
+std::vector<ShortcutCall> shortcut_calls;
+
+int add_shortcut_command(FilterTable* t, const char* name, HWND window, int id, int key,
+                         int modifiers)
+{
+    ShortcutCall c;
+    c.id = id;
+    c.step = step_name();
+    std::string what = format("shortcut name %d (id %d)", (int)shortcut_calls.size() + 1, id);
+    std::vector<TextSpan> spans;
+    if (check_text(what.c_str(), name, TEXT_MAX, true, c.findings, spans)) {
+        c.span = spans[0];
+        c.name = std::string(name, (size_t)c.span.length);
+    } else {
+        c.span = {what, nullptr, 0};
+    }
+    shortcut_calls.push_back(c);
+    return host_services.add_shortcut_command(t, name, window, id, key, modifiers);
+}
+
 int push_undo(EditHandle e) { return host_services.push_undo(judge(e, "push_undo")); }
 
 // --- The callbacks that carry an edit handle --------------------------------------------
@@ -319,6 +339,7 @@ void install_host_guard()
     f.write_selection = write_selection;
     f.read_host_info = read_host_info;
     f.push_undo = push_undo;
+    f.add_shortcut_command = add_shortcut_command;
 }
 
 void loading_plugin() { loading = true; }
@@ -326,6 +347,7 @@ void loading_plugin() { loading = true; }
 void guard_edit_handles(Plugin* p)
 {
     loading = false;
+    shortcut_calls.clear();
     if (!p) return;
     FilterTable* t = p->table;
     if (plugin.table != t) plugin = Callbacks();
@@ -349,6 +371,13 @@ void guard_edit_handles(Plugin* p)
     wrap(t->on_save_end, plugin.on_save_end, (OnSaveEnd)guarded_save_end);
     wrap(t->on_project_load, plugin.on_project_load, (OnProjectLoad)guarded_project_load);
     wrap(t->on_project_save, plugin.on_project_save, (OnProjectSave)guarded_project_save);
+}
+
+std::vector<ShortcutCall> take_shortcut_calls()
+{
+    std::vector<ShortcutCall> out;
+    out.swap(shortcut_calls);
+    return out;
 }
 
 std::string take_bad_edit_handles()
