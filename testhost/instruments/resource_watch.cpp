@@ -684,6 +684,12 @@ void watch_module(HMODULE module)
     for (const Hook& h : HOOKS) hook_import(module, h.dll, h.function, h.replacement);
 }
 
+std::vector<HGDIOBJ> live_gdi_objects()
+{
+    return gdi_objects ? std::vector<HGDIOBJ>(gdi_objects->begin(), gdi_objects->end())
+                       : std::vector<HGDIOBJ>();
+}
+
 WatchTally watch_tally()
 {
     WatchTally t = tally;
