@@ -93,6 +93,9 @@ std::string join_capped(const std::vector<std::string>& findings, size_t shown =
 // message windows of its own on threads of its own, when it first needs them.
 std::string new_windows(const std::vector<HWND>& before, const std::string& over);
 
+// Whether address lies in module's image (a window procedure, a thread's start).
+bool in_module(const void* address, HMODULE module);
+
 // --- The record ---------------------------------------------------------------
 
 struct RecordVerdict {

@@ -73,13 +73,7 @@ std::vector<Input> inputs_of(Plugin* p)
 // A window whose procedure is the plug-in's: its own, or one it subclassed.
 bool window_of_module(HWND w, HMODULE module)
 {
-    HMODULE owner = nullptr;
-    const void* procedure = w ? (const void*)GetWindowLongPtrA(w, GWLP_WNDPROC) : nullptr;
-    return procedure &&
-           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              (LPCSTR)procedure, &owner) &&
-           owner == module;
+    return w && in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), module);
 }
 
 bool is_stored_value(Plugin* p, int frame)

@@ -9,6 +9,7 @@
 #include "check.h"
 
 #include "resource_watch.h"
+#include "timeline_standin.h"
 
 #include <string.h>
 
@@ -19,16 +20,6 @@
 namespace filter_check {
 
 namespace {
-
-bool in_module(const void* address, HMODULE module)
-{
-    HMODULE owner = nullptr;
-    return address &&
-           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              (LPCSTR)address, &owner) &&
-           owner == module;
-}
 
 // "rt.dll+0x1234" for an address in a module.
 std::string where_in(const void* address)
@@ -56,11 +47,17 @@ std::string window_name(const Plugin* p, HWND w)
     if (!w) return "no window (a thread timer)";
     if (w == p->window) return "the settings window";
     if (w == host().main_window) return "the host's main window";
+    HWND timeline_window = timeline().window;
+    if (timeline_window && w == timeline_window) return "the timeline component's window";
+    if (timeline_window && IsChild(timeline_window, w))
+        return format("the timeline component's \"%s\" control", class_of(w).c_str());
     std::vector<HWND> controls = host_made_controls(p);
     bool hosts = std::find(controls.begin(), controls.end(), w) != controls.end();
     if (hosts || IsChild(p->window, w))
         return format("%s \"%s\" control %d", hosts ? "the host's" : "its own", class_of(w).c_str(),
                       GetDlgCtrlID(w));
+    if (!IsChild(p->window, w) && !in_module((const void*)GetClassLongPtrA(w, GCLP_WNDPROC), p->module))
+        return format("the host's \"%s\" window", class_of(w).c_str());
     return format("its own \"%s\" window", class_of(w).c_str());
 }
 
@@ -121,17 +118,35 @@ struct Watch {
     std::map<HWND, std::string> subclassed_in;
     std::map<HANDLE, std::string> thread_started_in;
 
+    // Every window of the host's thread there before the start: the
+    // settings window and its controls, the main window, the timeline
+    // component's window and its controls.
+    std::vector<HWND> host_windows_before;
+    // The controls the host made in the settings window, and their parent.
+    std::vector<std::pair<HWND, HWND>> controls;
+    std::vector<std::string> control_names;
+    std::map<HWND, std::string> control_lost_in;   // destroyed or moved elsewhere, and when
+
     std::vector<HWND> host_windows() const
     {
-        std::vector<HWND> out = {plugin->window};
-        for (HWND c : child_windows(plugin->window)) out.push_back(c);
-        if (host().main_window) out.push_back(host().main_window);
+        std::vector<HWND> out;
+        for (HWND w : host_windows_before)
+            if (IsWindow(w)) out.push_back(w);
         return out;
     }
 
     void begin(Plugin* p)
     {
         plugin = p;
+        // One already in the plug-in's hands (left from an earlier start) is not the host's.
+        for (HWND w : process_windows())
+            if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
+                !in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), p->module))
+                host_windows_before.push_back(w);
+        for (HWND c : host_made_controls(p)) {
+            controls.push_back({c, GetParent(c)});
+            control_names.push_back(format("\"%s\" id %d", class_of(c).c_str(), GetDlgCtrlID(c)));
+        }
         for (const WatchedTimer& t : live_timers()) timers_before.insert({t.window, t.id});
         for (const WatchedHook& h : live_hooks()) hooks_before.insert(h.hook);
         for (const WatchedThread& t : live_threads()) threads_before.insert(t.thread);
@@ -161,6 +176,15 @@ struct Watch {
         for (HWND w : host_windows())
             if (in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), plugin->module))
                 subclassed_in.insert({w, what});
+        for (const auto& c : controls) {
+            if (control_lost_in.count(c.first)) continue;
+            if (!IsWindow(c.first))
+                control_lost_in[c.first] = "destroyed in " + what;
+            else if (GetParent(c.first) != c.second)
+                control_lost_in[c.first] = format("moved into %s in %s",
+                                                  window_name(plugin, GetParent(c.first)).c_str(),
+                                                  what.c_str());
+        }
         if (lent.font && lent.font_gone.empty() && !GetObjectType(lent.font)) lent.font_gone = what;
         if (lent.brush && lent.brush_gone.empty() && !GetObjectType(lent.brush))
             lent.brush_gone = what;
@@ -197,6 +221,13 @@ struct Watch {
                                           "procedure is in the plug-in (subclassed in %s)",
                                           window_name(plugin, w).c_str(),
                                           subclassed_in[w].c_str()));
+        }
+        for (size_t n = 0; n < controls.size(); ++n) {
+            auto lost = control_lost_in.find(controls[n].first);
+            if (lost == control_lost_in.end()) continue;
+            findings.push_back(format("the host's control %d of the settings window (%s) was %s: "
+                                      "the host still updates and destroys it", (int)n,
+                                      control_names[n].c_str(), lost->second.c_str()));
         }
         if (!lent.font_gone.empty())
             findings.push_back("the font the host's controls use was deleted in " +

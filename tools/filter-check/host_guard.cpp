@@ -311,17 +311,27 @@ void wrap(F& slot, F& original, F guard)
 
 // A thread of the plug-in still running would crash at some later step,
 // once the module is gone; held still, it is the finding of the checks
-// that look for it (life cycle, resources), not a crash of another.
-static void hold_threads(Plugin*)
+// that look for it (life cycle, resources), not a crash of another. So
+// would a window of the host left subclassed into it (the timeline's
+// outlives the plug-in): its class's own procedure is put back.
+static void before_unload(Plugin* p)
 {
     for (const WatchedThread& w : live_threads()) SuspendThread(w.thread);
+    for (HWND w : process_windows()) {
+        if (GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId() ||
+            !in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), p->module))
+            continue;
+        LONG_PTR own = GetClassLongPtrA(w, GCLP_WNDPROC);
+        if (in_module((const void*)own, p->module)) own = (LONG_PTR)DefWindowProcA;
+        SetWindowLongPtrA(w, GWLP_WNDPROC, own);
+    }
 }
 
 void install_host_guard()
 {
     if (guarding) return;
     guarding = true;
-    host().before_unload = hold_threads;
+    host().before_unload = before_unload;
     HostFunctions& f = host().functions;
     host_services = f;
     f.has_project = has_project;

@@ -55,6 +55,16 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
     return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
 }
 
+bool in_module(const void* address, HMODULE module)
+{
+    HMODULE owner = nullptr;
+    return address &&
+           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              (LPCSTR)address, &owner) &&
+           owner == module;
+}
+
 // --- Loading outside the host --------------------------------------------------------
 
 RawLoad raw_load(const std::string& path)
