@@ -91,12 +91,6 @@ void watch_module(HMODULE module)
         }
 }
 
-std::vector<HGDIOBJ> live_gdi_objects()
-{
-    return gdi_objects ? std::vector<HGDIOBJ>(gdi_objects->begin(), gdi_objects->end())
-                       : std::vector<HGDIOBJ>();
-}
-
 WatchTally watch_tally()
 {
     WatchTally t = watch::tally;
