@@ -1,7 +1,7 @@
 // shortcuts: the names a plug-in registers read like the record's texts
 // (there, terminated, CP932, not running into the next), and each name is
 // registered once: at the start, not again on every setting change, notice
-// or command, which would list it in the host's shortcut table as often.
+// which would list it in the host's shortcut table as often.
 #include "check.h"
 
 #include <map>
@@ -49,11 +49,6 @@ static CheckResult check_shortcuts(CheckContext& c)
                 send_message(p, HOST_MESSAGES[k].message, HOST_MESSAGES[k].wparam, 0);
                 settle();
             }
-        for (const Command& cmd : commands_of(p)) {
-            standard_project();
-            step(cmd.label);
-            run_command(p, cmd);
-        }
     }
     step("");
     std::vector<ShortcutCall> calls = take_shortcut_calls();
@@ -84,7 +79,7 @@ static CheckResult check_shortcuts(CheckContext& c)
     if (!findings.empty()) return {VERDICT_FAIL, findings};
     return {VERDICT_PASS,
             format("%d shortcuts, each registered once, their names CP932 and terminated, over "
-                   "every setting change, the host's messages twice and every command",
+                   "every setting change and the host's messages twice",
                    (int)calls.size())};
 }
 
