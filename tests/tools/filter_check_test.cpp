@@ -241,6 +241,14 @@ const Fault FAULTS[] = {
     {"faulty_view_font", "message storm",
      "GDI objects made per message and never deleted: 8 fonts during MSG_VIEW_CHANGED (0x464) "
      "with a project", nullptr},
+    // Its block for the frame's sound is sized for 30 frames per second.
+    {"faulty_sound_buffer", "inputs",
+     "button 0 \"peak\" with a project of 44100 Hz mono at 29.97 frames per second: "
+     "read_filtered_audio into a 2940-byte block, for a frame of 2942 bytes", nullptr},
+    // A title as long as a record's text overruns its stack at the start.
+    {"faulty_title_copy", "inputs",
+     ", on_init in a start and stop with a filter titled in 255 bytes first in the host's list",
+     nullptr},
     {"faulty_timeline_subclass", "resources",
      "the timeline component's window is still subclassed after on_exit: its window procedure "
      "is in the plug-in (subclassed in on_init)", nullptr},

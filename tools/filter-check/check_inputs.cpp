@@ -60,6 +60,21 @@ std::vector<Input> inputs_of(Plugin* p)
                        pr.selection_start = 0;
                        pr.selection_end = FULL_PROJECT_FRAMES - 1;
                    }});
+    // The sound as other sources have it: a buffer sized for one format
+    // is overrun in another.
+    const struct { int rate, channels, frames, per; const char* name; } sounds[] = {
+        {44100, 1, 30000, 1001, "44100 Hz mono at 29.97 frames per second"},
+        {48000, 8, 24, 1, "48000 Hz on 8 channels at 24 frames per second"},
+        {8000, 2, 1, 1, "8000 Hz stereo at 1 frame per second"},
+    };
+    for (const auto& sound : sounds)
+        out.push_back({format("a project of %s", sound.name), [sound](Plugin*) {
+                           Project& pr = host().project;
+                           pr.sample_rate = sound.rate;
+                           pr.channel_count = sound.channels;
+                           pr.frame_rate = sound.frames;
+                           pr.frame_rate_scale = sound.per;
+                       }});
     out.push_back({"a one-frame selection at 5", [](Plugin*) {
                        host().project.selection_start = host().project.selection_end = 5;
                    }});
@@ -218,6 +233,22 @@ static CheckResult check_inputs(CheckContext& c)
     unload_plugin(p);
     life(c.path, "without the timeline component", [] { uninstall_timeline(); }, findings);
     install_timeline();
+    // A filter ahead of the timeline component whose title is as long as a
+    // record's text may be (255 bytes of CP932): a plug-in that copies the
+    // titles while it looks for the timeline runs over its buffer here.
+    static char long_title[TEXT_MAX];
+    for (int n = 0; n + 1 < TEXT_MAX - 1; n += 2) {
+        long_title[n] = (char)0x96;   // 名
+        long_title[n + 1] = (char)0xBC;
+    }
+    long_title[TEXT_MAX - 2] = 'x';
+    static FilterTable long_titled = {};
+    long_titled.title = long_title;
+    long_titled.info_text = long_title;
+    std::vector<FilterTable*>& filters = host().filters;
+    filters.insert(filters.begin(), &long_titled);
+    life(c.path, "with a filter titled in 255 bytes first in the host's list", [] {}, findings);
+    remove_filter(&long_titled);
     life(c.path, "with no project", [] { close_project(); }, findings);
     life(c.path, "in which every host call failed", [] {
         for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s);

@@ -111,8 +111,23 @@ int read_source_info(EditHandle e, SourceInfo* info)
     return host_services.read_source_info(judge(e, "read_source_info"), info);
 }
 
+// The host writes the frame's whole sound: a block of the plug-in's own
+// that is smaller (sized for another format) would be overrun, so the call
+// is refused and named instead.
 int read_filtered_audio(EditHandle e, int frame, void* buffer)
 {
+    const Project& p = host().project;
+    long long bytes = (long long)samples_per_frame() * std::max(1, p.channel_count) * 2;
+    long long room = watched_block_size(buffer);
+    if (room >= 0 && room < bytes) {
+        std::string where = step_name();
+        log_violation(format("%sread_filtered_audio into a %lld-byte block, for a frame of %lld "
+                             "bytes (%d Hz x %d channels at %g frames per second)",
+                             where.empty() ? "" : (where + ": ").c_str(), room, bytes,
+                             p.sample_rate, p.channel_count,
+                             (double)p.frame_rate / std::max(1, p.frame_rate_scale)));
+        return 0;
+    }
     return host_services.read_filtered_audio(judge(e, "read_filtered_audio"), frame, buffer);
 }
 
@@ -234,7 +249,9 @@ uint32_t word(const void* p) { return (uint32_t)(uintptr_t)p; }
 // in them is reported with.
 BOOL named_init(FilterTable* t)
 {
-    step("on_init");
+    // Named with the start it is part of, when a check names that.
+    std::string before = step_name();
+    step(before.empty() || before.rfind("on_init", 0) == 0 ? "on_init" : "on_init in " + before);
     BOOL r = call_plugin("on_init", (void*)plugin.on_init, {word(t)});
     check_values();
     return r;
