@@ -269,6 +269,8 @@ const struct Legal {
     {"legal_shortcuts", "shortcuts", "3 shortcuts, each registered once"},
     // One font made at the first view change, kept, deleted in on_exit.
     {"legal_font_cache", "message storm", nullptr},
+    // A font made on each MSG_WINDOW_READY, which the host sends once a start.
+    {"legal_ready_font", "message storm", nullptr},
     // Its window and the timeline's subclassed, both put back in on_exit.
     {"legal_subclass", "resources", nullptr},
 };

@@ -139,6 +139,15 @@ void process_one(Plugin* p)
     p->table->on_process(p->table, &fb);
 }
 
+// A notice of the host as it sends it: that the project closed comes when
+// it has.
+void send_host_message(Plugin* p, const HostMessage& m)
+{
+    if (m.message == MSG_PROJECT_CLOSED) close_project();
+    send_message(p, m.message, m.wparam, 0);
+    settle();
+}
+
 // Starts and stops the plug-in once with the host as set by prepare.
 void life(const std::string& path, const char* what, const std::function<void()>& prepare,
           std::vector<std::string>& findings)
@@ -161,14 +170,13 @@ void life(const std::string& path, const char* what, const std::function<void()>
         step(cmd.label + after);
         run_command(p, cmd);
     }
-    for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k) {
-        step(HOST_MESSAGES[k].name + after);
-        send_message(p, HOST_MESSAGES[k].message, HOST_MESSAGES[k].wparam, 0);
-        settle();
-    }
     if (p->table->on_process && host().project.open) {   // the host renders only a project
         step("on_process" + after);
         process_one(p);
+    }
+    for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k) {
+        step(HOST_MESSAGES[k].name + after);
+        send_host_message(p, HOST_MESSAGES[k]);
     }
     unload_plugin(p);
     std::string left = new_windows(windows, format("after a start and stop %s", what));
@@ -220,10 +228,7 @@ static CheckResult check_inputs(CheckContext& c)
             // the host's notices: here at their longest.
             for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k) {
                 const HostMessage& m = HOST_MESSAGES[k];
-                run(m.name, [&] {
-                    send_message(p, m.message, m.wparam, 0);
-                    settle();
-                });
+                run(m.name, [&] { send_host_message(p, m); });
             }
         }
         // Back to the defaults, for the starts below.

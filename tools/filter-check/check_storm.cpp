@@ -59,6 +59,13 @@ std::string message_name(UINT m)
     return format("message 0x%x", m);
 }
 
+// Messages a window gets once, at its start: what a plug-in makes in them
+// it may make each time, since the host and the system never send them twice.
+bool sent_once(UINT m)
+{
+    return m == MSG_WINDOW_READY || m == WM_CREATE || m == WM_NCCREATE || m == WM_INITDIALOG;
+}
+
 // GDI objects each kind of message left held: a message that grows them
 // time after time makes them per message and never deletes them. One made
 // the first time and kept (a cache) grows them once.
@@ -71,6 +78,7 @@ struct GdiByMessage {
     };
     std::map<uint64_t, Kind> kinds;
     std::set<HGDIOBJ> held;   // what was held when the count last changed
+    int once = 0;             // held more after the messages sent once (sent_once)
 
     void begin() { held = to_set(live_gdi_objects()); }
     static std::set<HGDIOBJ> to_set(const std::vector<HGDIOBJ>& v)
@@ -81,6 +89,11 @@ struct GdiByMessage {
     {
         int now = watch_tally().live_gdi_objects;
         if (now == before_count) return;
+        if (sent_once(m)) {
+            once += now - before_count;
+            held = to_set(live_gdi_objects());
+            return;
+        }
         Kind& k = kinds[((uint64_t)m << 32) | key];
         if (k.name.empty())
             k.name = message_name(m) + (key ? format(" %u", (unsigned)key) : std::string()) +
@@ -245,6 +258,7 @@ static CheckResult check_storm(CheckContext& c)
         settle();
         if (phase == 0) {
             held = watch_tally();
+            s.gdi.once = 0;
             windows = process_windows();
         }
     }
@@ -265,7 +279,7 @@ static CheckResult check_storm(CheckContext& c)
     std::vector<std::string> per_message = s.gdi.findings();
     if (!per_message.empty())
         add_finding(findings, join_capped(per_message));
-    else if (now.live_gdi_objects > held.live_gdi_objects)
+    else if (now.live_gdi_objects - s.gdi.once > held.live_gdi_objects)
         add_finding(findings, format("GDI objects held grew from %d to %d over the second round "
                                      "of messages", held.live_gdi_objects, now.live_gdi_objects));
     if (now.live_blocks > held.live_blocks)
