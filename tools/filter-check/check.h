@@ -183,6 +183,8 @@ struct HostMessage {
 };
 extern const HostMessage HOST_MESSAGES[];
 extern const int HOST_MESSAGE_COUNT;
+// Sends one as the host does (the project closed first for MSG_PROJECT_CLOSED).
+void send_host_message(Plugin* p, const HostMessage& m);
 void run_command(Plugin* p, const Command& c);   // as the user would
 
 }  // namespace filter_check

@@ -202,11 +202,12 @@ void fill_frame(FrameBuffers& fb, const Shape& s, uint8_t* picture, uint8_t* sou
 // window from on_process is worth a note.
 int window_messages = 0;
 std::string first_window_message;
+bool in_process = false;
 HHOOK message_hook = nullptr;
 
 LRESULT CALLBACK count_window_message(int code, WPARAM wp, LPARAM lp)
 {
-    if (code == HC_ACTION) {
+    if (code == HC_ACTION && in_process) {
         const CWPSTRUCT* m = (const CWPSTRUCT*)lp;
         if (!window_messages++) {
             char cls[64] = "";
@@ -220,7 +221,9 @@ LRESULT CALLBACK count_window_message(int code, WPARAM wp, LPARAM lp)
 BOOL process(Plugin* p, FrameBuffers* fb)
 {
     int redraws = host().calls[SVC_REDRAW_FILTER_WINDOW];
+    in_process = true;
     BOOL r = p->table->on_process(p->table, fb);
+    in_process = false;
     if (host().calls[SVC_REDRAW_FILTER_WINDOW] != redraws && !window_messages++)
         first_window_message = "redraw_filter_window";
     return r;
@@ -333,6 +336,15 @@ static CheckResult check_frames(CheckContext& c)
             picture.poison();
             sound.poison();
         }
+    }
+    // The last frame's buffers, unmapped too, are not the plug-in's to show
+    // in its window either: the host's notices and a repaint come now.
+    for (int k = 0; findings.empty() && p->table->on_window_message && k <= HOST_MESSAGE_COUNT; ++k) {
+        UINT m = k < HOST_MESSAGE_COUNT ? HOST_MESSAGES[k].message : (UINT)WM_PAINT;
+        step(format("%s after on_process, the buffers it was given unmapped",
+                    k < HOST_MESSAGE_COUNT ? HOST_MESSAGES[k].name : "WM_PAINT"));
+        if (m == MSG_PROJECT_CLOSED) continue;   // the frames are gone with the project
+        p->table->on_window_message(p->window, m, 0, 0, edit_handle(), p->table);
     }
     // The same shapes once more, each buffer between no-access pages: a
     // crash here names the frame that was read past an end.

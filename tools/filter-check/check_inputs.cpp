@@ -139,15 +139,6 @@ void process_one(Plugin* p)
     p->table->on_process(p->table, &fb);
 }
 
-// A notice of the host as it sends it: that the project closed comes when
-// it has.
-void send_host_message(Plugin* p, const HostMessage& m)
-{
-    if (m.message == MSG_PROJECT_CLOSED) close_project();
-    send_message(p, m.message, m.wparam, 0);
-    settle();
-}
-
 // Starts and stops the plug-in once with the host as set by prepare.
 void life(const std::string& path, const char* what, const std::function<void()>& prepare,
           std::vector<std::string>& findings)

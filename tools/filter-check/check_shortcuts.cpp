@@ -46,8 +46,7 @@ static CheckResult check_shortcuts(CheckContext& c)
             for (int k = 0; k < HOST_MESSAGE_COUNT; ++k) {
                 standard_project();
                 step(HOST_MESSAGES[k].name);
-                send_message(p, HOST_MESSAGES[k].message, HOST_MESSAGES[k].wparam, 0);
-                settle();
+                send_host_message(p, HOST_MESSAGES[k]);
             }
     }
     step("");

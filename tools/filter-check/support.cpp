@@ -201,6 +201,16 @@ const HostMessage HOST_MESSAGES[] = {
 };
 const int HOST_MESSAGE_COUNT = sizeof HOST_MESSAGES / sizeof HOST_MESSAGES[0];
 
+// Called straight rather than sent: under Wine a fault inside a sent
+// message is swallowed unseen.
+void send_host_message(Plugin* p, const HostMessage& m)
+{
+    if (m.message == MSG_PROJECT_CLOSED) close_project();
+    FilterTable* t = p->table;
+    if (t->on_window_message) t->on_window_message(p->window, m.message, m.wparam, 0, edit_handle(), t);
+    settle();
+}
+
 // Runs one command as the user would.
 void run_command(Plugin* p, const Command& c)
 {
