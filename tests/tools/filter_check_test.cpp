@@ -252,6 +252,8 @@ const Fault FAULTS[] = {
     {"faulty_title_copy", "inputs",
      ", on_init in a start and stop with a filter titled in 255 bytes first in the host's list",
      nullptr},
+    {"faulty_destroy", "resources",
+     "the settings window was destroyed in on_exit: it is the host's", nullptr},
     {"faulty_timeline_subclass", "resources",
      "the timeline component's window is still subclassed after on_exit: its window procedure "
      "is in the plug-in (subclassed in on_init)", nullptr},

@@ -122,7 +122,9 @@ struct Watch {
     // settings window and its controls, the main window, the timeline
     // component's window and its controls.
     std::vector<HWND> host_windows_before;
-    // The controls the host made in the settings window, and their parent.
+    // The settings window, the main window and the timeline's (no parent
+    // kept), then the controls the host made in the settings window, and
+    // their parent.
     std::vector<std::pair<HWND, HWND>> controls;
     std::vector<std::string> control_names;
     std::map<HWND, std::string> control_lost_in;   // destroyed or moved elsewhere, and when
@@ -143,6 +145,13 @@ struct Watch {
             if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
                 !in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), p->module))
                 host_windows_before.push_back(w);
+        // The host's own windows first: they are not the plug-in's to destroy either.
+        HWND own[] = {p->window, host().main_window, timeline().window};
+        for (HWND w : own)
+            if (w && IsWindow(w)) {
+                controls.push_back({w, nullptr});
+                control_names.push_back(window_name(p, w));
+            }
         for (HWND c : host_made_controls(p)) {
             controls.push_back({c, GetParent(c)});
             control_names.push_back(format("\"%s\" id %d", class_of(c).c_str(), GetDlgCtrlID(c)));
@@ -180,7 +189,7 @@ struct Watch {
             if (control_lost_in.count(c.first)) continue;
             if (!IsWindow(c.first))
                 control_lost_in[c.first] = "destroyed in " + what;
-            else if (GetParent(c.first) != c.second)
+            else if (c.second && GetParent(c.first) != c.second)
                 control_lost_in[c.first] = format("moved into %s in %s",
                                                   window_name(plugin, GetParent(c.first)).c_str(),
                                                   what.c_str());
@@ -222,12 +231,21 @@ struct Watch {
                                           window_name(plugin, w).c_str(),
                                           subclassed_in[w].c_str()));
         }
+        int windows = 0;   // the host's own windows before its controls
+        while (windows < (int)controls.size() && !controls[windows].second) ++windows;
         for (size_t n = 0; n < controls.size(); ++n) {
             auto lost = control_lost_in.find(controls[n].first);
             if (lost == control_lost_in.end()) continue;
-            findings.push_back(format("the host's control %d of the settings window (%s) was %s: "
-                                      "the host still updates and destroys it", (int)n,
-                                      control_names[n].c_str(), lost->second.c_str()));
+            bool settings_gone = control_lost_in.count(plugin->window) != 0;
+            if ((int)n >= windows && settings_gone) continue;   // they went with it
+            if ((int)n < windows)
+                findings.push_back(format("%s was %s: it is the host's", control_names[n].c_str(),
+                                          lost->second.c_str()));
+            else
+                findings.push_back(format("the host's control %d of the settings window (%s) was "
+                                          "%s: the host still updates and destroys it",
+                                          (int)n - windows, control_names[n].c_str(),
+                                          lost->second.c_str()));
         }
         if (!lent.font_gone.empty())
             findings.push_back("the font the host's controls use was deleted in " +
