@@ -254,6 +254,9 @@ const Fault FAULTS[] = {
      nullptr},
     {"faulty_destroy", "resources",
      "the settings window was destroyed in on_exit: it is the host's", nullptr},
+    // Met as the slider is set, before the command it is set for.
+    {"faulty_setting_divide", "inputs",
+     ", button 0 \"go\" with slider 0 \"parts\" at its minimum 0", "shortcuts"},
     {"faulty_timeline_subclass", "resources",
      "the timeline component's window is still subclassed after on_exit: its window procedure "
      "is in the plug-in (subclassed in on_init)", nullptr},

@@ -205,8 +205,8 @@ static CheckResult check_inputs(CheckContext& c)
         for (const Input& in : inputs) {
             auto run = [&](const std::string& what, const std::function<void()>& act) {
                 standard_project();
+                step(what + " with " + in.name);   // the setting itself may be what fails
                 in.set(p);
-                step(what + " with " + in.name);
                 act();
                 ++runs;
                 if (int outside = frames_outside(p))
