@@ -257,6 +257,9 @@ const Fault FAULTS[] = {
     // Met as the slider is set, before the command it is set for.
     {"faulty_setting_divide", "inputs",
      ", button 0 \"go\" with slider 0 \"parts\" at its minimum 0", "shortcuts"},
+    // A path as long as the system allows runs over its caption buffer.
+    {"faulty_path_caption", "inputs",
+     ", button 0 \"name\" with source and output paths of 259 bytes", nullptr},
     {"faulty_timeline_subclass", "resources",
      "the timeline component's window is still subclassed after on_exit: its window procedure "
      "is in the plug-in (subclassed in on_init)", nullptr},

@@ -75,6 +75,18 @@ std::vector<Input> inputs_of(Plugin* p)
                            pr.frame_rate = sound.frames;
                            pr.frame_rate_scale = sound.per;
                        }});
+    // Paths as long as the system allows (MAX_PATH less the NUL), deep,
+    // with spaces and CP932: a plug-in that shows the file's name in its
+    // window copies it somewhere.
+    out.push_back({"source and output paths of 259 bytes", [](Plugin*) {
+                       std::string path = "C:\\";
+                       const std::string folder = "\x95\xD2\x8F\x57 folder\\";   // "編集 folder"
+                       while (path.size() + folder.size() <= MAX_PATH - 8) path += folder;
+                       path.resize(MAX_PATH - 8, 'x');   // the file names add 7 bytes
+                       Project& pr = host().project;
+                       pr.source_path = path + "\\in.avi";
+                       pr.output_path = path + "\\out.av";
+                   }});
     out.push_back({"a one-frame selection at 5", [](Plugin*) {
                        host().project.selection_start = host().project.selection_end = 5;
                    }});
