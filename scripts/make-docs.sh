@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# make-docs.sh: regenerates what the user guide takes from the built
-# plug-ins of dist/: the generated blocks of docs/guide.md (records and
-# shortcut registrations, through docgen), the pictures in docs/images/
-# (the workbench under its own X display, one screenshot cut per window)
-# and the chart of the last `make bench` (run now when there is none).
+# make-docs.sh: regenerates what the user guides take from the built
+# plug-ins of dist/: the generated blocks of docs/guide.md and
+# docs/guide.ja.md (records and shortcut registrations, through docgen),
+# the pictures in docs/images/ (the workbench under its own X display, one
+# screenshot cut per window) and the chart of the last `make bench` (run
+# now when there is none).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -100,7 +101,7 @@ wine regedit "$WINEPREFIX/fonts.reg" >/dev/null 2>&1
 wineserver -w 2>/dev/null || true
 wineserver -p >/dev/null 2>&1 || true
 
-wine build/bin/docgen.exe docs/guide.md
+wine build/bin/docgen.exe docs/guide.md docs/guide.ja.md
 
 mkdir -p docs/images
 layout="$root/build/workbench-layout.txt"

@@ -18,6 +18,8 @@ void show_values(Plugin* p);            // every control, from the current value
 // host_state.cpp
 bool inside(int frame);   // a frame number of the project
 Plugin* plugin_of(const FilterTable* table);
+// A frame the project never had, with its picture and status, at the end.
+void append_new_frame(Project& p);
 
 }  // namespace parts
 }  // namespace testhost

@@ -75,8 +75,8 @@ HWND Selector::extra_static = nullptr;
 // other breach still fails the test.
 void accept_frames_handed_on()
 {
-    for (const std::string& v : take_violations())
-        if (v.find(" named frame ") == std::string::npos) log_violation(v);
+    for (const Violation& v : take_violations())
+        if (v.kind != VIOLATION_FRAME_OUTSIDE) log_violation(v.kind, v.sentence);
 }
 
 TEST_F(Selector, NumbersEveryStaticChildFrom4096AndMakesItNotify)

@@ -24,21 +24,28 @@ using namespace testhost;
 
 namespace {
 
-std::vector<std::string> built_plugins()
+const char* const GUIDES[] = {"guide.md", "guide.ja.md"};
+
+std::string guide_path(const char* name) { return exe_folder() + "..\\..\\docs\\" + name; }
+
+// The rows of a block's tables: every table line but the header and the line
+// under it.
+std::vector<std::string> table_rows(const std::string& block)
 {
-    char buf[512] = "";
-    DWORD n = GetEnvironmentVariableA("BUILT_PLUGINS", buf, sizeof buf);
-    std::vector<std::string> out;
-    std::string list(buf, n < sizeof buf ? n : 0);
+    std::vector<std::string> lines, rows;
     size_t at = 0;
-    while (at < list.size()) {
-        size_t comma = list.find(',', at);
-        if (comma == std::string::npos) comma = list.size();
-        if (comma > at) out.push_back(list.substr(at, comma - at));
-        at = comma + 1;
+    while (at < block.size()) {
+        size_t end = block.find('\n', at);
+        if (end == std::string::npos) end = block.size();
+        lines.push_back(block.substr(at, end - at));
+        at = end + 1;
     }
-    std::sort(out.begin(), out.end());
-    return out;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        bool header = n + 1 < lines.size() && lines[n + 1].compare(0, 4, "|---") == 0;
+        if (lines[n].compare(0, 1, "|") == 0 && !header && lines[n].compare(0, 4, "|---") != 0)
+            rows.push_back(lines[n]);
+    }
+    return rows;
 }
 
 bool overlap(const RECT& a, const RECT& b)
@@ -345,33 +352,54 @@ TEST_F(Workbench, GuideSectionReadsTheRecordAndItsRegistrations)
     sample.path = "C:\\plugins\\sample.dll";
 
     size_t before = host().shortcuts.size();
-    std::string bare = guide_section(&sample);
+    std::string bare = guide_section(&sample, GuideLanguage::english);
     host_functions()->add_shortcut_command(&record, "再生", nullptr, CHECKBOX_ID_BASE, VK_SPACE, 2);
-    std::string text = guide_section(&sample);
+    std::string text = guide_section(&sample, GuideLanguage::english);
+    std::string japanese = guide_section(&sample, GuideLanguage::japanese);
     host().shortcuts.resize(before);
 
-    const char* expected[] = {
-        "![編集＋: the settings window](images/sample.png)",
-        "Shown in the host as **編集＋** (`sample.dll`, version 0.2.1).",
-        "| Slider | Starts at | Range |",
-        "| 表示数 | 9 | 0 to 30 |",
-        "| a\\|b | 0 | -5 to 5 |",
-        "Buttons: \"再生\".",
-        "Checkboxes: \"01\" (ticked), \"02\" (clear).",
-        "| Shortcut command | Default keys |",
+    // The rows are the record's, the same in both languages; the words differ.
+    const char* rows[] = {
+        "| 表示数 | 9 | 0 | 30 |",
+        "| a\\|b | 0 | -5 | 5 |",
+        "| 再生 |",
+        "| 01 | ON |",
+        "| 02 | OFF |",
         "| 再生 | Ctrl+Space |",
     };
-    for (const char* line : expected) {
-        std::string utf8 = to_utf8(line);
-        EXPECT_NE(text.find(utf8 + "\n"), std::string::npos) << utf8 << "\n---\n" << text;
-    }
+    const char* english[] = {
+        "![編集＋: the settings window](images/sample.png)",
+        "Shown in the host as **編集＋** (`sample.dll`, version 0.2.1).",
+        "| Slider | Starts at | Lowest | Highest |",
+        "| Button |",
+        "| Checkbox | Starts |",
+        "| Shortcut command | Default keys |",
+    };
+    const char* in_japanese[] = {
+        "![編集＋の設定ウィンドウ](images/sample.png)",
+        "本体では「編集＋」と表示されます（`sample.dll`、バージョン 0.2.1）。",
+        "| スライダー | 初期値 | 最小 | 最大 |",
+        "| ボタン |",
+        "| チェックボックス | 初期状態 |",
+        "| ショートカットのコマンド | 初期のキー |",
+    };
+    auto expect_lines = [](const std::string& text, const char* const* lines, size_t count) {
+        for (size_t n = 0; n < count; ++n) {
+            std::string utf8 = to_utf8(lines[n]);
+            EXPECT_NE(text.find(utf8 + "\n"), std::string::npos) << utf8 << "\n---\n" << text;
+        }
+    };
+    expect_lines(text, rows, 6);
+    expect_lines(japanese, rows, 6);
+    expect_lines(text, english, 6);
+    expect_lines(japanese, in_japanese, 6);
     EXPECT_NE(bare.find("Registers no shortcut commands."), std::string::npos) << bare;
 
     Plugin* black = plugin("blacken");
     if (!black) return;
-    std::string filter = guide_section(black);
+    std::string filter = guide_section(black, GuideLanguage::english);
     EXPECT_NE(filter.find("No sliders or buttons of its own."), std::string::npos) << filter;
-    std::string overview = guide_overview({black});
+    std::string overview = guide_overview({black}, GuideLanguage::japanese);
     EXPECT_NE(overview.find("| `blacken.dll` | " + to_utf8(black->table->title) + " | 0.1 |\n"),
               std::string::npos)
         << overview;
@@ -407,13 +435,123 @@ TEST(WorkbenchGuide, NamesEveryPluginWithoutABlock)
     std::map<std::string, std::string> bodies = {{"a", ""}, {"ab", ""}, {"c", ""}};
     EXPECT_EQ(blocks_missing(text, bodies), (std::vector<std::string>{"ab", "c"}));
 
-    std::string guide;
-    ASSERT_TRUE(read_file(exe_folder() + "..\\..\\docs\\guide.md", guide));
     std::map<std::string, std::string> built = {{"overview", ""}};
     for (const std::string& path : plugin_files(plugin_dir())) built[file_stem(path)] = "";
     for (const std::string& name : built_plugins()) built[name] = "";
     ASSERT_GT(built.size(), 1u) << "no plug-in in " << plugin_dir();
-    EXPECT_EQ(blocks_missing(guide, built), std::vector<std::string>());
+    for (const char* name : GUIDES) {
+        SCOPED_TRACE(name);
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(name), guide));
+        EXPECT_EQ(std::vector<std::string>(), blocks_missing(guide, built));
+    }
+}
+
+// The Japanese guide's tables hold the rows of the English guide's, block by
+// block: the plug-ins' texts, numbers and keys; only the headers differ.
+TEST(WorkbenchGuide, JapaneseTablesHoldTheEnglishRows)
+{
+    std::string english, japanese;
+    ASSERT_TRUE(read_file(guide_path(GUIDES[0]), english));
+    ASSERT_TRUE(read_file(guide_path(GUIDES[1]), japanese));
+    std::vector<std::string> names = {"overview"};
+    for (const std::string& path : plugin_files(plugin_dir())) names.push_back(file_stem(path));
+    ASSERT_GT(names.size(), 1u) << "no plug-in in " << plugin_dir();
+    size_t rows_seen = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE("", generated_block(japanese, name));
+        std::vector<std::string> rows = table_rows(generated_block(english, name));
+        EXPECT_EQ(rows, table_rows(generated_block(japanese, name)));
+        rows_seen += rows.size();
+    }
+    EXPECT_GT(rows_seen, names.size());
+}
+
+// Every text either guide quotes is one the plug-ins show, byte for byte in
+// a DLL: a title, a button, a slider, a caption's start ("Scene" of
+// "Scene 3", "選択開始位置" of the four "選択開始位置…" buttons). The few
+// quotes of the guides' own words are named here.
+TEST(WorkbenchGuide, QuotesOnlyWhatThePluginsShow)
+{
+    std::string dlls;
+    for (const std::string& path : plugin_files(plugin_dir())) {
+        std::string bytes;
+        ASSERT_TRUE(read_file(path, bytes)) << path;
+        dlls += bytes;
+    }
+    ASSERT_FALSE(dlls.empty()) << "no plug-in in " << plugin_dir();
+    struct Quoting {
+        const char* guide;
+        const char* open;  // CP932, like every text here
+        const char* close;
+        std::vector<std::string> own_words;
+    };
+    const Quoting QUOTINGS[] = {
+        {"guide.md", "\"", "\"", {"to the end"}},
+        {"guide.ja.md", "「", "」", {"本体", "最後まで"}},
+    };
+    for (const Quoting& q : QUOTINGS) {
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(q.guide), guide));
+        std::string open = to_utf8(q.open), close = to_utf8(q.close);
+        int quotes = 0;
+        for (size_t at = guide.find(open); at != std::string::npos; at = guide.find(open, at)) {
+            size_t start = at + open.size();
+            size_t end = guide.find(close, start);
+            ASSERT_NE(std::string::npos, end) << q.guide << ": a quote without its end at byte " << at;
+            std::string quoted = guide.substr(start, end - start);
+            at = end + close.size();
+            std::string shown = to_cp932(quoted);
+            const std::string ellipsis = "…";
+            if (shown.size() > ellipsis.size() &&
+                shown.compare(shown.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
+                shown.resize(shown.size() - ellipsis.size());
+            while (!shown.empty() && (isdigit((unsigned char)shown.back()) || shown.back() == ' ')) shown.pop_back();
+            if (std::find(q.own_words.begin(), q.own_words.end(), to_cp932(quoted)) != q.own_words.end()) continue;
+            ++quotes;
+            EXPECT_NE(std::string::npos, dlls.find(shown)) << q.guide << " quotes \"" << quoted << "\"";
+        }
+        EXPECT_GT(quotes, 20) << q.guide;
+    }
+}
+
+// Every picture make-docs.sh draws is shown in both guides.
+TEST(WorkbenchGuide, ShowsEveryPictureInBothGuides)
+{
+    std::vector<std::string> pictures;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((exe_folder() + "..\\..\\docs\\images\\*.png").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do pictures.push_back(found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    EXPECT_GT(pictures.size(), 11u);
+    for (const char* name : GUIDES) {
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(name), guide));
+        for (const std::string& picture : pictures)
+            EXPECT_NE(std::string::npos, guide.find("](images/" + picture + ")")) << name << " never shows " << picture;
+    }
+}
+
+// Both guides hold what the built plug-ins hand over now: `make docs` was
+// run after the last change of a record or a registration.
+TEST_F(Workbench, GuidesHoldWhatThePluginsHandOver)
+{
+    ASSERT_FALSE(all().empty());
+    for (const char* name : GUIDES) {
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(name), guide));
+        GuideLanguage language = guide_language(name);
+        EXPECT_EQ(guide_overview(all(), language), generated_block(guide, "overview")) << name;
+        EXPECT_EQ(guide_cases(language), generated_block(guide, "workbench-cases")) << name;
+        for (Plugin* p : all()) {
+            SCOPED_TRACE(std::string(name) + ": " + file_stem(p->path));
+            EXPECT_EQ(guide_section(p, language), generated_block(guide, file_stem(p->path)))
+                << "run `make docs`";
+        }
+    }
 }
 
 // The workbench program itself, as `make docs` runs it: every built plug-in
@@ -494,7 +632,7 @@ const WorkbenchCase& worked_case(const char* name)
 {
     const WorkbenchCase* c = find_workbench_case(name);
     if (!c) ADD_FAILURE() << "no worked case " << name;
-    static const WorkbenchCase none = {"", "", false, [](const CaseBench&) {}, [](const CaseBench&) {}};
+    static const WorkbenchCase none = {"", "", "", false, [](const CaseBench&) {}, [](const CaseBench&) {}};
     return c ? *c : none;
 }
 
