@@ -121,7 +121,8 @@ int read_filtered_audio(EditHandle e, int frame, void* buffer)
     long long room = watched_block_size(buffer);
     if (room >= 0 && room < bytes) {
         std::string where = step_name();
-        log_violation(format("%sread_filtered_audio into a %lld-byte block, for a frame of %lld "
+        log_violation(VIOLATION_BUFFER_TOO_SMALL,
+                      format("%sread_filtered_audio into a %lld-byte block, for a frame of %lld "
                              "bytes (%d Hz x %d channels at %g frames per second)",
                              where.empty() ? "" : (where + ": ").c_str(), room, bytes,
                              p.sample_rate, p.channel_count,

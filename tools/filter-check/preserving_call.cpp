@@ -83,7 +83,8 @@ uint32_t call_plugin(const char* callback, void* function, std::initializer_list
         for (int r = 0; r < 4; ++r)
             if (changed & (1u << r)) which += std::string(which.empty() ? "" : ", ") + names[r];
         std::string where = step_name();
-        log_violation((where.empty() ? std::string() : where + ": ") + callback +
+        log_violation(VIOLATION_REGISTERS_CHANGED,
+                      (where.empty() ? std::string() : where + ": ") + callback +
                       " returned with the caller's " + which +
                       " changed: a buffer on its stack ran over what it saved there");
     }
