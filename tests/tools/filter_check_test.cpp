@@ -354,7 +354,7 @@ TEST_F(FilterCheck, AnEditHandleKeptFromAnEarlierCallFailsEveryCheckThatMeetsIt)
     // inputs stops it five times: after its inputs and after each odd start.
     const struct { const char* check; int calls; const char* step; } met[] = {
         {"message storm", 1, "on_exit after the host's messages without a project"},
-        {"inputs", 5, "on_exit after MSG_PROJECT_CLOSED with a selection of the whole project"},
+        {"inputs", 5, "on_exit after MSG_EDIT_CHANGED with a selection of the whole project"},
         {"host faults", 1, "on_exit after button 0 \"remember\" on the standard project"},
         {"resources", 1, "on_exit"},
     };

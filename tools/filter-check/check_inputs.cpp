@@ -231,6 +231,7 @@ static CheckResult check_inputs(CheckContext& c)
             // the host's notices: here at their longest.
             for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k) {
                 const HostMessage& m = HOST_MESSAGES[k];
+                if (m.message == MSG_PROJECT_CLOSED) continue;   // the input goes with the project
                 run(m.name, [&] { send_host_message(p, m); });
             }
         }
