@@ -225,6 +225,9 @@ const Fault FAULTS[] = {
     {"faulty_kept_frame", "frame extremes",
      ", on_process with 640 x 480 pitch 640, 1600 samples x 2 channels, marked, frame 3 of a "
      "row, the buffers of frame 2 unmapped after it returned", nullptr},
+    {"faulty_kept_sound", "frame extremes",
+     "on_process on frame 2 of a row wrote into the sound of frame 1, kept after it returned",
+     nullptr},
     // It shows the last frame's picture in its caption, read after on_process returned.
     {"faulty_preview", "frame extremes",
      ", MSG_VIEW_CHANGED after on_process, the buffers it was given unmapped", nullptr},

@@ -249,6 +249,7 @@ static CheckResult check_frames(CheckContext& c)
     window_messages = 0;
     message_hook = SetWindowsHookExA(WH_CALLWNDPROC, count_window_message, nullptr,
                                      GetCurrentThreadId());
+    bool overran = false;
     for (const Shape& s : shapes) {
         for (int marked = 0; marked < 2; ++marked) {
             set_frame_marked(host().project.current, marked != 0);
@@ -295,46 +296,44 @@ static CheckResult check_frames(CheckContext& c)
             if (result != TRUE) add_finding(wrong, format("returned %d", (int)result));
             if (!wrong.empty()) findings.push_back("on_process with " + frame + ": " + wrong);
             // What it wrote past may be the heap's: the next frame could crash on it.
-            if (wrong.find("outside") != std::string::npos) break;
+            overran = !image.guards_intact() || !audio.guards_intact();
+            if (overran) break;
         }
-        if (!findings.empty() && findings.back().find("outside") != std::string::npos) break;
+        if (overran) break;
     }
     // Frames in a row, each in buffers of its own. What a frame was given is
-    // the host's again once on_process returns: first poisoned (a write
-    // into it shows), then unmapped (a read of it faults, named with the
-    // frame that made it).
+    // the host's again once on_process returns: frame 1's is poisoned (a
+    // write into it during frame 2 shows), the later ones unmapped (a read
+    // of them faults, named with the frame that made it).
     const Shape row = {640, 480, 640, 1600, 2, 48000, "640 x 480 pitch 640, 1600 samples x 2 channels"};
     Fenced pictures[2], sounds[2];
-    for (int n = 0; findings.empty() && n < 4; ++n) {
+    for (int n = 1; findings.empty() && n <= 4; ++n) {
         Fenced& picture = pictures[n % 2];
         Fenced& sound = sounds[n % 2];
-        Fenced& last_picture = pictures[(n + 1) % 2];
-        Fenced& last_sound = sounds[(n + 1) % 2];
         if (!picture.make(row.picture_bytes()) || !sound.make(row.sound_bytes())) break;
         set_frame_marked(host().project.current, true);
         FrameBuffers fb;
         fill_frame(fb, row, picture.data, sound.data);
-        bool unmapped = n >= 2;
-        step(format("on_process with %s, marked, frame %d of a row", row.name.c_str(), n + 1) +
-             (n == 0 ? std::string()
-                     : format(", the buffers of frame %d %s after it returned", n,
-                              unmapped ? "unmapped" : "poisoned")));
+        step(format("on_process with %s, marked, frame %d of a row", row.name.c_str(), n) +
+             (n == 1 ? std::string()
+                     : format(", the buffers of frame %d %s after it returned", n - 1,
+                              n == 2 ? "poisoned" : "unmapped")));
         process(p, &fb);
         ++frames;
-        if (n > 0 && !unmapped) {
-            if (!last_picture.poison_intact())
-                findings.push_back(format("on_process on frame %d of a row wrote into the picture "
-                                          "of frame %d, kept after it returned", n + 1, n));
-            if (!last_sound.poison_intact())
-                findings.push_back(format("on_process on frame %d of a row wrote into the sound "
-                                          "of frame %d, kept after it returned", n + 1, n));
+        if (n == 2) {
+            if (!pictures[1].poison_intact())
+                findings.push_back("on_process on frame 2 of a row wrote into the picture of "
+                                   "frame 1, kept after it returned");
+            if (!sounds[1].poison_intact())
+                findings.push_back("on_process on frame 2 of a row wrote into the sound of "
+                                   "frame 1, kept after it returned");
         }
-        if (n + 1 >= 2) {
-            picture.unmap();
-            sound.unmap();
-        } else {
+        if (n == 1) {
             picture.poison();
             sound.poison();
+        } else {
+            picture.unmap();
+            sound.unmap();
         }
     }
     // The last frame's buffers, unmapped too, are not the plug-in's to show
