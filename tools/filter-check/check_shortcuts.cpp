@@ -1,7 +1,8 @@
 // shortcuts: the names a plug-in registers read like the record's texts
 // (there, terminated, CP932, not running into the next), and each name is
-// registered once: at the start, not again on every setting change, notice
-// which would list it in the host's shortcut table as often.
+// registered once: at the start, not again on a command, a window message,
+// a setting change or a notice, which would list it in the host's shortcut
+// table as often.
 #include "check.h"
 
 #include <map>
@@ -25,8 +26,26 @@ static CheckResult check_shortcuts(CheckContext& c)
     if (!p) return r;
     settle();
     FilterTable* t = p->table;
-    // What a user and the host do after the start, each once or twice.
+    // What a user, the system and the host do after the start, each once
+    // or twice: the commands (with the sliders as they start), the window
+    // shown, activated and sized, every setting change, the host's notices.
     if (t->on_window_message) {
+        for (const Command& cmd : commands_of(p)) {
+            standard_project();
+            step(cmd.label);
+            run_command(p, cmd);
+        }
+        const struct { UINT message; WPARAM wparam; LPARAM lparam; const char* name; } system[] = {
+            {WM_SHOWWINDOW, TRUE, 0, "WM_SHOWWINDOW"},
+            {WM_ACTIVATE, WA_ACTIVE, 0, "WM_ACTIVATE"},
+            {WM_SIZE, SIZE_RESTORED, MAKELPARAM(240, 320), "WM_SIZE"},
+            {WM_SETFOCUS, 0, 0, "WM_SETFOCUS"},
+        };
+        for (int round = 0; round < 2; ++round)
+            for (const auto& m : system) {
+                step(m.name);
+                t->on_window_message(p->window, m.message, m.wparam, m.lparam, edit_handle(), t);
+            }
         for (int n = 0; n < t->slider_count; ++n)
             for (int v : {t->slider_maximums[n], t->slider_minimums[n]}) {
                 step(format("slider %d \"%s\" set to %d", n, to_utf8(t->slider_names[n]).c_str(), v));
@@ -78,7 +97,8 @@ static CheckResult check_shortcuts(CheckContext& c)
     if (!findings.empty()) return {VERDICT_FAIL, findings};
     return {VERDICT_PASS,
             format("%d shortcuts, each registered once, their names CP932 and terminated, over "
-                   "every setting change and the host's messages twice",
+                   "every command, the window shown, activated and sized, every setting change and the "
+                   "host's messages twice",
                    (int)calls.size())};
 }
 
