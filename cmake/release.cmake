@@ -7,10 +7,10 @@ set(RELEASE_GUIDE ${PROJECT_SOURCE_DIR}/docs/guide.md)
 set(RELEASE_GUIDE_JA ${PROJECT_SOURCE_DIR}/docs/guide.ja.md)
 set(RELEASE_CHANGES ${PROJECT_SOURCE_DIR}/CHANGES.md)
 set(RELEASE_DLLS "")
-foreach(p IN LISTS BUILT_PLUGINS)
+foreach(p IN LISTS PLUGINS)
   list(APPEND RELEASE_DLLS ${DIST_DIR}/${p}.dll)
 endforeach()
-string(REPLACE ";" "," release_plugins "${BUILT_PLUGINS}")
+string(REPLACE ";" "," release_plugins "${PLUGINS}")
 
 add_custom_command(
   OUTPUT ${RELEASE_ARCHIVE}
@@ -18,7 +18,7 @@ add_custom_command(
           -DPLUGINS=${release_plugins} -DGUIDE=${RELEASE_GUIDE} -DGUIDE_JA=${RELEASE_GUIDE_JA}
           -DCHANGES=${RELEASE_CHANGES} -DSTAGING=${CMAKE_BINARY_DIR}/release -DARCHIVE=${RELEASE_ARCHIVE}
           -P ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
-  DEPENDS ${BUILT_PLUGINS} ${RELEASE_GUIDE} ${RELEASE_GUIDE_JA} ${RELEASE_CHANGES}
+  DEPENDS ${PLUGINS} ${RELEASE_GUIDE} ${RELEASE_GUIDE_JA} ${RELEASE_CHANGES}
           ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake ${PROJECT_SOURCE_DIR}/cmake/md_to_text.cmake
   COMMENT "Packing plugins-${PROJECT_VERSION}.zip"
   VERBATIM)

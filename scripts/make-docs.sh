@@ -59,17 +59,12 @@ EOF
 
 if [ "${1:-}" != "--inner" ]; then
   # Only the pictures need these; the build and the tests do not.
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  . "$root/scripts/packages.sh"
   need=()
   fc-list :lang=ja 2>/dev/null | grep -q . || need+=(fonts-ipafont-gothic)
   command -v import >/dev/null || need+=(imagemagick)
   command -v gnuplot >/dev/null || need+=(gnuplot-nox)
-  if [ ${#need[@]} -gt 0 ]; then
-    echo "installing: ${need[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-  fi
+  install_packages --no-install-recommends -- "${need[@]}"
   draw_bench_chart
   # A prefix of its own, so the font settings below stay out of the tests'
   # prefix, and a screen large enough for every window side by side.

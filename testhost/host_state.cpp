@@ -113,6 +113,13 @@ std::string value_overruns(Plugin* p)
     return out;
 }
 
+void parts::check_values(Plugin* p, const char* callback)
+{
+    std::string overrun = value_overruns(p);
+    if (!overrun.empty())
+        log_violation(VIOLATION_VALUE_OVERRUN, std::string(callback) + " of " + to_utf8(p->table->title) + ": " + overrun);
+}
+
 std::vector<Violation> take_violations()
 {
     std::vector<Violation> out;

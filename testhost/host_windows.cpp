@@ -72,7 +72,7 @@ LRESULT deliver(Plugin* p, HWND window, UINT message, WPARAM wparam, LPARAM lpar
     if (!p->table->on_window_message) return 0;
     LRESULT r = 0;
     PluginCall call = {"on_window_message", p->table->title, true, message, wparam, lparam};
-    guarded(call, [&] {
+    parts::run_guarded(p, call, [&] {
         r = p->table->on_window_message(window, message, wparam, lparam, edit_handle(), p->table);
     });
     p->last_result = r;

@@ -151,7 +151,7 @@ BOOL call_on_init(Plugin* p)
 {
     if (!p->table->on_init) return p->init_result = TRUE;
     BOOL r = FALSE;
-    guarded(PluginCall{"on_init", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_init", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_init(p->table); });
     return p->init_result = r;
 }
@@ -160,7 +160,7 @@ BOOL call_on_exit(Plugin* p)
 {
     if (!p->table->on_exit) return TRUE;
     BOOL r = FALSE;
-    guarded(PluginCall{"on_exit", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_exit", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_exit(p->table); });
     return r;
 }
@@ -168,7 +168,7 @@ BOOL call_on_exit(Plugin* p)
 BOOL call_on_process(Plugin* p, FrameBuffers* frame)
 {
     BOOL r = FALSE;
-    guarded(PluginCall{"on_process", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_process", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_process(p->table, frame); });
     return r;
 }
@@ -176,7 +176,7 @@ BOOL call_on_process(Plugin* p, FrameBuffers* frame)
 BOOL call_on_save_end(Plugin* p)
 {
     BOOL r = FALSE;
-    guarded(PluginCall{"on_save_end", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_save_end", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_save_end(p->table, edit_handle()); });
     return r;
 }
@@ -184,7 +184,7 @@ BOOL call_on_save_end(Plugin* p)
 BOOL call_on_project_load(Plugin* p, void* data, int32_t size)
 {
     BOOL r = FALSE;
-    guarded(PluginCall{"on_project_load", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_project_load", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_project_load(p->table, edit_handle(), data, size); });
     return r;
 }
@@ -192,7 +192,7 @@ BOOL call_on_project_load(Plugin* p, void* data, int32_t size)
 BOOL call_on_project_save(Plugin* p, void* data, int32_t* size)
 {
     BOOL r = FALSE;
-    guarded(PluginCall{"on_project_save", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_project_save", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_project_save(p->table, edit_handle(), data, size); });
     return r;
 }

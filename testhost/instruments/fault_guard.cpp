@@ -102,6 +102,17 @@ LONG CALLBACK on_first_chance(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// A plug-in's locals start as plausible garbage rather than as what the
+// host's last call left there (mostly zeros): a record that a service did
+// not write, read as if it had, then shows. 2 in every word is a small
+// count, frame number, size or rate.
+__attribute__((noinline)) void paint_stack_below()
+{
+    DWORD words[2048];
+    for (DWORD& w : words) w = 2;
+    __asm__ volatile("" : : "r"(words) : "memory");   // the stores stay
+}
+
 }  // namespace
 
 __attribute__((noinline)) bool guarded_call(const PluginCall& call, void (*run)(void*),
@@ -120,6 +131,7 @@ __attribute__((noinline)) bool guarded_call(const PluginCall& call, void (*run)(
     if (__builtin_setjmp(g.jump) == 0) {
         set_chain_head(&g.registration);
         innermost = &g;
+        paint_stack_below();
         run(argument);
         set_chain_head(g.registration.previous);
         innermost = g.outer;

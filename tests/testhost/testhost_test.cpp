@@ -295,4 +295,27 @@ TEST(HostInterface, AFaultInACallbackIsCaughtAndNamed)
     unload_plugin(p);
 }
 
+// A press that writes one past checkbox_values: the host's guard words
+// show it after the callback, as filter-check reports it, and are put back.
+TEST(HostInterface, AWritePastTheValueArraysIsAViolation)
+{
+    char dir[MAX_PATH] = "";
+    if (!GetEnvironmentVariableA("FAULTY_PLUGIN_DIR", dir, sizeof dir))
+        GTEST_SKIP() << "no faulty plug-ins here";
+    reset_host();
+    Plugin* p = load_plugin(std::string(dir) + "\\faulty_values.dll");
+    ASSERT_NE(nullptr, p);
+    EXPECT_TRUE(take_violations().empty()) << "nothing before the press";
+    press(p, CHECKBOX_ID_BASE);
+    std::vector<Violation> seen = take_violations();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(VIOLATION_VALUE_OVERRUN, seen[0].kind) << seen[0].sentence;
+    const std::string past = "checkbox_values[" + std::to_string(p->table->checkbox_count) + "] (past its " +
+                             std::to_string(p->table->checkbox_count) + " entries) was set to 0";
+    EXPECT_NE(std::string::npos, seen[0].sentence.find("on_window_message of faulty values: " + past))
+        << seen[0].sentence;
+    EXPECT_EQ("", value_overruns(p)) << "the guard words are back";
+    unload_plugin(p);
+}
+
 }  // namespace
