@@ -134,19 +134,22 @@ int frames_outside(Plugin* p)
     return n;
 }
 
-// One small marked frame through on_process, as the host renders it.
+// One small marked frame through on_process, as the host renders it; its
+// sound is the project's, as read_source_info answers.
 void process_one(Plugin* p)
 {
+    int samples = samples_per_frame();
+    int channels = std::max(1, host().project.channel_count);
     std::vector<Pixel> picture(64 * 48);
-    std::vector<int16_t> sound(1600 * 2);
+    std::vector<int16_t> sound((size_t)samples * channels);
     FrameBuffers fb = {};
     fb.image = picture.data();
     fb.width = 64;
     fb.height = 48;
     fb.row_pitch = 64;
     fb.audio = sound.data();
-    fb.sample_count = 1600;
-    fb.channel_count = 2;
+    fb.sample_count = samples;
+    fb.channel_count = channels;
     fb.edit = edit_handle();
     p->table->on_process(p->table, &fb);
 }
