@@ -285,6 +285,8 @@ const struct Legal {
     {"legal_font_cache", "message storm", nullptr},
     // A font made on each MSG_WINDOW_READY, which the host sends once a start.
     {"legal_ready_font", "message storm", nullptr},
+    // Without the timeline its start answers 0 and its button does nothing.
+    {"legal_start", "inputs", "starts without the timeline"},
     // Its window and the timeline's subclassed, both put back in on_exit.
     {"legal_subclass", "resources", nullptr},
 };

@@ -268,8 +268,9 @@ static CheckResult check_inputs(CheckContext& c)
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
     return {VERDICT_PASS,
             format("%d inputs, %d runs of %d commands%s and the host's messages; starts without "
-                   "the timeline, without a project and with every host call failing, each "
-                   "followed by every command, message and a frame",
+                   "the timeline, with a 255-byte title ahead of it, without a project and with "
+                   "every host call failing, each followed by every command, message and a "
+                   "frame",
                    (int)inputs.size(), runs, (int)commands.size(),
                    processes ? " and on_process" : "")};
 }
