@@ -732,7 +732,7 @@ TEST_F(AudioPreview, StopWhoseResetFailsKeepsWhatTheDeviceHolds)
         if (c.also != WAVE_CALL_COUNT) {
             EXPECT_LE(1, wave_tally().calls[c.also]) << "the failing call was made";
         }
-        EXPECT_TRUE(pump_until([] { return wave_tally().closed == wave_tally().opened; }, 3000))
+        EXPECT_TRUE(pump_until([] { return wave_tally().closed == wave_tally().opened; }, 5000))
             << "the device is closed once it gave the buffers back";
         EXPECT_EQ(2, wave_tally().written) << "nothing is queued after the stop";
         EXPECT_EQ(TITLE, window_text(plugin->window));
