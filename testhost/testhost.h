@@ -61,7 +61,7 @@ enum ViolationKind {
     VIOLATION_VALUE_OVERRUN,         // a write past slider_values or checkbox_values
     VIOLATION_MESSAGE_BOX,           // a message box shown
     VIOLATION_ENDLESS_RECURSION,     // on_window_message nested within itself without end
-    VIOLATION_TIMELINE_INPUT,        // input the timeline component cannot take (a scroll without its bar)
+    VIOLATION_TIMELINE_INPUT,        // input the timeline cannot take (a scroll without its bar)
 };
 
 struct Violation {
