@@ -3,12 +3,7 @@
 # every file is listed with a checksum that verifies, and that each DLL is
 # the one in dist/.
 string(REPLACE "," ";" PLUGINS "${PLUGINS}")
-if(NOT EXISTS ${ARCHIVE})
-  message(FATAL_ERROR "no archive ${ARCHIVE}")
-endif()
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(ARCHIVE_EXTRACT INPUT ${ARCHIVE} DESTINATION ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake)
 
 set(expected GUIDE.txt SHA256SUMS)
 foreach(p IN LISTS PLUGINS)

@@ -175,9 +175,11 @@ static CheckResult check_inputs(CheckContext& c)
                                                            : "no window"));
     bool processes = p->table->on_process != nullptr;
     std::vector<Input> inputs = inputs_of(p);
+    // Each part takes every parts-th input, and one of the starts below.
     int runs = 0;
     if (!commands.empty() || processes) {
-        for (const Input& in : inputs) {
+        for (size_t k = c.part; k < inputs.size(); k += c.parts) {
+            const Input& in = inputs[k];
             auto run = [&](const std::string& what, const std::function<void()>& act) {
                 standard_project();
                 in.set(p);
@@ -196,12 +198,16 @@ static CheckResult check_inputs(CheckContext& c)
             set_slider(p, n, p->table->slider_defaults[n]);
     }
     unload_plugin(p);
-    life(c.path, "without the timeline component", [] { uninstall_timeline(); }, findings);
+    if (c.part == 0 % c.parts)
+        life(c.path, "without the timeline component", [] { uninstall_timeline(); }, findings);
     install_timeline();
-    life(c.path, "with no project", [] { close_project(); }, findings);
-    life(c.path, "with every host call failing (on_exit after a failed on_init)", [] {
-        for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s);
-    }, findings);
+    if (c.part == 1 % c.parts) life(c.path, "with no project", [] { close_project(); }, findings);
+    if (c.part == 2 % c.parts)
+        life(c.path, "with every host call failing (on_exit after a failed on_init)", [] {
+            for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s);
+        }, findings);
+    // What the whole check ran, so that the parts that pass agree.
+    if (runs) runs = (int)inputs.size() * ((int)commands.size() + processes);
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
     return {VERDICT_PASS,
             format("%d inputs, %d runs of %d commands%s; starts without the timeline, without a "
@@ -210,6 +216,6 @@ static CheckResult check_inputs(CheckContext& c)
                    processes ? " and on_process" : "")};
 }
 
-static const RegisterCheck registered(70, "inputs", check_inputs);
+static const RegisterCheck registered(70, "inputs", check_inputs, 8);
 
 }  // namespace filter_check

@@ -28,6 +28,7 @@ static CheckResult check_life_cycle(CheckContext& c)
     std::string extra_first;
     int cycles = std::max(2, c.options.cycles);
     for (int i = 0; i < cycles; ++i) {
+        step(format("start and stop cycle %d of %d", i + 1, cycles));
         standard_project();
         Plugin* p = load_for_check(path, false);
         if (!p) {

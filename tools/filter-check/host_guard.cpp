@@ -213,6 +213,7 @@ int WINAPI message_box_indirect(const void*)
 BOOL named_init(FilterTable* t)
 {
     step("on_init");
+    InCallback in("on_init");
     BOOL r = plugin.on_init(t);
     check_values();
     return r;
@@ -222,11 +223,13 @@ BOOL named_exit(FilterTable* t)
 {
     std::string before = step_name();
     step(before.empty() ? "on_exit" : "on_exit after " + before);
+    InCallback in("on_exit");
     return plugin.on_exit(t);
 }
 
 BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
 {
+    InCallback in("on_process");
     if (!frame) return plugin.on_process(t, frame);
     Active call;
     EditHandle given = frame->edit;
@@ -250,6 +253,7 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
     BOOL r;
     {
         Active call;
+        InCallback in("on_window_message", m, wp, lp);
         r = plugin.on_window_message(w, m, wp, lp, call.handle, t);
     }
     --nesting;
@@ -259,18 +263,21 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
 BOOL guarded_save_end(FilterTable* t, EditHandle)
 {
     Active call;
+    InCallback in("on_save_end");
     return plugin.on_save_end(t, call.handle);
 }
 
 BOOL guarded_project_load(FilterTable* t, EditHandle, void* data, int32_t size)
 {
     Active call;
+    InCallback in("on_project_load");
     return plugin.on_project_load(t, call.handle, data, size);
 }
 
 BOOL guarded_project_save(FilterTable* t, EditHandle, void* data, int32_t* size)
 {
     Active call;
+    InCallback in("on_project_save");
     return plugin.on_project_save(t, call.handle, data, size);
 }
 

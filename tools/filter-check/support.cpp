@@ -39,13 +39,24 @@ std::string join_capped(const std::vector<std::string>& findings, size_t shown)
     return out;
 }
 
+// COM makes a window or two of its own for a thread the first time it is
+// used there (directly, or by a control through the clipboard), and keeps
+// them for the thread's life: they are not the plug-in's.
+static bool made_by_com(HWND w)
+{
+    HMODULE module = (HMODULE)GetClassLongPtrA(w, GCLP_HMODULE);
+    return module && (module == GetModuleHandleA("ole32.dll") ||
+                      module == GetModuleHandleA("combase.dll"));
+}
+
 std::string new_windows(const std::vector<HWND>& before, const std::string& over)
 {
     std::set<HWND> old(before.begin(), before.end());
     std::string classes;
     int added = 0;
     for (HWND w : process_windows())
-        if (!old.count(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
+        if (!old.count(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
+            !made_by_com(w)) {
             char cls[64] = "";
             GetClassNameA(w, cls, sizeof cls);
             if (++added <= 3) classes += format("%s\"%s\"", added > 1 ? ", " : "", cls);
@@ -57,26 +68,53 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
 
 // --- Loading outside the host --------------------------------------------------------
 
+std::string known_load_failure;
+
+void cannot_load(const std::string& why) { known_load_failure = why; }
+const std::string& load_failure() { return known_load_failure; }
+
 RawLoad raw_load(const std::string& path)
 {
     RawLoad r;
-    r.module = LoadLibraryA(path.c_str());
-    if (!r.module) return r;
-    r.exported = GetProcAddress(r.module, "GetFilterTable") != nullptr;
-    r.table = get_filter_table(r.module);
+    if (!known_load_failure.empty()) return r;
+    std::string outer = step_name();
+    step("loading the DLL");
+    {
+        InCallback in("DllMain (LoadLibrary)");
+        r.module = LoadLibraryA(path.c_str());
+        if (!r.module) r.error = GetLastError();
+    }
+    if (r.module) {
+        r.exported = GetProcAddress(r.module, "GetFilterTable") != nullptr;
+        step("calling GetFilterTable");
+        InCallback in("GetFilterTable");
+        r.table = get_filter_table(r.module);
+    }
+    step(outer);
     return r;
 }
 
 // Whether the host can load the plug-in at all; why not in reason.
 bool usable_in_host(const std::string& path, std::string& reason)
 {
+    if (!known_load_failure.empty()) {
+        reason = known_load_failure;
+        return false;
+    }
+    FileProblem file = file_problem(path);
+    if (file.fault != FILE_SOUND) {
+        reason = file.text;
+        return false;
+    }
     RawLoad raw = raw_load(path);
     bool ok = false;
-    if (!raw.module) reason = "the library does not load";
+    if (!raw.module) reason = format("the library does not load (error %lu)", raw.error);
     else if (!raw.exported) reason = "no GetFilterTable";
+    else if (!raw.table) reason = "GetFilterTable returned null";
     else {
-        ok = raw.table && inspect_record(raw.table, raw.module).usable;
-        if (!ok) reason = "its record is unusable";
+        RecordVerdict v = inspect_record(raw.table, raw.module);
+        ok = v.usable;
+        if (!ok) reason = "its record is unusable: " + v.why;
     }
     if (raw.module) FreeLibrary(raw.module);
     return ok;
