@@ -4,6 +4,7 @@
 // RegisterCheck; checks() is the one table they form.
 #pragma once
 
+#include "resource_watch.h"
 #include "testhost.h"
 
 #include <string>
@@ -114,6 +115,11 @@ std::string join_capped(const std::vector<std::string>& findings, size_t shown =
 // A plug-in makes its windows on the host's thread; the sound system makes
 // message windows of its own on threads of its own, when it first needs them.
 std::string new_windows(const std::vector<HWND>& before, const std::string& over);
+
+// What the GDI objects made since before and still held are, and where the
+// first was made: ": 49 fonts (CreateFontIndirectA), the first in button 0
+// \"write\" ..., in on_window_message (WM_COMMAND, ...)"; empty when none.
+std::string gdi_growth(const WatchTally& before);
 
 // --- The record ---------------------------------------------------------------
 

@@ -215,7 +215,10 @@ int main(int argc, char** argv)
             child.first_check = find_check(argv[++i]);
             child.count = atoi(argv[++i]);
             child.report_path = argv[++i];
-        } else if (a == "--part" && i + 1 < argc) child.part = atoi(argv[++i]);
+        } else if (a == "--part" && i + 2 < argc) {
+            child.part = atoi(argv[++i]);
+            child.parts = atoi(argv[++i]);
+        }
         else if (a == "--stop-event" && i + 1 < argc) child.stop_event = argv[++i];
         else if (a == "--cannot-load" && i + 1 < argc) child.load_failure = argv[++i];
         else if (a.size() > 1 && a[0] == '-') return usage("unknown option " + a);

@@ -4,6 +4,7 @@
 #include "runner.h"
 
 #include "fault_guard.h"
+#include "resource_watch.h"
 #include "timeline_standin.h"
 
 #include <stdio.h>
@@ -141,27 +142,20 @@ State state_now()
 std::string where_now()
 {
     State s = state_now();
-    return s.step[0] ? format("%s, %s", s.step, s.callback) : std::string(s.callback);
+    if (!s.step[0]) return s.callback;
+    if (strncmp(s.callback, "in ", 3) == 0 && strcmp(s.callback + 3, s.step) == 0) return s.step;
+    return format("%s, %s", s.step, s.callback);
 }
 
 // More host calls than any one command of a sound plug-in makes: it is
 // looping, and the bounded log would hide it.
 const int STUCK_CALLS = 1000000;
 
-// A crash is written up by the watchdog thread, on a stack of its own:
-// the crashing thread's may have just run out.
+// A crash is written up on the crashing thread, which may hold the heap's
+// lock (a fault inside the allocator); a stack overflow, which leaves that
+// thread no stack to do it with, by the watchdog thread.
 EXCEPTION_RECORD crash_record;
 HANDLE crashed = nullptr;
-
-LONG WINAPI report_crash(EXCEPTION_POINTERS* e)
-{
-    if (InterlockedExchange(&crash_taken, 1) == 0) {
-        crash_record = *e->ExceptionRecord;
-        SetEvent(crashed);
-    }
-    Sleep(INFINITE);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
 
 void write_crash()
 {
@@ -170,6 +164,16 @@ void write_crash()
                   module_offset(crash_record.ExceptionAddress).c_str(), meaning.c_str()) +
            where_now());
     TerminateProcess(GetCurrentProcess(), 3);
+}
+
+LONG WINAPI report_crash(EXCEPTION_POINTERS* e)
+{
+    if (InterlockedExchange(&crash_taken, 1) != 0) Sleep(INFINITE);   // one report
+    crash_record = *e->ExceptionRecord;
+    if (crash_record.ExceptionCode != EXCEPTION_STACK_OVERFLOW) write_crash();
+    SetEvent(crashed);
+    Sleep(INFINITE);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void watch_call(const LoggedCall& call)
@@ -272,6 +276,22 @@ InCallback::~InCallback()
 
 // --- The child: some checks of one plug-in ------------------------------------------------
 
+// Into how many parts a long check of this plug-in is worth dividing: its
+// inputs (each setting at both ends) times its commands (each button and
+// label), in shares of about what a part does in a few seconds.
+static int parts_for(const std::string& path)
+{
+    RawLoad raw = raw_load(path);
+    int parts = 1;
+    if (raw.table) {
+        int settings = raw.table->slider_count + raw.table->checkbox_count;
+        int work = (2 * settings + 6) * (settings + 1);
+        parts = std::max(1, std::min(8, (work + 499) / 500));
+    }
+    if (raw.module) FreeLibrary(raw.module);
+    return parts;
+}
+
 int run_child(const ChildOptions& child, const Options& o)
 {
     report_file = CreateFileA(child.report_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -286,6 +306,7 @@ int run_child(const ChildOptions& child, const Options& o)
     HANDLE dog = CreateThread(nullptr, 0, watch_steps, nullptr, 0, nullptr);
     if (dog) CloseHandle(dog);
     host().call_watch = watch_call;
+    watch_context(where_now);
     // The host's own timeline component is always loaded; the timeline
     // tools find it by its title.
     install_timeline();
@@ -296,7 +317,9 @@ int run_child(const ChildOptions& child, const Options& o)
     // plug-in; a crash or hang in that load is the load's.
     if (child.first_check < end && checks()[child.first_check].order < HOST_CHECKS_FROM) {
         report("begin\t(load)");
-        report("usable\t" + one_line(skip_reason(child.plugin)));
+        std::string why = skip_reason(child.plugin);
+        report(format("parts\t%d", why.empty() ? parts_for(child.plugin) : 1));
+        report("usable\t" + one_line(why));
     }
     // What a process sets up once, on the first start of a plug-in, is not
     // the plug-in's to answer for: a child that runs a later check alone
@@ -314,8 +337,8 @@ int run_child(const ChildOptions& child, const Options& o)
         CheckContext context;
         context.path = child.plugin;
         context.options = o;
-        context.parts = checks()[c].parts;
-        context.part = child.count == 1 ? std::min(child.part, context.parts - 1) : 0;
+        context.parts = child.count == 1 ? std::max(1, std::min(child.parts, checks()[c].parts)) : 1;
+        context.part = std::min(child.part, context.parts - 1);
         report(format("begin\t%s", checks()[c].name));
         step("");
         take_violations();
@@ -399,7 +422,7 @@ void merge_when_done(PluginReport& rep, int check)
     CheckResult out;
     std::vector<std::string> details[4];
     for (const Piece& piece : rep.pieces) {
-        if (piece.check != check) continue;
+        if (piece.check != check || piece.unused) continue;
         if (piece.state != CHECK_DONE) return;
         out.seconds += piece.result.seconds;
         std::vector<std::string>& d = details[piece.result.verdict];
@@ -435,10 +458,11 @@ bool start_child(PluginReport& rep, int first, int count, const Options& o, Chil
     std::string event = format("filter-check-%lu-%d", GetCurrentProcessId(), ++children_started);
     child.stop = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
     std::string cmd = format("\"%s\" --cycles %d --max-size %lld --step-timeout %d --child \"%s\" "
-                             "%d \"%s\" --part %d --stop-event %s",
+                             "%d \"%s\" --part %d %d --stop-event %s",
                              module_path().c_str(), o.cycles, o.max_size,
                              std::min(o.step_timeout_seconds, o.timeout_seconds),
-                             checks()[piece.check].name, count, file, piece.part, event.c_str());
+                             checks()[piece.check].name, count, file, piece.part,
+                             rep.parts ? rep.parts : checks()[piece.check].parts, event.c_str());
     if (!rep.load_failure.empty()) {
         std::string why = rep.load_failure;
         std::replace(why.begin(), why.end(), '"', '\'');
@@ -501,6 +525,13 @@ void finish_child(Child& child, const Options& o)
             in_load = f[1] == "(load)";
             int i = piece_of(child, find_check(f[1]));
             if (i >= 0) current = i;
+        } else if (f[0] == "parts" && f.size() >= 2) {
+            rep.parts = std::max(1, atoi(f[1].c_str()));
+            for (Piece& piece : rep.pieces)
+                if (piece.part >= rep.parts && piece.state == CHECK_WAITING) {
+                    piece.state = CHECK_DONE;
+                    piece.unused = true;
+                }
         } else if (f[0] == "usable" && f.size() >= 2) {
             in_load = false;
             rep.usable_known = true;

@@ -16,8 +16,10 @@ enum CheckState { CHECK_WAITING, CHECK_RUNNING, CHECK_DONE };
 struct Piece {
     int check = 0;
     int part = 0;
+    int parts = 1;
     CheckState state = CHECK_WAITING;
     CheckResult result;
+    bool unused = false;   // a part the plug-in has too little work for
 };
 // Every check's pieces, in the order of the checks.
 std::vector<Piece> all_pieces();
@@ -32,6 +34,7 @@ struct PluginReport {
     bool usable_known = false;
     std::string unusable;
     std::string load_failure;   // the load itself crashed or hung
+    int parts = 0;              // into how many parts its long checks divide
     long long used_ms = 0;      // time during which a child of it ran
     bool printed = false;
     bool done() const;
@@ -45,6 +48,7 @@ struct ChildOptions {
     int first_check = 0;
     int count = 1;
     int part = 0;
+    int parts = 1;
     std::string report_path;
     std::string stop_event;     // set by the parent to cut the child short
     std::string load_failure;   // the load crashed or hung in an earlier child

@@ -7,6 +7,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <set>
 
 namespace filter_check {
@@ -64,6 +65,48 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
     if (!added) return "";
     if (added > 3) classes += format(" and %d more", added - 3);
     return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
+}
+
+static const char* gdi_kind(HGDIOBJ object)
+{
+    switch (GetObjectType(object)) {
+    case OBJ_PEN: case OBJ_EXTPEN: return "pens";
+    case OBJ_BRUSH: return "brushes";
+    case OBJ_FONT: return "fonts";
+    case OBJ_BITMAP: return "bitmaps";
+    case OBJ_REGION: return "regions";
+    case OBJ_MEMDC: return "memory DCs";
+    case OBJ_DC: return "window DCs";
+    case OBJ_PAL: return "palettes";
+    default: return "GDI objects";
+    }
+}
+
+std::string gdi_growth(const WatchTally& before)
+{
+    struct Group {
+        const char* kind;
+        const char* made_by;
+        int count;
+    };
+    std::vector<Group> groups;
+    std::string first;
+    for (const WatchedGdiObject& o : live_gdi_objects()) {
+        if (o.serial <= before.gdi_made) continue;
+        if (groups.empty()) first = o.made_in;
+        const char* kind = gdi_kind(o.object);
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+            return x.kind == kind && std::string(x.made_by) == o.made_by;
+        });
+        if (g == groups.end()) groups.push_back({kind, o.made_by, 1});
+        else ++g->count;
+    }
+    if (groups.empty()) return "";
+    std::vector<std::string> parts;
+    for (const Group& g : groups) parts.push_back(format("%d %s (%s)", g.count, g.kind, g.made_by));
+    std::string out = ": " + join_capped(parts);
+    if (!first.empty()) out += ", the first made in " + first;
+    return out;
 }
 
 // --- Loading outside the host --------------------------------------------------------
