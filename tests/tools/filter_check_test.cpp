@@ -291,7 +291,8 @@ TEST_F(FilterCheck, AnEditHandleKeptFromAnEarlierCallFailsEveryCheckThatMeetsIt)
         EXPECT_EQ("FAIL", r.verdict) << m.check << ": " << r.detail;
         EXPECT_EQ(found + m.step + service, r.detail) << m.check;
     }
-    // The inputs run in parts, each stopping the plug-in after its last input.
+    // The inputs of a plug-in with many settings run in parts, each stopping
+    // the plug-in after its last input; this one's in one.
     const Row& inputs = row("faulty_edit", "inputs");
     EXPECT_EQ("FAIL", inputs.verdict) << inputs.detail;
     std::istringstream parts(inputs.detail);
@@ -434,12 +435,11 @@ TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
 TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
 {
     const Row& r = row("faulty_leak", "life cycle");
-    // A first start before the check leaves one of each; the cycles, 49 more.
     const char* const findings[] = {
         "kernel handles grew from ",
         "windows grew by ",
-        "GDI objects held grew from 2 to 51",
-        "memory blocks held grew from 2 to 51 (4900 bytes)",
+        "GDI objects held grew from 1 to 50",
+        "memory blocks held grew from 1 to 50 (4900 bytes)",
         "after on_exit the settings window kept controls the host did not make in 50 cycles "
         "(first cycle 1: a \"Button\" window)",
     };
@@ -452,7 +452,7 @@ TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
 TEST_F(FilterCheck, AGrowthOfGdiObjectsNamesTheKindAndWhereTheFirstWasMade)
 {
     const struct { const char* plugin; const char* check; const char* says; } grown[] = {
-        {"faulty_leak", "life cycle", "GDI objects held grew from 2 to 51: 49 brushes "
+        {"faulty_leak", "life cycle", "GDI objects held grew from 1 to 50: 49 brushes "
                                       "(CreateSolidBrush), the first made in on_init"},
         {"faulty_brush", "message storm", " over the second round of messages: 9 brushes "
                                           "(CreateSolidBrush), the first made in message 0x460 to "

@@ -314,11 +314,14 @@ int run_child(const ChildOptions& child, const Options& o)
     if (!child.load_failure.empty()) cannot_load(child.load_failure);
     int end = std::min(check_count(), child.first_check + child.count);
     // The first checks' child also finds whether the host can use the
-    // plug-in; a crash or hang in that load is the load's.
+    // plug-in, and whether its long checks are worth dividing; a crash or
+    // hang in that load is the load's.
+    int parts = 1;
     if (child.first_check < end && checks()[child.first_check].order < HOST_CHECKS_FROM) {
         report("begin\t(load)");
         std::string why = skip_reason(child.plugin);
-        report(format("parts\t%d", why.empty() ? parts_for(child.plugin) : 1));
+        if (why.empty()) parts = parts_for(child.plugin);
+        report(format("parts\t%d", parts));
         report("usable\t" + one_line(why));
     }
     // What a process sets up once, on the first start of a plug-in, is not
@@ -334,6 +337,11 @@ int run_child(const ChildOptions& child, const Options& o)
         take_violations();
     }
     for (int c = child.first_check; c < end; ++c) {
+        // Worth dividing: the parent runs the later checks side by side.
+        if (parts > 1 && checks()[c].order >= HOST_CHECKS_FROM) {
+            report("stop");
+            break;
+        }
         CheckContext context;
         context.path = child.plugin;
         context.options = o;
@@ -396,11 +404,13 @@ int first_host_check()
     return c;
 }
 
-// One child process at work on some pieces of one plug-in.
+// One child process at work on some checks of one plug-in, or on one part
+// of one check.
 struct Child {
     PluginReport* rep = nullptr;
-    int first = 0;   // its first piece
+    int first_check = 0;
     int count = 0;
+    int part = 0;
     HANDLE process = nullptr;
     HANDLE stop = nullptr;
     DWORD started = 0;
@@ -410,9 +420,20 @@ struct Child {
 
 int children_started = 0;
 
-void mark(PluginReport& rep, int first, int count, CheckState s)
+int piece_index(const PluginReport& rep, int check, int part)
 {
-    for (int i = first; i < first + count; ++i) rep.pieces[i].state = s;
+    for (int i = 0; i < (int)rep.pieces.size(); ++i)
+        if (rep.pieces[i].check == check && rep.pieces[i].part == part) return i;
+    return -1;
+}
+
+// The pieces a child works on, in order.
+std::vector<int> pieces_of(const Child& child)
+{
+    std::vector<int> out;
+    for (int c = child.first_check; c < child.first_check + child.count; ++c)
+        out.push_back(piece_index(*child.rep, c, child.count == 1 ? child.part : 0));
+    return out;
 }
 
 // A check is done when all its parts are: FAIL when one failed, with the
@@ -443,15 +464,17 @@ void piece_done(PluginReport& rep, int i, const CheckResult& r)
     merge_when_done(rep, rep.pieces[i].check);
 }
 
-bool start_child(PluginReport& rep, int first, int count, const Options& o, Child& child)
+bool start_child(PluginReport& rep, int first_check, int count, int part, const Options& o,
+                 Child& child)
 {
     child.rep = &rep;
-    child.first = first;
+    child.first_check = first_check;
     child.count = count;
-    const Piece& piece = rep.pieces[first];
+    child.part = part;
+    std::vector<int> pieces = pieces_of(child);
     char dir[MAX_PATH], file[MAX_PATH];
     if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "fck", 0, file)) {
-        piece_done(rep, first, {VERDICT_FAIL, "no temporary file for the report"});
+        piece_done(rep, pieces[0], {VERDICT_FAIL, "no temporary file for the report"});
         return false;
     }
     child.report_path = file;
@@ -461,8 +484,8 @@ bool start_child(PluginReport& rep, int first, int count, const Options& o, Chil
                              "%d \"%s\" --part %d %d --stop-event %s",
                              module_path().c_str(), o.cycles, o.max_size,
                              std::min(o.step_timeout_seconds, o.timeout_seconds),
-                             checks()[piece.check].name, count, file, piece.part,
-                             rep.parts ? rep.parts : checks()[piece.check].parts, event.c_str());
+                             checks()[first_check].name, count, file, part,
+                             rep.parts ? rep.parts : checks()[first_check].parts, event.c_str());
     if (!rep.load_failure.empty()) {
         std::string why = rep.load_failure;
         std::replace(why.begin(), why.end(), '"', '\'');
@@ -476,8 +499,8 @@ bool start_child(PluginReport& rep, int first, int count, const Options& o, Chil
     line.push_back('\0');
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &pi)) {
-        piece_done(rep, first, {VERDICT_FAIL, format("the child did not start (error %lu)",
-                                                     GetLastError())});
+        piece_done(rep, pieces[0], {VERDICT_FAIL, format("the child did not start (error %lu)",
+                                                         GetLastError())});
         DeleteFileA(file);
         if (child.stop) CloseHandle(child.stop);
         return false;
@@ -485,16 +508,8 @@ bool start_child(PluginReport& rep, int first, int count, const Options& o, Chil
     CloseHandle(pi.hThread);
     child.process = pi.hProcess;
     child.started = GetTickCount();
-    mark(rep, first, count, CHECK_RUNNING);
+    for (int i : pieces) rep.pieces[i].state = CHECK_RUNNING;
     return true;
-}
-
-// The piece of the child's range that is this check's.
-int piece_of(const Child& child, int check)
-{
-    for (int i = child.first; i < child.first + child.count; ++i)
-        if (child.rep->pieces[i].check == check) return i;
-    return -1;
 }
 
 // Reads what the child reported. A piece it began and did not finish
@@ -512,19 +527,25 @@ void finish_child(Child& child, const Options& o)
     CloseHandle(child.process);
     CloseHandle(child.stop);
     DWORD elapsed = GetTickCount() - child.started;
-    int end = child.first + child.count;
-    int current = child.first;
-    bool in_load = false;
+    std::vector<int> pieces = pieces_of(child);
+    size_t current = 0;   // among pieces
+    bool in_load = false, stopped = false;
     double finished_seconds = 0;
     std::string death;
     std::string lines;
     read_file(child.report_path, lines);
+    auto position = [&](const std::string& name) {
+        int c = find_check(name);
+        for (size_t k = 0; k < pieces.size(); ++k)
+            if (c >= 0 && rep.pieces[pieces[k]].check == c) return (int)k;
+        return -1;
+    };
     for (const std::string& l : split(lines, '\n')) {
         std::vector<std::string> f = split(l, '\t');
         if (f[0] == "begin" && f.size() >= 2) {
             in_load = f[1] == "(load)";
-            int i = piece_of(child, find_check(f[1]));
-            if (i >= 0) current = i;
+            int k = position(f[1]);
+            if (k >= 0) current = k;
         } else if (f[0] == "parts" && f.size() >= 2) {
             rep.parts = std::max(1, atoi(f[1].c_str()));
             for (Piece& piece : rep.pieces)
@@ -536,16 +557,18 @@ void finish_child(Child& child, const Options& o)
             in_load = false;
             rep.usable_known = true;
             rep.unusable = f[1];
+        } else if (f[0] == "stop") {
+            stopped = true;
         } else if (f[0] == "figure" && f.size() >= 3) {
             for (int i = 0; i < FIG_COUNT; ++i)
                 if (f[1] == FIGURE_NAMES[i]) rep.figures[i] += atoll(f[2].c_str());
         } else if (f[0] == "result" && f.size() >= 5) {
-            int i = piece_of(child, find_check(f[1]));
-            if (i < 0) continue;
+            int k = position(f[1]);
+            if (k < 0) continue;
             CheckResult r = {verdict_named(f[2]), f[4], atof(f[3].c_str()) / 1000};
             finished_seconds += r.seconds;
-            piece_done(rep, i, r);
-            current = i + 1;
+            piece_done(rep, pieces[k], r);
+            current = k + 1;
         } else if (f[0] == "crash" && f.size() >= 5) {
             death = format("crashed: exception 0x%s at %s", f[1].c_str(), f[2].c_str());
             if (!f[3].empty()) death += " (" + f[3] + ")";
@@ -561,11 +584,11 @@ void finish_child(Child& child, const Options& o)
         }
     }
     DeleteFileA(child.report_path.c_str());
-    if (death.empty()) {
+    if (death.empty() && !stopped) {
         if (child.cut_at || killed)
             death = format("hung: no answer within the plug-in's time (--timeout %d s)",
                            o.timeout_seconds);
-        else if (current < end)
+        else if (current < pieces.size())
             death = format("the process ended with code 0x%lx", (unsigned long)code);
     }
     // A load that crashed or hung is not tried again: the export check
@@ -574,19 +597,24 @@ void finish_child(Child& child, const Options& o)
         rep.load_failure = death;
         rep.usable_known = true;
         rep.unusable = death;
-        current = child.first;
+        current = 0;
     }
-    if (current < end) {
-        mark(rep, current + 1, end - current - 1, CHECK_WAITING);
-        piece_done(rep, current,
-                   {VERDICT_FAIL, death, std::max(0.0, elapsed / 1000.0 - finished_seconds)});
+    for (size_t k = current; k < pieces.size(); ++k) {
+        Piece& piece = rep.pieces[pieces[k]];
+        if (piece.state != CHECK_RUNNING) continue;
+        if (k == current && !death.empty())
+            piece_done(rep, pieces[k],
+                       {VERDICT_FAIL, death, std::max(0.0, elapsed / 1000.0 - finished_seconds)});
+        else
+            piece.state = CHECK_WAITING;
     }
     // The first checks are done and still did not tell: the later ones
     // find out for themselves.
     int gate = first_host_check();
     if (!rep.usable_known &&
-        std::all_of(rep.pieces.begin(), rep.pieces.begin() + gate,
-                    [](const Piece& p) { return p.state == CHECK_DONE; }))
+        std::all_of(rep.pieces.begin(), rep.pieces.end(), [&](const Piece& p) {
+            return p.check >= gate || p.state == CHECK_DONE;
+        }))
         rep.usable_known = true;
 }
 
@@ -597,31 +625,47 @@ void skip_waiting(PluginReport& rep, const std::string& why)
         if (rep.pieces[i].state == CHECK_WAITING) piece_done(rep, i, {VERDICT_NOT_APPLICABLE, why});
 }
 
-
-// Starts what this plug-in can start now: its first checks in one child,
-// then, once they found the host can use it, each later piece in a child
-// of its own.
+// Starts what this plug-in can start now. One child runs its checks in
+// turn, the first of them finding whether the host can use it and whether
+// its long checks are worth dividing; when they are, each later piece runs
+// in a child of its own, side by side. After a crash or a hang, a new child
+// goes on from the next check.
 void start_children(PluginReport& rep, std::vector<Child>& running, const Options& o)
 {
     int gate = first_host_check();
     if (gate == 0) rep.usable_known = true;
-    for (int i = 0; i < gate; ++i) {
-        if (rep.pieces[i].state == CHECK_RUNNING) return;
-        if (rep.pieces[i].state == CHECK_WAITING) {
-            Child child;
-            if (start_child(rep, i, gate - i, o, child)) running.push_back(child);
-            return;
-        }
+    bool busy = std::any_of(running.begin(), running.end(),
+                            [&](const Child& c) { return c.rep == &rep; });
+    int first = -1;
+    for (int i = 0; i < (int)rep.pieces.size() && first < 0; ++i)
+        if (rep.pieces[i].state == CHECK_WAITING) first = i;
+    if (first < 0) return;
+    int check = rep.pieces[first].check;
+    bool divided = rep.usable_known && rep.unusable.empty() && rep.parts > 1;
+    if (check < gate) {
+        if (busy) return;
+        bool skipping = rep.usable_known && !rep.unusable.empty();
+        Child child;
+        int end = divided || skipping ? gate : check_count();
+        if (start_child(rep, check, end - check, 0, o, child)) running.push_back(child);
+        return;
     }
     if (!rep.usable_known) return;
     if (!rep.unusable.empty()) {
         skip_waiting(rep, "skipped: " + rep.unusable);
         return;
     }
-    for (int i = gate; i < (int)rep.pieces.size() && (int)running.size() < o.jobs; ++i) {
+    if (!divided) {
+        Child child;
+        if (!busy && start_child(rep, check, check_count() - check, 0, o, child))
+            running.push_back(child);
+        return;
+    }
+    for (int i = first; i < (int)rep.pieces.size() && (int)running.size() < o.jobs; ++i) {
         if (rep.pieces[i].state != CHECK_WAITING) continue;
         Child child;
-        if (start_child(rep, i, 1, o, child)) running.push_back(child);
+        if (start_child(rep, rep.pieces[i].check, 1, rep.pieces[i].part, o, child))
+            running.push_back(child);
     }
 }
 
