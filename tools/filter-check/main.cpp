@@ -177,7 +177,8 @@ int usage(const std::string& error = "")
             "  --step-timeout SECONDS\n"
             "                     time one step of a check may take before it counts as hung\n"
             "                     (default 30)\n"
-            "  --jobs N           checks run at the same time, each in a process of its own\n"
+            "  --jobs N           child processes at the same time, each on one plug-in's\n"
+            "                     checks or a part of them\n"
             "                     (default: the number of processors)\n"
             "  --max-size BYTES   size each DLL must stay under (default: no budget)\n"
             "  --junit FILE       also write the results as a JUnit XML report (UTF-8)\n");
