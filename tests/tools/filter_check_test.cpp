@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,10 +89,11 @@ void parse(CheckRun& run)
 CheckRun run_filter_check(const std::vector<std::string>& args)
 {
     CheckRun run;
-    char dir[MAX_PATH], file[MAX_PATH];
-    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "fct", 0, file)) return run;
+    static int runs = 0;
+    ScopedTempFile file(temp_path("run" + std::to_string(++runs) + ".txt"));
+    // Its output goes to the file through an inherited handle.
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+    HANDLE out = CreateFileA(file.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) return run;
     std::string cmd = "\"" + tool_path() + "\"";
@@ -113,8 +115,7 @@ CheckRun run_filter_check(const std::vector<std::string>& args)
         CloseHandle(pi.hProcess);
     }
     CloseHandle(out);
-    read_file(file, run.output);
-    DeleteFileA(file);
+    read_file(file.path(), run.output);
     parse(run);
     return run;
 }
@@ -219,10 +220,8 @@ protected:
     static CheckRun* run;
     static void SetUpTestSuite()
     {
-        char dir[MAX_PATH];
-        GetTempPathA(sizeof dir, dir);
-        junit_path = std::string(dir) + "filter-check-test.xml";
-        std::vector<std::string> args = {"--junit", junit_path, faulty_path("faulty_crash"),
+        junit = new ScopedTempFile(temp_path("junit.xml"));
+        std::vector<std::string> args = {"--junit", junit->path(), faulty_path("faulty_crash"),
                                          plugin_path("blacken")};
         for (const Fault& f : FAULTS)
             if (std::find(args.begin(), args.end(), faulty_path(f.plugin)) == args.end())
@@ -239,11 +238,13 @@ protected:
         SetEnvironmentVariableA("PATH", (faulty_dir() + ";" + env("PATH")).c_str());
         run = new CheckRun(run_filter_check(args));
     }
-    static std::string junit_path;
+    static ScopedTempFile* junit;
     static void TearDownTestSuite()
     {
         delete run;
         run = nullptr;
+        delete junit;
+        junit = nullptr;
     }
     static const Row& row(const char* plugin, const char* check)
     {
@@ -251,7 +252,7 @@ protected:
     }
 };
 CheckRun* FilterCheck::run = nullptr;
-std::string FilterCheck::junit_path;
+ScopedTempFile* FilterCheck::junit = nullptr;
 
 
 TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
@@ -386,8 +387,7 @@ std::vector<std::string> junit_cases(const std::string& xml, const std::string& 
 TEST_F(FilterCheck, TheJUnitReportIsUtf8WithACaseAndATimeForEveryCheck)
 {
     std::string xml;
-    ASSERT_TRUE(read_file(junit_path, xml)) << junit_path;
-    DeleteFileA(junit_path.c_str());
+    ASSERT_TRUE(read_file(junit->path(), xml)) << junit->path();
     EXPECT_EQ(0u, xml.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << xml.substr(0, 80);
     EXPECT_TRUE(is_utf8(xml));
     // The UTF-8 a record's text held, as the finding quotes it.
@@ -510,16 +510,17 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 TEST(FilterCheckHang, AHangNamesItsStepAndTheRunGoesOn)
 {
     // A sound plug-in under a Japanese name, for the JUnit report.
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    std::string japanese = std::string(dir) + "ぼかし.dll";
+    std::string folder = temp_path("ja");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string japanese = folder + "\\ぼかし.dll";
     ASSERT_TRUE(CopyFileA(plugin_path("nuvrin").c_str(), japanese.c_str(), FALSE));
     std::string junit = env("FILTER_CHECK_JUNIT");
-    if (junit.empty()) junit = std::string(dir) + "filter-check-hang.xml";
+    if (junit.empty()) junit = temp_path("hang.xml");
     CheckRun run = run_filter_check({"--step-timeout", "3", "--cycles", "2", "--junit", junit,
                                      faulty_path("faulty_hang"), faulty_path("faulty_load_hang"),
                                      japanese});
     DeleteFileA(japanese.c_str());
+    RemoveDirectoryA(folder.c_str());
     const Row& storm = run.rows["faulty_hang.dll"]["message storm"];
     EXPECT_EQ("FAIL", storm.verdict);
     EXPECT_EQ("hung: no answer within 3 s, message 0xab0 to 0xabf with a project, in "
@@ -609,18 +610,6 @@ size_t first_import_name_offset(const std::string& file)
     return 0;
 }
 
-bool write_bytes(const std::string& path, const std::string& bytes)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    bool ok = f != INVALID_HANDLE_VALUE &&
-              WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr) &&
-              written == bytes.size();
-    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-    return ok;
-}
-
 // A file the host cannot load fails the one check whose business it is, with
 // why, and the checks that need the library skip with the same reason.
 TEST(FilterCheckFiles, AFileTheHostCannotLoadFailsOneCheckWithTheReason)
@@ -632,8 +621,6 @@ TEST(FilterCheckFiles, AFileTheHostCannotLoadFailsOneCheckWithTheReason)
     ASSERT_NE(0u, name);
     const uint32_t outside = 0x7FFFFF00;
     memcpy(&bad_import[name], &outside, 4);
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
     const struct { const char* file; std::string bytes; const char* check; const char* says; } files[] = {
         {"fc_64bit.dll", pe32_plus_dll(), "export",
          "a 64-bit DLL: the host loads 32-bit plug-ins only"},
@@ -644,15 +631,21 @@ TEST(FilterCheckFiles, AFileTheHostCannotLoadFailsOneCheckWithTheReason)
         {"fc_text.dll", "not a program\r\n", "size and imports",
          "not a PE file: no MZ header in its 15 bytes"},
     };
+    // Under their own names, in a folder of this run's.
+    std::string folder = temp_path("files");
+    CreateDirectoryA(folder.c_str(), nullptr);
     std::vector<std::string> args = {"--cycles", "2"};
+    std::vector<std::unique_ptr<ScopedTempFile>> written;
     for (const auto& f : files) {
-        args.push_back(std::string(dir) + f.file);
-        ASSERT_TRUE(write_bytes(args.back(), f.bytes)) << args.back();
+        args.push_back(folder + "\\" + f.file);
+        written.emplace_back(new ScopedTempFile(args.back(), f.bytes));
+        ASSERT_TRUE(written.back()->written()) << args.back();
     }
     CheckRun run = run_filter_check(args);
+    written.clear();
+    RemoveDirectoryA(folder.c_str());
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
-        DeleteFileA((std::string(dir) + f.file).c_str());
         const Row& target = run.rows[f.file][f.check];
         EXPECT_EQ("FAIL", target.verdict) << target.detail;
         EXPECT_EQ(0u, target.detail.find(f.says)) << target.detail;
@@ -668,9 +661,7 @@ TEST(FilterCheckFiles, AFileTheHostCannotLoadFailsOneCheckWithTheReason)
 
 TEST(FilterCheckUsage, NothingToCheckIsAUsageErrorWithTheReason)
 {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    std::string empty = std::string(dir) + "filter-check-empty";
+    std::string empty = temp_path("empty");
     CreateDirectoryA(empty.c_str(), nullptr);
     const struct { std::vector<std::string> args; std::string says; } cases[] = {
         {{}, "usage: filter-check"},
