@@ -277,7 +277,7 @@ InCallback::~InCallback()
 
 // Into how many parts a long check of this plug-in is worth dividing: its
 // inputs (each setting at both ends) times its commands (each button and
-// label), in shares of about what a part does in a few seconds.
+// label), in shares of about what a part does in a second or two.
 static int parts_for(const std::string& path)
 {
     RawLoad raw = raw_load(path);
@@ -285,7 +285,7 @@ static int parts_for(const std::string& path)
     if (raw.table) {
         int settings = raw.table->slider_count + raw.table->checkbox_count;
         int work = (2 * settings + 6) * (settings + 1);
-        parts = std::max(1, std::min(8, (work + 499) / 500));
+        parts = std::max(1, std::min(8, (work + 149) / 150));
     }
     if (raw.module) FreeLibrary(raw.module);
     return parts;
