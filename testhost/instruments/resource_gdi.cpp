@@ -146,7 +146,7 @@ const ImportReplacement GDI_HOOKS[] = {
 
 Replacements watch::gdi_replacements() { return replacements(GDI_HOOKS); }
 
-std::vector<WatchedGdiObject> live_gdi_objects()
+std::vector<WatchedGdiObject> live_gdi_records()
 {
     std::vector<WatchedGdiObject> out;
     if (gdi_objects)
@@ -158,5 +158,13 @@ std::vector<WatchedGdiObject> live_gdi_objects()
 }
 
 void watch_context(std::string (*describe)()) { describe_context = describe; }
+
+std::vector<HGDIOBJ> live_gdi_objects()
+{
+    std::vector<HGDIOBJ> out;
+    if (gdi_objects)
+        for (const auto& o : *gdi_objects) out.push_back(o.first);
+    return out;
+}
 
 }  // namespace testhost

@@ -42,6 +42,8 @@ struct WatchTally {
 // costs do not count against it.
 void watch_module(HMODULE module);
 WatchTally watch_tally();
+// The GDI objects and DCs the watched modules made or borrowed and still hold.
+std::vector<HGDIOBJ> live_gdi_objects();
 
 // A GDI object a watched module made or borrowed and has not released: the
 // function that made it, its place among all made (WatchTally::gdi_made
@@ -52,7 +54,7 @@ struct WatchedGdiObject {
     int serial = 0;
     std::string made_in;
 };
-std::vector<WatchedGdiObject> live_gdi_objects();   // in the order they were made
+std::vector<WatchedGdiObject> live_gdi_records();   // in the order they were made
 // Tells the watch how to describe the moment a resource is made.
 void watch_context(std::string (*describe)());
 

@@ -1,0 +1,20 @@
+// The record of a test plug-in that has only on_process. The including
+// file defines PROCESS_TITLE and its on_process().
+#include "../../host/filter.h"
+
+static BOOL on_process(FilterTable* table, FrameBuffers* frame);
+
+static FilterTable filter_table = {
+    FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_AUDIO,
+    0, 0,
+    PROCESS_TITLE,
+    0, nullptr, nullptr, nullptr, nullptr,
+    0, nullptr, nullptr,
+    on_process, nullptr, nullptr, 0,
+    nullptr, nullptr, nullptr, 0, 0,
+    PROCESS_TITLE " ver 0.1 by test",
+    0, nullptr, nullptr, nullptr, nullptr, 0, 0,
+    nullptr, nullptr, 0, 0, 0, 0,
+};
+
+PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
