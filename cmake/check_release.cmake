@@ -4,12 +4,7 @@
 # that verifies, and that each DLL is the one in dist/. The texts themselves
 # are release_texts_test's, on what this unpacks.
 string(REPLACE "," ";" PLUGINS "${PLUGINS}")
-if(NOT EXISTS ${ARCHIVE})
-  message(FATAL_ERROR "no archive ${ARCHIVE}")
-endif()
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(ARCHIVE_EXTRACT INPUT ${ARCHIVE} DESTINATION ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ARCHIVE} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed OR NOT listing MATCHES "^README-ja\\.txt\n")

@@ -2,19 +2,29 @@
 // regions and DCs the watched modules made or borrowed and not released.
 #include "resource_watch_parts.h"
 
+#include <algorithm>
+
 namespace testhost {
 
 namespace {
 
 using namespace watch;
 
-std::set<HGDIOBJ>* gdi_objects = nullptr;
+// Each live object with what made it, when, and where the watcher says it was.
+std::map<HGDIOBJ, WatchedGdiObject>* gdi_objects = nullptr;
+std::string (*describe_context)() = nullptr;
 
-HGDIOBJ note_gdi(HGDIOBJ object)
+HGDIOBJ note_gdi(const char* made_by, HGDIOBJ object)
 {
     if (!object) return object;
-    if (!gdi_objects) gdi_objects = new std::set<HGDIOBJ>();
-    if (gdi_objects->insert(object).second) ++tally.live_gdi_objects;
+    if (!gdi_objects) gdi_objects = new std::map<HGDIOBJ, WatchedGdiObject>();
+    if (gdi_objects->count(object)) return object;
+    WatchedGdiObject& o = (*gdi_objects)[object];
+    o.object = object;
+    o.made_by = made_by;
+    o.serial = ++tally.gdi_made;
+    if (describe_context) o.made_in = describe_context();
+    ++tally.live_gdi_objects;
     return object;
 }
 
@@ -27,59 +37,60 @@ HFONT WINAPI hook_CreateFontA(int h, int w, int esc, int orient, int weight, DWO
                               DWORD underline, DWORD strike, DWORD charset, DWORD precision,
                               DWORD clip, DWORD quality, DWORD pitch, LPCSTR face)
 {
-    return (HFONT)note_gdi(CreateFontA(h, w, esc, orient, weight, italic, underline, strike,
+    return (HFONT)note_gdi("CreateFontA",
+                           CreateFontA(h, w, esc, orient, weight, italic, underline, strike,
                                        charset, precision, clip, quality, pitch, face));
 }
 
 HFONT WINAPI hook_CreateFontIndirectA(const LOGFONTA* font)
 {
-    return (HFONT)note_gdi(CreateFontIndirectA(font));
+    return (HFONT)note_gdi("CreateFontIndirectA", CreateFontIndirectA(font));
 }
 
 HBRUSH WINAPI hook_CreateSolidBrush(COLORREF color)
 {
-    return (HBRUSH)note_gdi(CreateSolidBrush(color));
+    return (HBRUSH)note_gdi("CreateSolidBrush", CreateSolidBrush(color));
 }
 
 HBRUSH WINAPI hook_CreateBrushIndirect(const LOGBRUSH* brush)
 {
-    return (HBRUSH)note_gdi(CreateBrushIndirect(brush));
+    return (HBRUSH)note_gdi("CreateBrushIndirect", CreateBrushIndirect(brush));
 }
 
 HBRUSH WINAPI hook_CreatePatternBrush(HBITMAP bitmap)
 {
-    return (HBRUSH)note_gdi(CreatePatternBrush(bitmap));
+    return (HBRUSH)note_gdi("CreatePatternBrush", CreatePatternBrush(bitmap));
 }
 
 HPEN WINAPI hook_CreatePen(int style, int width, COLORREF color)
 {
-    return (HPEN)note_gdi(CreatePen(style, width, color));
+    return (HPEN)note_gdi("CreatePen", CreatePen(style, width, color));
 }
 
 HDC WINAPI hook_CreateCompatibleDC(HDC dc)
 {
-    return (HDC)note_gdi(CreateCompatibleDC(dc));
+    return (HDC)note_gdi("CreateCompatibleDC", CreateCompatibleDC(dc));
 }
 
 HBITMAP WINAPI hook_CreateCompatibleBitmap(HDC dc, int w, int h)
 {
-    return (HBITMAP)note_gdi(CreateCompatibleBitmap(dc, w, h));
+    return (HBITMAP)note_gdi("CreateCompatibleBitmap", CreateCompatibleBitmap(dc, w, h));
 }
 
 HBITMAP WINAPI hook_CreateBitmap(int w, int h, UINT planes, UINT bits, const void* data)
 {
-    return (HBITMAP)note_gdi(CreateBitmap(w, h, planes, bits, data));
+    return (HBITMAP)note_gdi("CreateBitmap", CreateBitmap(w, h, planes, bits, data));
 }
 
 HBITMAP WINAPI hook_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                                      HANDLE section, DWORD offset)
 {
-    return (HBITMAP)note_gdi(CreateDIBSection(dc, info, usage, bits, section, offset));
+    return (HBITMAP)note_gdi("CreateDIBSection", CreateDIBSection(dc, info, usage, bits, section, offset));
 }
 
 HRGN WINAPI hook_CreateRectRgn(int l, int t, int r, int b)
 {
-    return (HRGN)note_gdi(CreateRectRgn(l, t, r, b));
+    return (HRGN)note_gdi("CreateRectRgn", CreateRectRgn(l, t, r, b));
 }
 
 BOOL WINAPI hook_DeleteObject(HGDIOBJ object)
@@ -90,11 +101,11 @@ BOOL WINAPI hook_DeleteObject(HGDIOBJ object)
 }
 
 // A window's DC is borrowed from the system and must be given back.
-HDC WINAPI hook_GetDC(HWND window) { return (HDC)note_gdi(GetDC(window)); }
-HDC WINAPI hook_GetWindowDC(HWND window) { return (HDC)note_gdi(GetWindowDC(window)); }
+HDC WINAPI hook_GetDC(HWND window) { return (HDC)note_gdi("GetDC", GetDC(window)); }
+HDC WINAPI hook_GetWindowDC(HWND window) { return (HDC)note_gdi("GetWindowDC", GetWindowDC(window)); }
 HDC WINAPI hook_GetDCEx(HWND window, HRGN clip, DWORD flags)
 {
-    return (HDC)note_gdi(GetDCEx(window, clip, flags));
+    return (HDC)note_gdi("GetDCEx", GetDCEx(window, clip, flags));
 }
 
 int WINAPI hook_ReleaseDC(HWND window, HDC dc)
@@ -135,10 +146,25 @@ const ImportReplacement GDI_HOOKS[] = {
 
 Replacements watch::gdi_replacements() { return replacements(GDI_HOOKS); }
 
+std::vector<WatchedGdiObject> live_gdi_records()
+{
+    std::vector<WatchedGdiObject> out;
+    if (gdi_objects)
+        for (const auto& o : *gdi_objects) out.push_back(o.second);
+    std::sort(out.begin(), out.end(), [](const WatchedGdiObject& a, const WatchedGdiObject& b) {
+        return a.serial < b.serial;
+    });
+    return out;
+}
+
+void watch_context(std::string (*describe)()) { describe_context = describe; }
+
 std::vector<HGDIOBJ> live_gdi_objects()
 {
-    return gdi_objects ? std::vector<HGDIOBJ>(gdi_objects->begin(), gdi_objects->end())
-                       : std::vector<HGDIOBJ>();
+    std::vector<HGDIOBJ> out;
+    if (gdi_objects)
+        for (const auto& o : *gdi_objects) out.push_back(o.first);
+    return out;
 }
 
 }  // namespace testhost

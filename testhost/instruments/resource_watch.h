@@ -31,6 +31,7 @@ struct WatchTally {
     long long live_bytes = 0;
     int allocation_calls = 0;   // allocations so far, freed or not
     int live_gdi_objects = 0;   // pens, brushes, fonts, bitmaps, regions, DCs made or borrowed
+    int gdi_made = 0;           // GDI objects made or borrowed so far, released or not
     int live_timers = 0;        // SetTimer not yet killed, on a window that still exists
     int live_hooks = 0;         // SetWindowsHookEx not yet unhooked
 };
@@ -43,6 +44,19 @@ void watch_module(HMODULE module);
 WatchTally watch_tally();
 // The GDI objects and DCs the watched modules made or borrowed and still hold.
 std::vector<HGDIOBJ> live_gdi_objects();
+
+// A GDI object a watched module made or borrowed and has not released: the
+// function that made it, its place among all made (WatchTally::gdi_made
+// counts them), and what the watcher said was going on then.
+struct WatchedGdiObject {
+    HGDIOBJ object = nullptr;
+    const char* made_by = "";
+    int serial = 0;
+    std::string made_in;
+};
+std::vector<WatchedGdiObject> live_gdi_records();   // in the order they were made
+// Tells the watch how to describe the moment a resource is made.
+void watch_context(std::string (*describe)());
 
 // Size of a live block a watched module allocated; -1 when none lives there.
 long long watched_block_size(const void* block);

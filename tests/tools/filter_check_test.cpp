@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,9 @@ const Fault FAULTS[] = {
     // Its helper library loads here; the PE file still tells.
     {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
      nullptr},
+    // The host writes its fields into the record first: the later checks skip.
+    {"faulty_const_record", "record",
+     "the record lies in read-only memory, where the host cannot write its fields", nullptr},
     // Rows that run upwards, walked downwards by the size of the pitch.
     {"faulty_pitch", "frame extremes",
      "on_process with 5 x 4 pitch -9, 1600 samples x 4 channels, unmarked: wrote outside the "
@@ -447,21 +451,51 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
     }
 }
 
-TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
+// Whether bytes are UTF-8 throughout, as the report declares.
+bool is_utf8(const std::string& bytes)
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(),
+                               nullptr, 0) > 0;
+}
+
+// The test cases of one suite of a JUnit report, from its opening tag on.
+std::vector<std::string> junit_cases(const std::string& xml, const std::string& suite_name,
+                                     std::string* suite_tag)
+{
+    std::vector<std::string> out;
+    size_t suite = xml.find("<testsuite name=\"" + suite_name + "\"");
+    if (suite == std::string::npos) return out;
+    size_t end = xml.find("</testsuite>", suite);
+    *suite_tag = xml.substr(suite, xml.find('>', suite) - suite + 1);
+    for (size_t at = xml.find("<testcase ", suite); at < end; at = xml.find("<testcase ", at + 1))
+        out.push_back(xml.substr(at, xml.find("</testcase>", at) - at));
+    return out;
+}
+
+TEST_F(FilterCheck, TheJUnitReportIsUtf8WithACaseAndATimeForEveryCheck)
 {
     std::string xml;
     ASSERT_TRUE(read_file(junit->path(), xml)) << junit->path();
-    size_t suite = xml.find("<testsuite name=\"faulty_save.dll\"");
-    ASSERT_NE(std::string::npos, suite) << xml;
-    size_t end = xml.find("</testsuite>", suite);
-    std::string save = xml.substr(suite, end - suite);
-    EXPECT_NE(std::string::npos, save.find("failures=\"1\"")) << save;
-    EXPECT_NE(std::string::npos,
-              save.find("name=\"project data\">\n      <failure message=\"crashed: "))
-        << save;
-    for (int k = 0; k < check_count(); ++k)
-        EXPECT_NE(std::string::npos, save.find(std::string("name=\"") + checks()[k].name + "\""))
-            << checks()[k].name;
+    EXPECT_EQ(0u, xml.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << xml.substr(0, 80);
+    EXPECT_TRUE(is_utf8(xml));
+    // The UTF-8 a record's text held, as the finding quotes it.
+    EXPECT_NE(std::string::npos, xml.find("checkbox 2 name &quot;Caf\xc3\xa9&quot; is UTF-8"));
+    std::string tag;
+    std::vector<std::string> cases = junit_cases(xml, "faulty_save.dll", &tag);
+    ASSERT_EQ((size_t)check_count(), cases.size()) << tag;
+    EXPECT_NE(std::string::npos, tag.find("failures=\"1\"")) << tag;
+    for (int k = 0; k < check_count(); ++k) {
+        const std::string& c = cases[k];
+        SCOPED_TRACE(c);
+        EXPECT_NE(std::string::npos, c.find(std::string("name=\"") + checks()[k].name + "\""));
+        size_t time = c.find(" time=\"");
+        ASSERT_NE(std::string::npos, time);
+        double seconds = -1;
+        EXPECT_EQ(1, sscanf(c.c_str() + time + 7, "%lf", &seconds));
+        EXPECT_LE(0.0, seconds);
+        bool failed = std::string(checks()[k].name) == "project data";
+        EXPECT_EQ(failed, c.find("<failure message=\"") != std::string::npos);
+    }
 }
 
 TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
@@ -501,6 +535,16 @@ TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
         EXPECT_NE(std::string::npos, r.detail.find(finding)) << finding << " in: " << r.detail;
 }
 
+// A growth of GDI objects over the cycles says what kind they are, what made
+// them, and where the first of them was made.
+TEST_F(FilterCheck, AGrowthOfGdiObjectsNamesTheKindAndWhereTheFirstWasMade)
+{
+    const Row& r = row("faulty_leak", "life cycle");
+    EXPECT_NE(std::string::npos, r.detail.find("GDI objects held grew from 1 to 50: 49 brushes "
+                                               "(CreateSolidBrush), the first made in on_init"))
+        << r.detail;
+}
+
 TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
 {
     // The checks after the crashing one still ran, in a new child process.
@@ -535,30 +579,198 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
                                 std::to_string(plugins - 3 - legal) + " failed; "))
         << run->summary;
     // Life cycles run for every plug-in whose record the host can use: all
-    // but faulty_record.
+    // but faulty_record and faulty_const_record.
     EXPECT_NE(std::string::npos,
-              run->summary.find(" " + std::to_string((plugins - 1) * 50) + " start and stop cycles"))
+              run->summary.find(" " + std::to_string((plugins - 2) * 50) + " start and stop cycles"))
         << run->summary;
 }
 
-TEST(FilterCheckHang, AHangIsCutOffAndTheRunGoesOn)
+// A step that never returns is cut off after --step-timeout and named,
+// a load whose DllMain waits included, and the run goes on.
+TEST(FilterCheckHang, AHangNamesItsStepAndTheRunGoesOn)
 {
-    CheckRun run = run_filter_check({"--timeout", "6", "--cycles", "2",
+    // A sound plug-in under a Japanese name, for the JUnit report.
+    std::string folder = temp_path("ja");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string japanese = folder + "\\ぼかし.dll";
+    ASSERT_TRUE(CopyFileA(plugin_path("nuvrin").c_str(), japanese.c_str(), FALSE));
+    std::string junit = env("FILTER_CHECK_JUNIT");
+    if (junit.empty()) junit = temp_path("hang.xml");
+    CheckRun run = run_filter_check({"--step-timeout", "3", "--cycles", "2", "--junit", junit,
+                                     faulty_path("faulty_hang"), faulty_path("faulty_load_hang"),
+                                     japanese});
+    DeleteFileA(japanese.c_str());
+    RemoveDirectoryA(folder.c_str());
+    const Row& storm = run.rows["faulty_hang.dll"]["message storm"];
+    EXPECT_EQ("FAIL", storm.verdict);
+    EXPECT_EQ("hung: no answer within 3 s, message 0xab0 to 0xabf with a project, in "
+              "on_window_message (message 0x0abd, wparam 0x0, lparam 0x0)", storm.detail);
+    EXPECT_EQ("pass", run.rows["faulty_hang.dll"]["host faults"].verdict)
+        << run.rows["faulty_hang.dll"]["host faults"].detail;
+    const std::string load = "hung: no answer within 3 s, loading the DLL, in DllMain (LoadLibrary)";
+    EXPECT_EQ(load, run.rows["faulty_load_hang.dll"]["export"].detail);
+    EXPECT_EQ("pass", run.rows["faulty_load_hang.dll"]["size and imports"].verdict);
+    for (int k = 0; k < check_count(); ++k) {
+        std::string check = checks()[k].name;
+        if (check == "export" || check == "size and imports") continue;
+        EXPECT_EQ("skipped: " + load, run.rows["faulty_load_hang.dll"][check].detail) << check;
+    }
+    EXPECT_EQ(0u, run.closing[u8"ぼかし.dll"].rfind("passed: ", 0)) << run.output;
+    EXPECT_EQ(1u, run.exit_code);
+    std::string xml;
+    ASSERT_TRUE(read_file(junit, xml));
+    EXPECT_TRUE(is_utf8(xml));
+    EXPECT_NE(std::string::npos, xml.find(u8"<testsuite name=\"ぼかし.dll\" tests=\"")) << xml;
+}
+
+// --timeout is the time of all a plug-in's checks together: the checks
+// still running when it is up are cut short, named with their step, and the
+// others' tables come out meanwhile.
+TEST(FilterCheckHang, TheTimeoutIsPerPlugInAndHoldsBackNoOther)
+{
+    CheckRun run = run_filter_check({"--timeout", "10", "--cycles", "2",
                                      faulty_path("faulty_hang"), plugin_path("nuvrin")});
     const Row& storm = run.rows["faulty_hang.dll"]["message storm"];
     EXPECT_EQ("FAIL", storm.verdict);
-    EXPECT_EQ("hung: no answer within 6 s", storm.detail);
-    EXPECT_EQ("pass", run.rows["faulty_hang.dll"]["host faults"].verdict)
-        << run.rows["faulty_hang.dll"]["host faults"].detail;
+    EXPECT_EQ("hung: not done when the plug-in's time (--timeout 10 s, all its checks together) "
+              "ran out, message 0xab0 to 0xabf with a project, in on_window_message (message "
+              "0x0abd, wparam 0x0, lparam 0x0)", storm.detail);
     EXPECT_EQ(0u, run.closing["nuvrin.dll"].rfind("passed: ", 0)) << run.output;
+    EXPECT_LT(run.output.find("nuvrin.dll"), run.output.find("faulty_hang.dll")) << run.output;
     EXPECT_EQ(1u, run.exit_code);
 }
 
-TEST(FilterCheckUsage, NothingToCheckIsAUsageError)
+// The smallest 64-bit DLL: headers and one section holding a return.
+std::string pe32_plus_dll()
 {
-    CheckRun run = run_filter_check({});
-    EXPECT_EQ(2u, run.exit_code);
-    EXPECT_NE(std::string::npos, run.output.find("usage: filter-check")) << run.output;
+    std::string file(0x400, '\0');
+    IMAGE_DOS_HEADER* dos = (IMAGE_DOS_HEADER*)&file[0];
+    dos->e_magic = IMAGE_DOS_SIGNATURE;
+    dos->e_lfanew = 0x40;
+    IMAGE_NT_HEADERS64* nt = (IMAGE_NT_HEADERS64*)&file[0x40];
+    nt->Signature = IMAGE_NT_SIGNATURE;
+    nt->FileHeader.Machine = IMAGE_FILE_MACHINE_AMD64;
+    nt->FileHeader.NumberOfSections = 1;
+    nt->FileHeader.SizeOfOptionalHeader = sizeof(IMAGE_OPTIONAL_HEADER64);
+    nt->FileHeader.Characteristics = IMAGE_FILE_EXECUTABLE_IMAGE | IMAGE_FILE_DLL |
+                                     IMAGE_FILE_LARGE_ADDRESS_AWARE;
+    IMAGE_OPTIONAL_HEADER64& o = nt->OptionalHeader;
+    o.Magic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+    o.ImageBase = 0x180000000ull;
+    o.SectionAlignment = 0x1000;
+    o.FileAlignment = 0x200;
+    o.MajorSubsystemVersion = 6;
+    o.SizeOfImage = 0x2000;
+    o.SizeOfHeaders = 0x200;
+    o.Subsystem = IMAGE_SUBSYSTEM_WINDOWS_GUI;
+    o.NumberOfRvaAndSizes = IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
+    IMAGE_SECTION_HEADER* text = (IMAGE_SECTION_HEADER*)(nt + 1);
+    memcpy(text->Name, ".text", 5);
+    text->Misc.VirtualSize = 1;
+    text->VirtualAddress = 0x1000;
+    text->SizeOfRawData = 0x200;
+    text->PointerToRawData = 0x200;
+    text->Characteristics = IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_MEM_READ;
+    file[0x200] = (char)0xC3;
+    return file;
+}
+
+// Where the first import entry of a 32-bit DLL's file names its DLL.
+size_t first_import_name_offset(const std::string& file)
+{
+    const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)file.data();
+    const IMAGE_NT_HEADERS32* nt = (const IMAGE_NT_HEADERS32*)(file.data() + dos->e_lfanew);
+    uint32_t rva = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(nt);
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i)
+        if (rva >= sections[i].VirtualAddress &&
+            rva < sections[i].VirtualAddress + sections[i].SizeOfRawData)
+            return sections[i].PointerToRawData + (rva - sections[i].VirtualAddress) +
+                   offsetof(IMAGE_IMPORT_DESCRIPTOR, Name);
+    return 0;
+}
+
+// A file the host cannot load fails the one check whose business it is, with
+// why, and the checks that need the library skip with the same reason.
+TEST(FilterCheckFiles, AFileTheHostCannotLoadFailsOneCheckWithTheReason)
+{
+    std::string sound;
+    ASSERT_TRUE(read_file(plugin_path("nuvrin"), sound));
+    std::string bad_import = sound;
+    size_t name = first_import_name_offset(bad_import);
+    ASSERT_NE(0u, name);
+    const uint32_t outside = 0x7FFFFF00;
+    memcpy(&bad_import[name], &outside, 4);
+    const struct { const char* file; std::string bytes; const char* check; const char* says; } files[] = {
+        {"fc_64bit.dll", pe32_plus_dll(), "export",
+         "a 64-bit DLL: the host loads 32-bit plug-ins only"},
+        {"fc_truncated.dll", sound.substr(0, sound.size() / 2), "size and imports",
+         "a damaged PE file: truncated: section \""},
+        {"fc_bad_import.dll", bad_import, "size and imports",
+         "a damaged PE file: import 0 names its DLL at RVA 0x7fffff00, outside the file"},
+        {"fc_text.dll", "not a program\r\n", "size and imports",
+         "not a PE file: no MZ header in its 15 bytes"},
+    };
+    // Under their own names, in a folder of this run's.
+    std::string folder = temp_path("files");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::vector<std::string> args = {"--cycles", "2"};
+    std::vector<std::unique_ptr<ScopedTempFile>> written;
+    for (const auto& f : files) {
+        args.push_back(folder + "\\" + f.file);
+        written.emplace_back(new ScopedTempFile(args.back(), f.bytes));
+        ASSERT_TRUE(written.back()->written()) << args.back();
+    }
+    CheckRun run = run_filter_check(args);
+    written.clear();
+    RemoveDirectoryA(folder.c_str());
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const Row& target = run.rows[f.file][f.check];
+        EXPECT_EQ("FAIL", target.verdict) << target.detail;
+        EXPECT_EQ(0u, target.detail.find(f.says)) << target.detail;
+        for (int k = 0; k < check_count(); ++k) {
+            const Row& r = run.rows[f.file][checks()[k].name];
+            if (checks()[k].name == std::string(f.check)) continue;
+            EXPECT_EQ("n/a", r.verdict) << checks()[k].name << ": " << r.detail;
+            EXPECT_EQ("skipped: " + target.detail, r.detail) << checks()[k].name;
+        }
+    }
+    EXPECT_EQ(1u, run.exit_code);
+}
+
+TEST(FilterCheckUsage, NothingToCheckIsAUsageErrorWithTheReason)
+{
+    std::string empty = temp_path("empty");
+    CreateDirectoryA(empty.c_str(), nullptr);
+    const struct { std::vector<std::string> args; std::string says; } cases[] = {
+        {{}, "usage: filter-check"},
+        {{"no-such-plugin.dll"}, "filter-check: no such file: no-such-plugin.dll"},
+        {{empty}, "filter-check: no DLLs in the folder " + empty},
+        {{"--frobnicate", plugin_path("nuvrin")}, "filter-check: unknown option --frobnicate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        CheckRun run = run_filter_check(c.args);
+        EXPECT_EQ(2u, run.exit_code);
+        EXPECT_NE(std::string::npos, run.output.find(c.says)) << run.output;
+    }
+    RemoveDirectoryA(empty.c_str());
+}
+
+// The guides for authors, in the archive beside filter-check.exe, tell every
+// check by the name the table shows.
+TEST(FilterCheckGuide, BothGuidesDescribeEveryCheck)
+{
+    std::string docs = env("FILTER_CHECK_DOCS");
+    if (docs.empty()) GTEST_SKIP() << "FILTER_CHECK_DOCS names no folder";
+    for (const char* guide : {"filter-check.md", "filter-check-ja.md"}) {
+        std::string text;
+        ASSERT_TRUE(read_file(docs + "\\" + guide, text)) << guide;
+        for (int k = 0; k < check_count(); ++k)
+            EXPECT_NE(std::string::npos, text.find(std::string("- **") + checks()[k].name + "**"))
+                << checks()[k].name << " in " << guide;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // RegisterCheck; checks() is the one table they form.
 #pragma once
 
+#include "resource_watch.h"
 #include "testhost.h"
 
 #include <string>
@@ -19,6 +20,7 @@ extern const char* const VERDICT_NAMES[];
 struct CheckResult {
     Verdict verdict = VERDICT_NONE;
     std::string detail;
+    double seconds = 0;   // how long the check ran
 };
 
 // Figures the summary adds up over all plug-ins.
@@ -27,8 +29,9 @@ extern const char* const FIGURE_NAMES[FIG_COUNT];
 
 struct Options {
     int cycles = 50;
-    int timeout_seconds = 120;
-    int jobs = 4;   // plug-ins checked at the same time
+    int timeout_seconds = 120;        // all the checks of one plug-in together
+    int step_timeout_seconds = 30;    // one step of a check
+    int jobs = 4;                     // child processes at the same time
     long long max_size = 0;   // bytes a DLL must stay under; 0 for no budget
 };
 
@@ -37,20 +40,32 @@ struct CheckContext {
     std::string path;
     Options options;
     int figures[FIG_COUNT] = {};
+    // A check registered in several parts runs each in a child of its own,
+    // side by side: this one does its share, part of parts. Each part
+    // describes the whole check when it passes, so that the parts agree.
+    int part = 0;
+    int parts = 1;
 };
 
 typedef CheckResult (*CheckFunction)(CheckContext& context);
+
+// Checks ordered below this read the file and the record only. They run
+// first, one after the other in one child, and find whether the host can
+// use the plug-in at all; the later checks then run side by side.
+const int HOST_CHECKS_FROM = 40;
 
 struct Check {
     int order;          // checks run by ascending order
     const char* name;   // as the report, the child's protocol and the tests name it
     CheckFunction run;
+    int parts;          // children that share its work
 };
 
 // A check's file adds it to the table with one static object:
 //   static const RegisterCheck registered(40, "life cycle", check_life_cycle);
+// A long check whose work divides (see CheckContext) names its parts too.
 struct RegisterCheck {
-    RegisterCheck(int order, const char* name, CheckFunction run);
+    RegisterCheck(int order, const char* name, CheckFunction run, int parts = 1);
 };
 
 // Every registered check, in the order they run.
@@ -62,6 +77,18 @@ int find_check(const std::string& name);   // -1 when there is none so named
 // a crash or a plug-in stuck calling the host to be reported with it.
 void step(const std::string& what);
 const std::string& step_name();
+
+// The plug-in's callback running now, for a crash or a hang to name with
+// the step: the guard wraps each call into the plug-in in one.
+struct InCallback {
+    InCallback(const char* name, UINT message = 0, WPARAM wparam = 0, LPARAM lparam = 0);
+    ~InCallback();
+    const char* name;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    const InCallback* outer;
+};
 
 // --- Between the plug-in and the host -------------------------------------------
 //
@@ -93,6 +120,11 @@ std::string join_capped(const std::vector<std::string>& findings, size_t shown =
 // message windows of its own on threads of its own, when it first needs them.
 std::string new_windows(const std::vector<HWND>& before, const std::string& over);
 
+// What the GDI objects made since before and still held are, and where the
+// first was made: ": 49 fonts (CreateFontIndirectA), the first in button 0
+// \"write\" ..., in on_window_message (WM_COMMAND, ...)"; empty when none.
+std::string gdi_growth(const WatchTally& before);
+
 // Whether address lies in module's image (a window procedure, a thread's start).
 bool in_module(const void* address, HMODULE module);
 
@@ -100,10 +132,25 @@ bool in_module(const void* address, HMODULE module);
 
 struct RecordVerdict {
     bool usable = true;       // the host can build a window from it
+    std::string why;          // what makes it unusable
     std::string findings;     // empty when the record is sound
     int texts = 0;
 };
 RecordVerdict inspect_record(const FilterTable* t, HMODULE module);
+
+// --- The file -----------------------------------------------------------------
+
+// What is wrong with the file before anything loads it.
+enum FileFault {
+    FILE_SOUND,
+    FILE_NOT_FOR_THIS_HOST,   // a 64-bit DLL, another machine's, a program: the export check's
+    FILE_DAMAGED,             // not a PE file, truncated or corrupt: the size and imports check's
+};
+struct FileProblem {
+    FileFault fault = FILE_SOUND;
+    std::string text;
+};
+FileProblem file_problem(const std::string& path);
 
 // A text the plug-in hands the host: where it starts and how long it reads.
 struct TextSpan {
@@ -140,8 +187,13 @@ struct RawLoad {
     HMODULE module = nullptr;
     bool exported = false;          // GetProcAddress finds GetFilterTable
     FilterTable* table = nullptr;   // what its first call handed out
+    DWORD error = 0;                // LoadLibrary's, when it failed
 };
 RawLoad raw_load(const std::string& path);
+// When an earlier child saw the load itself crash or hang, this one does not
+// load the DLL again: raw_load finds nothing, and skip_reason gives why.
+void cannot_load(const std::string& why);
+const std::string& load_failure();
 bool usable_in_host(const std::string& path, std::string& reason);
 std::string skip_reason(const std::string& path);   // empty when the host can use it
 

@@ -9,6 +9,10 @@ static CheckResult check_export(CheckContext& c)
 {
     const std::string& path = c.path;
     CheckResult r;
+    FileProblem file = file_problem(path);
+    if (file.fault == FILE_NOT_FOR_THIS_HOST) return {VERDICT_FAIL, file.text};
+    if (file.fault == FILE_DAMAGED) return {VERDICT_NOT_APPLICABLE, "skipped: " + file.text};
+    if (!load_failure().empty()) return {VERDICT_FAIL, load_failure()};
     PeImage image = read_pe_image(path);
     if (!image.ok || !image.is_dll) {
         r.verdict = VERDICT_FAIL;
@@ -23,7 +27,7 @@ static CheckResult check_export(CheckContext& c)
     RawLoad raw = raw_load(path);
     const int calls = 3;
     FilterTable* first = nullptr;
-    if (!raw.module) add_finding(findings, format("LoadLibrary failed (error %lu)", GetLastError()));
+    if (!raw.module) add_finding(findings, format("LoadLibrary failed (error %lu)", raw.error));
     else if (!raw.exported) add_finding(findings, "GetProcAddress finds no GetFilterTable");
     else {
         first = raw.table;

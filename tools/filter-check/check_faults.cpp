@@ -126,7 +126,8 @@ static CheckResult check_faults(CheckContext& context)
     WatchTally now = watch_tally();
     if (now.live_gdi_objects > held.live_gdi_objects)
         findings.push_back(format("GDI objects held grew from %d to %d over %d fault runs",
-                                  held.live_gdi_objects, now.live_gdi_objects, runs));
+                                  held.live_gdi_objects, now.live_gdi_objects, runs) +
+                           gdi_growth(held));
     if (now.live_blocks > held.live_blocks)
         findings.push_back(format("memory blocks held grew from %d to %d over %d fault runs",
                                   held.live_blocks, now.live_blocks, runs));

@@ -53,6 +53,9 @@ bool is_system(const std::string& dll)
 
 static CheckResult check_imports(CheckContext& c)
 {
+    FileProblem file = file_problem(c.path);
+    if (file.fault == FILE_DAMAGED) return {VERDICT_FAIL, file.text};
+    if (file.fault == FILE_NOT_FOR_THIS_HOST) return {VERDICT_NOT_APPLICABLE, "skipped: " + file.text};
     BudgetCheck b = check_budget(c.path);
     if (!b.readable) return {VERDICT_FAIL, "not a PE file that can be read"};
     std::string findings, all;

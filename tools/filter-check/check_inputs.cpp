@@ -215,9 +215,15 @@ static CheckResult check_inputs(CheckContext& c)
                                                            : "no window"));
     bool processes = p->table->on_process != nullptr;
     std::vector<Input> inputs = inputs_of(p);
+    // Each part takes every parts-th input, and one of the starts below.
     int runs = 0;
+    int host_messages = 0;
+    for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k)
+        host_messages += HOST_MESSAGES[k].message != MSG_PROJECT_CLOSED;
+    const int runs_per_input = (int)commands.size() + processes + host_messages;
     if (!commands.empty() || processes || p->table->on_window_message) {
-        for (const Input& in : inputs) {
+        for (size_t k = c.part; k < inputs.size(); k += c.parts) {
+            const Input& in = inputs[k];
             auto run = [&](const std::string& what, const std::function<void()>& act) {
                 standard_project();
                 step(what + " with " + in.name);   // the setting itself may be what fails
@@ -243,7 +249,8 @@ static CheckResult check_inputs(CheckContext& c)
             set_slider(p, n, p->table->slider_defaults[n]);
     }
     unload_plugin(p);
-    life(c.path, "without the timeline component", [] { uninstall_timeline(); }, findings);
+    if (c.part == 0 % c.parts)
+        life(c.path, "without the timeline component", [] { uninstall_timeline(); }, findings);
     install_timeline();
     // A filter ahead of the timeline component whose title is as long as a
     // record's text may be (255 bytes of CP932): a plug-in that copies the
@@ -259,12 +266,16 @@ static CheckResult check_inputs(CheckContext& c)
     long_titled.info_text = long_title;
     std::vector<FilterTable*>& filters = host().filters;
     filters.insert(filters.begin(), &long_titled);
-    life(c.path, "with a filter titled in 255 bytes first in the host's list", [] {}, findings);
+    if (c.part == 1 % c.parts)
+        life(c.path, "with a filter titled in 255 bytes first in the host's list", [] {}, findings);
     remove_filter(&long_titled);
-    life(c.path, "with no project", [] { close_project(); }, findings);
-    life(c.path, "in which every host call failed", [] {
-        for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s);
-    }, findings);
+    if (c.part == 2 % c.parts) life(c.path, "with no project", [] { close_project(); }, findings);
+    if (c.part == 3 % c.parts)
+        life(c.path, "in which every host call failed", [] {
+            for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s);
+        }, findings);
+    // What the whole check ran, so that the parts that pass agree.
+    if (runs) runs = (int)inputs.size() * runs_per_input;
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
     return {VERDICT_PASS,
             format("%d inputs, %d runs of %d commands%s and the host's messages; starts without "
@@ -275,6 +286,6 @@ static CheckResult check_inputs(CheckContext& c)
                    processes ? " and on_process" : "")};
 }
 
-static const RegisterCheck registered(70, "inputs", check_inputs);
+static const RegisterCheck registered(70, "inputs", check_inputs, 8);
 
 }  // namespace filter_check

@@ -28,6 +28,7 @@ static CheckResult check_life_cycle(CheckContext& c)
     std::string extra_first;
     int cycles = std::max(2, c.options.cycles);
     for (int i = 0; i < cycles; ++i) {
+        step(format("start and stop cycle %d of %d", i + 1, cycles));
         standard_project();
         Plugin* p = load_for_check(path, false);
         if (!p) {
@@ -78,7 +79,8 @@ static CheckResult check_life_cycle(CheckContext& c)
     if (!grown.empty()) add_finding(findings, grown);
     if (tally.live_gdi_objects > tally0.live_gdi_objects)
         add_finding(findings, format("GDI objects held grew from %d to %d",
-                                     tally0.live_gdi_objects, tally.live_gdi_objects));
+                                     tally0.live_gdi_objects, tally.live_gdi_objects) +
+                                  gdi_growth(tally0));
     if (tally.live_blocks > tally0.live_blocks)
         add_finding(findings, format("memory blocks held grew from %d to %d (%lld bytes)",
                                      tally0.live_blocks, tally.live_blocks,

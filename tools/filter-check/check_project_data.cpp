@@ -189,7 +189,8 @@ void check_round_trips(FilterTable* t, std::vector<std::string>& findings)
                                   "round trips", held.live_blocks, now.live_blocks, ROUND_TRIPS));
     if (now.live_gdi_objects > held.live_gdi_objects)
         findings.push_back(format("GDI objects held grew from %d to %d over %d round trips",
-                                  held.live_gdi_objects, now.live_gdi_objects, ROUND_TRIPS));
+                                  held.live_gdi_objects, now.live_gdi_objects, ROUND_TRIPS) +
+                           gdi_growth(held));
     if (count_kernel_handles() > handles)
         findings.push_back(format("kernel handles grew from %d to %d over %d round trips",
                                   handles, count_kernel_handles(), ROUND_TRIPS));

@@ -161,38 +161,50 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
 {
     RecordVerdict v;
     std::string& f = v.findings;
+    // A finding that leaves the host nothing it can build on: the first
+    // such is why the later checks skip.
+    auto fatal = [&](bool ok) {
+        if (!ok && v.usable) {
+            v.usable = false;
+            size_t last = f.rfind("; ");
+            v.why = last == std::string::npos ? f : f.substr(last + 2);
+        }
+        return ok;
+    };
     ModuleRange range = module_range(module);
     if (!readable(t, sizeof *t)) {
         add_finding(f, "the record cannot be read");
-        v.usable = false;
+        fatal(false);
         return v;
     }
     if (!range.contains(t) || !range.contains((const BYTE*)t + sizeof *t - 1))
         add_finding(f, "the record lies outside the module's static data");
-    else if (!writable(t))
-        add_finding(f, "the record lies in read-only memory");
+    // The host writes its fields into the record before anything else.
+    if (!writable(t) || !writable((const BYTE*)t + sizeof *t - 1)) {
+        add_finding(f, "the record lies in read-only memory, where the host cannot write its "
+                       "fields");
+        fatal(false);
+    }
 
-    bool sliders_ok = check_count("slider_count", t->slider_count, f);
-    bool checks_ok = check_count("checkbox_count", t->checkbox_count, f);
+    bool sliders_ok = fatal(check_count("slider_count", t->slider_count, f));
+    bool checks_ok = fatal(check_count("checkbox_count", t->checkbox_count, f));
     int sliders = sliders_ok ? t->slider_count : 0;
     int checkboxes = checks_ok ? t->checkbox_count : 0;
-    sliders_ok &= check_array("slider_names", t->slider_names, sliders, f);
-    sliders_ok &= check_array("slider_defaults", t->slider_defaults, sliders, f);
-    sliders_ok &= check_array("slider_minimums", t->slider_minimums, sliders, f);
-    sliders_ok &= check_array("slider_maximums", t->slider_maximums, sliders, f);
-    checks_ok &= check_array("checkbox_names", t->checkbox_names, checkboxes, f);
-    checks_ok &= check_array("checkbox_defaults", t->checkbox_defaults, checkboxes, f);
-    v.usable = sliders_ok && checks_ok;
+    sliders_ok &= fatal(check_array("slider_names", t->slider_names, sliders, f));
+    sliders_ok &= fatal(check_array("slider_defaults", t->slider_defaults, sliders, f));
+    sliders_ok &= fatal(check_array("slider_minimums", t->slider_minimums, sliders, f));
+    sliders_ok &= fatal(check_array("slider_maximums", t->slider_maximums, sliders, f));
+    checks_ok &= fatal(check_array("checkbox_names", t->checkbox_names, checkboxes, f));
+    checks_ok &= fatal(check_array("checkbox_defaults", t->checkbox_defaults, checkboxes, f));
 
     std::vector<TextSpan> spans;
-    bool title_ok = check_text("title", t->title, TEXT_MAX, false, f, spans);
+    bool title_ok = fatal(check_text("title", t->title, TEXT_MAX, false, f, spans));
     bool info_ok = check_text("info_text", t->info_text, INFO_TEXT_MAX, false, f, spans);
-    v.usable &= title_ok;
     v.texts += title_ok + info_ok;
     if (sliders_ok) {
         for (int n = 0; n < sliders; ++n) {
-            v.usable &= check_text(format("slider %d name", n).c_str(), t->slider_names[n],
-                                   TEXT_MAX, true, f, spans);
+            fatal(check_text(format("slider %d name", n).c_str(), t->slider_names[n], TEXT_MAX,
+                             true, f, spans));
             ++v.texts;
             int lo = t->slider_minimums[n], hi = t->slider_maximums[n];
             int def = t->slider_defaults[n];
@@ -204,8 +216,8 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
     }
     if (checks_ok) {
         for (int n = 0; n < checkboxes; ++n) {
-            v.usable &= check_text(format("checkbox %d name", n).c_str(), t->checkbox_names[n],
-                                   TEXT_MAX, true, f, spans);
+            fatal(check_text(format("checkbox %d name", n).c_str(), t->checkbox_names[n],
+                             TEXT_MAX, true, f, spans));
             ++v.texts;
             int def = t->checkbox_defaults[n];
             if (def != -1 && def != 0 && def != 1)
@@ -269,7 +281,7 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
     for (const RecordCallback& c : callbacks)
         if (c.function && !range.contains(c.function)) {
             add_finding(f, format("%s points outside the module", c.name));
-            v.usable = false;
+            fatal(false);
         }
     bool has_messages = t->on_window_message != nullptr;
     if (has_messages != ((t->flags & FILTER_FLAG_WINDOW_MESSAGES) != 0))
@@ -286,11 +298,17 @@ static CheckResult check_record(CheckContext& c)
 {
     const std::string& path = c.path;
     CheckResult r;
+    std::string file = file_problem(path).text;
+    if (!file.empty() || !load_failure().empty())
+        return {VERDICT_NOT_APPLICABLE, "skipped: " + (file.empty() ? load_failure() : file)};
     RawLoad raw = raw_load(path);
     FilterTable* t = raw.table;
-    if (!t) {
+    if (!raw.module || !raw.exported) {
+        r = {VERDICT_NOT_APPLICABLE, "skipped: no record without a library that loads and "
+                                     "exports GetFilterTable"};
+    } else if (!t) {
         r.verdict = VERDICT_FAIL;
-        r.detail = "no record to inspect";
+        r.detail = "no record to inspect: GetFilterTable returned null";
     } else {
         RecordVerdict v = inspect_record(t, raw.module);
         r.verdict = v.findings.empty() ? VERDICT_PASS : VERDICT_FAIL;

@@ -281,7 +281,8 @@ static CheckResult check_storm(CheckContext& c)
         add_finding(findings, join_capped(per_message));
     else if (now.live_gdi_objects - s.gdi.once > held.live_gdi_objects)
         add_finding(findings, format("GDI objects held grew from %d to %d over the second round "
-                                     "of messages", held.live_gdi_objects, now.live_gdi_objects));
+                                     "of messages", held.live_gdi_objects, now.live_gdi_objects) +
+                                  gdi_growth(held));
     if (now.live_blocks > held.live_blocks)
         add_finding(findings, format("memory blocks held grew from %d to %d over the second "
                                      "round of messages", held.live_blocks, now.live_blocks));

@@ -14,10 +14,10 @@ static std::vector<Check>& registry()
     return table;
 }
 
-RegisterCheck::RegisterCheck(int order, const char* name, CheckFunction run)
+RegisterCheck::RegisterCheck(int order, const char* name, CheckFunction run, int parts)
 {
     std::vector<Check>& table = registry();
-    Check check = {order, name, run};
+    Check check = {order, name, run, order < HOST_CHECKS_FROM ? 1 : std::max(1, parts)};
     table.insert(std::upper_bound(table.begin(), table.end(), check,
                                   [](const Check& a, const Check& b) { return a.order < b.order; }),
                  check);

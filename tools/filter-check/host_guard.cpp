@@ -254,6 +254,7 @@ BOOL named_init(FilterTable* t)
     // Named with the start it is part of, when a check names that.
     std::string before = step_name();
     step(before.empty() || before.rfind("on_init", 0) == 0 ? "on_init" : "on_init in " + before);
+    InCallback in("on_init");
     BOOL r = call_plugin("on_init", (void*)plugin.on_init, {word(t)});
     check_values();
     return r;
@@ -263,11 +264,13 @@ BOOL named_exit(FilterTable* t)
 {
     std::string before = step_name();
     step(before.empty() ? "on_exit" : "on_exit after " + before);
+    InCallback in("on_exit");
     return call_plugin("on_exit", (void*)plugin.on_exit, {word(t)});
 }
 
 BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
 {
+    InCallback in("on_process");
     if (!frame) return plugin.on_process(t, frame);
     Active call;
     EditHandle given = frame->edit;
@@ -292,6 +295,7 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
     BOOL r;
     {
         Active call;
+        InCallback in("on_window_message", m, wp, lp);
         r = call_plugin("on_window_message", (void*)plugin.on_window_message,
                         {word(w), m, wp, (uint32_t)lp, word(call.handle), word(t)});
     }
@@ -302,12 +306,14 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
 BOOL guarded_save_end(FilterTable* t, EditHandle)
 {
     Active call;
+    InCallback in("on_save_end");
     return call_plugin("on_save_end", (void*)plugin.on_save_end, {word(t), word(call.handle)});
 }
 
 BOOL guarded_project_load(FilterTable* t, EditHandle, void* data, int32_t size)
 {
     Active call;
+    InCallback in("on_project_load");
     return call_plugin("on_project_load", (void*)plugin.on_project_load,
                        {word(t), word(call.handle), word(data), (uint32_t)size});
 }
@@ -315,6 +321,7 @@ BOOL guarded_project_load(FilterTable* t, EditHandle, void* data, int32_t size)
 BOOL guarded_project_save(FilterTable* t, EditHandle, void* data, int32_t* size)
 {
     Active call;
+    InCallback in("on_project_save");
     return call_plugin("on_project_save", (void*)plugin.on_project_save,
                        {word(t), word(call.handle), word(data), word(size)});
 }

@@ -7,6 +7,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <set>
 
 namespace filter_check {
@@ -39,13 +40,24 @@ std::string join_capped(const std::vector<std::string>& findings, size_t shown)
     return out;
 }
 
+// COM makes a window or two of its own for a thread the first time it is
+// used there (directly, or by a control through the clipboard), and keeps
+// them for the thread's life: they are not the plug-in's.
+static bool made_by_com(HWND w)
+{
+    HMODULE module = (HMODULE)GetClassLongPtrA(w, GCLP_HMODULE);
+    return module && (module == GetModuleHandleA("ole32.dll") ||
+                      module == GetModuleHandleA("combase.dll"));
+}
+
 std::string new_windows(const std::vector<HWND>& before, const std::string& over)
 {
     std::set<HWND> old(before.begin(), before.end());
     std::string classes;
     int added = 0;
     for (HWND w : process_windows())
-        if (!old.count(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
+        if (!old.count(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
+            !made_by_com(w)) {
             char cls[64] = "";
             GetClassNameA(w, cls, sizeof cls);
             if (++added <= 3) classes += format("%s\"%s\"", added > 1 ? ", " : "", cls);
@@ -53,6 +65,48 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
     if (!added) return "";
     if (added > 3) classes += format(" and %d more", added - 3);
     return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
+}
+
+static const char* gdi_kind(HGDIOBJ object)
+{
+    switch (GetObjectType(object)) {
+    case OBJ_PEN: case OBJ_EXTPEN: return "pens";
+    case OBJ_BRUSH: return "brushes";
+    case OBJ_FONT: return "fonts";
+    case OBJ_BITMAP: return "bitmaps";
+    case OBJ_REGION: return "regions";
+    case OBJ_MEMDC: return "memory DCs";
+    case OBJ_DC: return "window DCs";
+    case OBJ_PAL: return "palettes";
+    default: return "GDI objects";
+    }
+}
+
+std::string gdi_growth(const WatchTally& before)
+{
+    struct Group {
+        const char* kind;
+        const char* made_by;
+        int count;
+    };
+    std::vector<Group> groups;
+    std::string first;
+    for (const WatchedGdiObject& o : live_gdi_records()) {
+        if (o.serial <= before.gdi_made) continue;
+        if (groups.empty()) first = o.made_in;
+        const char* kind = gdi_kind(o.object);
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+            return x.kind == kind && std::string(x.made_by) == o.made_by;
+        });
+        if (g == groups.end()) groups.push_back({kind, o.made_by, 1});
+        else ++g->count;
+    }
+    if (groups.empty()) return "";
+    std::vector<std::string> parts;
+    for (const Group& g : groups) parts.push_back(format("%d %s (%s)", g.count, g.kind, g.made_by));
+    std::string out = ": " + join_capped(parts);
+    if (!first.empty()) out += ", the first made in " + first;
+    return out;
 }
 
 bool in_module(const void* address, HMODULE module)
@@ -67,26 +121,53 @@ bool in_module(const void* address, HMODULE module)
 
 // --- Loading outside the host --------------------------------------------------------
 
+std::string known_load_failure;
+
+void cannot_load(const std::string& why) { known_load_failure = why; }
+const std::string& load_failure() { return known_load_failure; }
+
 RawLoad raw_load(const std::string& path)
 {
     RawLoad r;
-    r.module = LoadLibraryA(path.c_str());
-    if (!r.module) return r;
-    r.exported = GetProcAddress(r.module, "GetFilterTable") != nullptr;
-    r.table = get_filter_table(r.module);
+    if (!known_load_failure.empty()) return r;
+    std::string outer = step_name();
+    step("loading the DLL");
+    {
+        InCallback in("DllMain (LoadLibrary)");
+        r.module = LoadLibraryA(path.c_str());
+        if (!r.module) r.error = GetLastError();
+    }
+    if (r.module) {
+        r.exported = GetProcAddress(r.module, "GetFilterTable") != nullptr;
+        step("calling GetFilterTable");
+        InCallback in("GetFilterTable");
+        r.table = get_filter_table(r.module);
+    }
+    step(outer);
     return r;
 }
 
 // Whether the host can load the plug-in at all; why not in reason.
 bool usable_in_host(const std::string& path, std::string& reason)
 {
+    if (!known_load_failure.empty()) {
+        reason = known_load_failure;
+        return false;
+    }
+    FileProblem file = file_problem(path);
+    if (file.fault != FILE_SOUND) {
+        reason = file.text;
+        return false;
+    }
     RawLoad raw = raw_load(path);
     bool ok = false;
-    if (!raw.module) reason = "the library does not load";
+    if (!raw.module) reason = format("the library does not load (error %lu)", raw.error);
     else if (!raw.exported) reason = "no GetFilterTable";
+    else if (!raw.table) reason = "GetFilterTable returned null";
     else {
-        ok = raw.table && inspect_record(raw.table, raw.module).usable;
-        if (!ok) reason = "its record is unusable";
+        RecordVerdict v = inspect_record(raw.table, raw.module);
+        ok = v.usable;
+        if (!ok) reason = "its record is unusable: " + v.why;
     }
     if (raw.module) FreeLibrary(raw.module);
     return ok;
