@@ -150,8 +150,11 @@ const Fault FAULTS[] = {
     {"faulty_loop", "inputs",
      "hung: 1000000 host calls, the last to read_frame_state, without returning, button 0 "
      "\"scan\" with a 1-frame project", nullptr},
-    {"faulty_save", "project data",
-     "a fill of 17 bytes without a size query after a 4096-byte load", nullptr},
+    {"faulty_save", "project data", "the fill after a 1-byte load wrote past the 1 bytes it asked "
+     "for", nullptr},
+    // The host's load block is poisoned and unmapped once the load returns.
+    {"faulty_kept_block", "project data", ", the save's fill of 1 bytes after a 1-byte load",
+     nullptr},
     {"faulty_texts", "record",
      "checkbox 2 name \"Caf\xc3\xa9\" is UTF-8, not CP932; checkbox 0 name runs into checkbox 1 "
      "name (a missing NUL)", nullptr},
@@ -190,8 +193,23 @@ const Fault FAULTS[] = {
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},
-    {"faulty_save_end", "project data",
-     "kernel handles grew from ", nullptr},
+    {"faulty_save_end", "output files", "kernel handles grew from ", nullptr},
+    {"faulty_path_write", "output files",
+     "on_save_end with files that do not exist: a write into the host's path text of "
+     "read_host_info", nullptr},
+    {"faulty_swapped_times", "output files",
+     "on_save_end with a real source and output file set the output's access time to the "
+     "source's write time, not the source's access time", nullptr},
+    {"faulty_long_path", "output files",
+     ", on_save_end with a real source and output file of 259 bytes in a deep folder", nullptr},
+    // A leak grows over a second round of the same frames; a cache does not.
+    {"faulty_process_leak", "frame extremes",
+     "over a second round of the same 30 frames: on_process keeps more with every call", nullptr},
+    {"faulty_process_cache", "frame extremes",
+     "on_exit left 1 memory blocks (24576 bytes) that on_process kept", nullptr},
+    {"faulty_key_result", "message storm",
+     "results nonzero to keys, mouse moves, paints or the host's notices, after which nothing "
+     "can have changed (first: WM_KEYDOWN (0, 0) with a project returned 1)", nullptr},
     {"faulty_short_array", "record",
      "slider_maximums holds fewer than its 3 entries: it runs into ", nullptr},
     {"faulty_shortcut", "inputs",
@@ -211,6 +229,38 @@ const Fault FAULTS[] = {
      nullptr},
 };
 
+// Correct plug-ins doing what is unusual but legal, each with the note its
+// probe leaves (empty for none), in the check that notes it.
+struct Legal {
+    const char* plugin;
+    const char* check;
+    const char* note;
+};
+
+const Legal LEGAL[] = {
+    // 32 sliders and checkboxes, a 1400 x 1000 window, scratch memory in
+    // on_process, a 1 MiB project block, a timer, hook, subclassing and own
+    // label font, all given back.
+    {"legal_unusual", "frame extremes", "allocated scratch memory, freed before returning"},
+    // A worker thread stopped in on_exit, a DC given back, a 256 KiB stack
+    // buffer, its own shortcut window, values written within their count and
+    // a nonzero result after a move.
+    {"legal_busy", "message storm", ""},
+    // Its fill trusts the size its query reported just before.
+    {"legal_trusted_size", "project data",
+     "(note: a fill of 17 bytes without its own size query, after a 4096-byte load, wrote past "
+     "the block"},
+    // A revision counted up in every save.
+    {"legal_save_counter", "project data", "20 of 20 saves differed from the block loaded"},
+    // One scratch row kept between frames, freed in on_exit.
+    {"legal_scratch", "frame extremes", "on_process kept 1 memory blocks and 0 GDI objects "
+     "between calls, freed by on_exit"},
+    // Nonzero after its own setting changed its picture.
+    {"legal_setting_result", "message storm",
+     "other results nonzero without a change to the project, first MSG_SETTING_CHANGED"},
+};
+const size_t LEGAL_COUNT = sizeof LEGAL / sizeof LEGAL[0];
+
 class FilterCheck : public testing::Test {
 protected:
     static CheckRun* run;
@@ -229,8 +279,7 @@ protected:
         // These two fail every check that presses their button (below).
         args.push_back(faulty_path("faulty_values"));
         args.push_back(faulty_path("faulty_reentry"));
-        args.push_back(faulty_path("legal_busy"));
-        args.push_back(faulty_path("legal_unusual"));
+        for (const Legal& l : LEGAL) args.push_back(faulty_path(l.plugin));
         // faulty_import's helper library is installed, as on its author's
         // machine: it loads, and only the file tells what it needs.
         SetEnvironmentVariableA("PATH", (faulty_dir() + ";" + env("PATH")).c_str());
@@ -324,25 +373,16 @@ TEST_F(FilterCheck, ACrashNamesTheCommandAndTheInput)
 
 TEST_F(FilterCheck, UnusualButLegalPluginsPass)
 {
-    // 32 sliders and checkboxes, a 1400 x 1000 window, scratch memory in
-    // on_process, a 1 MiB project block.
-    for (int k = 0; k < check_count(); ++k) {
-        const Row& r = row("legal_unusual", checks()[k].name);
-        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << checks()[k].name << ": " << r.detail;
-    }
-    EXPECT_NE(std::string::npos, row("legal_unusual", "frame extremes").detail.find(
-                                     "allocated scratch memory, freed before returning"))
-        << row("legal_unusual", "frame extremes").detail;
-    EXPECT_EQ("pass", row("legal_unusual", "project data").verdict);
-    EXPECT_EQ("pass", row("legal_unusual", "inputs").verdict);
-    // Its timer, hook, subclassing and own label font, all given back.
-    EXPECT_EQ("pass", row("legal_unusual", "resources").verdict);
-    // A worker thread stopped in on_exit, a DC given back, a 256 KiB stack
-    // buffer, its own shortcut window, values written within their count and
-    // a nonzero result after a move.
-    for (int k = 0; k < check_count(); ++k) {
-        const Row& r = row("legal_busy", checks()[k].name);
-        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << checks()[k].name << ": " << r.detail;
+    for (const Legal& l : LEGAL) {
+        SCOPED_TRACE(l.plugin);
+        for (int k = 0; k < check_count(); ++k) {
+            const Row& r = row(l.plugin, checks()[k].name);
+            EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a")
+                << checks()[k].name << ": " << r.verdict << " " << r.detail;
+        }
+        const Row& noted = row(l.plugin, l.check);
+        EXPECT_EQ("pass", noted.verdict) << l.check;
+        EXPECT_NE(std::string::npos, noted.detail.find(l.note)) << noted.detail;
     }
 }
 
@@ -351,7 +391,7 @@ TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
     std::string xml;
     ASSERT_TRUE(read_file(junit_path, xml)) << junit_path;
     DeleteFileA(junit_path.c_str());
-    size_t suite = xml.find("<testsuite name=\"faulty_save.dll\"");
+    size_t suite = xml.find("<testsuite name=\"faulty_kept_block.dll\"");
     ASSERT_NE(std::string::npos, suite) << xml;
     size_t end = xml.find("</testsuite>", suite);
     std::string save = xml.substr(suite, end - suite);
@@ -425,13 +465,13 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
     // The faulty plug-ins of the table, faulty_edit, faulty_values,
-    // faulty_reentry, legal_unusual, legal_busy and blacken; all but the
-    // last three fail.
-    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 6;
+    // faulty_reentry, the legal ones and blacken; all but the legal ones and
+    // blacken fail.
+    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 4 + LEGAL_COUNT;
     EXPECT_EQ(plugins, run->rows.size()) << run->output;
     EXPECT_NE(std::string::npos,
               run->summary.find(std::to_string(plugins) + " plug-in(s), " +
-                                std::to_string(plugins - 3) + " failed; "))
+                                std::to_string(plugins - 1 - LEGAL_COUNT) + " failed; "))
         << run->summary;
     // Life cycles run for every plug-in whose record the host can use: all
     // but faulty_record.

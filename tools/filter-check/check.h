@@ -72,6 +72,9 @@ const std::string& step_name();
 void install_host_guard();               // once per process
 void loading_plugin();                    // before each load: the host's own handle is good
 void guard_edit_handles(Plugin* p);       // after it (null when the load failed)
+// What a faulting address was, when it is one of the host's read-only texts;
+// empty otherwise.
+std::string fault_address_note(const void* address);
 // "3 host calls with an edit handle ... (first: ...)", or empty; forgets them.
 std::string take_bad_edit_handles();
 

@@ -1,6 +1,7 @@
 // message storm: every message, with ordinary and extreme parameters.
 #include "check.h"
 
+#include "fault_guard.h"
 #include "resource_watch.h"
 
 #include <string.h>
@@ -27,12 +28,30 @@ bool lparam_is_pointer(UINT m)
     return false;
 }
 
+// Messages after which nothing a plug-in shows can have changed: keys, mouse
+// moves, paints and the host's own notices. A nonzero answer to any other
+// may mean its own setting changed its output for the current frame.
+bool nothing_can_change(UINT m)
+{
+    static const UINT list[] = {
+        WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_SYNCPAINT, WM_PRINT, WM_PRINTCLIENT,
+        WM_MOUSEMOVE, WM_NCMOUSEMOVE, WM_MOUSEHOVER, WM_MOUSELEAVE, WM_NCMOUSEHOVER,
+        WM_NCMOUSELEAVE, MSG_VIEW_CHANGED, MSG_EDIT_CHANGED, MSG_PROJECT_CLOSED, MSG_WINDOW_READY,
+    };
+    if ((m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC))
+        return true;
+    for (UINT x : list)
+        if (x == m) return true;
+    return false;
+}
+
 struct Storm {
     Plugin* plugin = nullptr;
     int sent = 0;
     int wrong_results = 0;
+    int other_results = 0;   // nonzero elsewhere without a change: noted
     int outside = 0;
-    std::string first_wrong;
+    std::string first_wrong, first_other;
     std::string baseline;
     bool with_project = true;
 
@@ -54,12 +73,15 @@ struct Storm {
         std::string now = project_fingerprint();
         bool changed = now != baseline;
         if (r && !changed) {
-            if (!wrong_results)
-                first_wrong = format("message 0x%x (%#lx, %#lx) %s returned %ld", m,
-                                     (unsigned long)wp, (unsigned long)lp,
-                                     with_project ? "with a project" : "without a project",
-                                     (long)r);
-            ++wrong_results;
+            bool wrong = nothing_can_change(m);
+            int& count = wrong ? wrong_results : other_results;
+            if (!count++) {
+                char name[32];
+                (wrong ? first_wrong : first_other) =
+                    format("%s (%#lx, %#lx) %s returned %ld", message_name(m, name, sizeof name),
+                           (unsigned long)wp, (unsigned long)lp,
+                           with_project ? "with a project" : "without a project", (long)r);
+            }
         }
         if (changed) {
             outside += host().outside_frame_calls;
@@ -165,8 +187,9 @@ static CheckResult check_storm(CheckContext& c)
     figures[FIG_MESSAGES] += s.sent;
     std::string findings;
     if (s.wrong_results)
-        add_finding(findings, format("%d results nonzero without a change to the project (first: "
-                                     "%s)", s.wrong_results, s.first_wrong.c_str()));
+        add_finding(findings, format("%d results nonzero to keys, mouse moves, paints or the "
+                                     "host's notices, after which nothing can have changed "
+                                     "(first: %s)", s.wrong_results, s.first_wrong.c_str()));
     if (s.outside)
         add_finding(findings, format("%d host calls named a frame outside the project", s.outside));
     if (now.live_gdi_objects > held.live_gdi_objects)
@@ -179,8 +202,12 @@ static CheckResult check_storm(CheckContext& c)
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d messages with and without a project, %d command ids; results 0 "
-                            "unless the project changed", s.sent, (int)ids.size())
+                            "to keys, mouse moves, paints and the host's notices", s.sent,
+                            (int)ids.size())
                    : findings;
+    if (findings.empty() && s.other_results)
+        r.detail += format(" (note: %d other results nonzero without a change to the project, "
+                           "first %s: a redraw asked for)", s.other_results, s.first_other.c_str());
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include "resource_watch.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -126,10 +127,40 @@ int write_selection(EditHandle e, int start, int end)
     return host_services.write_selection(judge(e, "write_selection"), start, end);
 }
 
+// The host's path texts, handed out from a page the plug-in cannot write:
+// a plug-in that edits them in place faults at once, named with the step.
+BYTE* path_page = nullptr;
+const size_t PATH_PAGE_BYTES = 4 * MAX_PATH;
+
+const char* sealed_copy(const char* text, size_t& used)
+{
+    size_t n = strlen(text) + 1;
+    if (used + n > PATH_PAGE_BYTES) return text;
+    char* copy = (char*)path_page + used;
+    memcpy(copy, text, n);
+    used += n;
+    return copy;
+}
+
+void seal_paths(HostInfo* info)
+{
+    if (!path_page)
+        path_page = (BYTE*)VirtualAlloc(nullptr, PATH_PAGE_BYTES, MEM_COMMIT | MEM_RESERVE,
+                                        PAGE_READONLY);
+    DWORD old;
+    if (!path_page || !VirtualProtect(path_page, PATH_PAGE_BYTES, PAGE_READWRITE, &old)) return;
+    size_t used = 0;
+    if (info->source_path) info->source_path = sealed_copy(info->source_path, used);
+    if (info->output_path) info->output_path = sealed_copy(info->output_path, used);
+    VirtualProtect(path_page, PATH_PAGE_BYTES, PAGE_READONLY, &old);
+}
+
 // With a null edit the host still gives its filter count.
 int read_host_info(EditHandle e, HostInfo* info)
 {
-    return host_services.read_host_info(judge(e, "read_host_info", true), info);
+    int r = host_services.read_host_info(judge(e, "read_host_info", true), info);
+    if (r && info) seal_paths(info);
+    return r;
 }
 
 int push_undo(EditHandle e) { return host_services.push_undo(judge(e, "push_undo")); }
@@ -344,6 +375,14 @@ void guard_edit_handles(Plugin* p)
     wrap(t->on_save_end, plugin.on_save_end, (OnSaveEnd)guarded_save_end);
     wrap(t->on_project_load, plugin.on_project_load, (OnProjectLoad)guarded_project_load);
     wrap(t->on_project_save, plugin.on_project_save, (OnProjectSave)guarded_project_save);
+}
+
+std::string fault_address_note(const void* address)
+{
+    const BYTE* a = (const BYTE*)address;
+    if (path_page && a >= path_page && a < path_page + PATH_PAGE_BYTES)
+        return "a write into the host's path text of read_host_info";
+    return "";
 }
 
 std::string take_bad_edit_handles()

@@ -50,9 +50,15 @@ const int STUCK_CALLS = 1000000;
 
 LONG WINAPI report_crash(EXCEPTION_POINTERS* e)
 {
-    report(format("crash\t%08X\t%s\t", (unsigned)e->ExceptionRecord->ExceptionCode,
-                  module_offset(e->ExceptionRecord->ExceptionAddress).c_str()) +
-           current_step);
+    const EXCEPTION_RECORD* x = e->ExceptionRecord;
+    std::string what = current_step;
+    if (x->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && x->NumberParameters >= 2) {
+        std::string note = fault_address_note((const void*)x->ExceptionInformation[1]);
+        if (!note.empty()) what += (what.empty() ? "" : ": ") + note;
+    }
+    report(format("crash\t%08X\t%s\t", (unsigned)x->ExceptionCode,
+                  module_offset(x->ExceptionAddress).c_str()) +
+           what);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
 }
