@@ -2,6 +2,7 @@
 // which the fill then writes one byte past the block. Built only for the
 // filter-check test.
 #define FAULTY_TITLE "faulty save"
+#define NOTE_OWN_SAVE
 #include "note_plugin.h"
 
 static BOOL project_save(FilterTable*, EditHandle, void* data, int32_t* size)

@@ -3,6 +3,7 @@
 // filter-check must pass it (a fill without that query is only noted).
 // Built only for the filter-check test.
 #define FAULTY_TITLE "legal trusted size"
+#define NOTE_OWN_SAVE
 #include "note_plugin.h"
 
 static BOOL project_save(FilterTable*, EditHandle, void* data, int32_t* size)

@@ -1,6 +1,8 @@
 // A test plug-in with one push button that keeps a note in the project:
-// its load copies the block, NUL-terminated. The including file defines
-// FAULTY_TITLE and project_save().
+// its load copies the block, NUL-terminated, and answers NOTE_LOAD_RESULT
+// (1 unless defined); its save stores the note and its NUL, unless the
+// including file defines NOTE_OWN_SAVE and project_save(). The including
+// file defines FAULTY_TITLE.
 #include "../../host/filter.h"
 
 #include <string.h>
@@ -19,10 +21,29 @@ static BOOL project_load(FilterTable*, EditHandle, void* data, int32_t size)
     int32_t n = size < (int32_t)sizeof note - 1 ? size : (int32_t)sizeof note - 1;
     memcpy(note, data, n);
     note[n] = '\0';
+#ifdef NOTE_LOAD_RESULT
+    return NOTE_LOAD_RESULT;
+#else
     return TRUE;
+#endif
 }
 
 static BOOL project_save(FilterTable*, EditHandle, void* data, int32_t* size);
+
+#ifndef NOTE_OWN_SAVE
+static BOOL project_save(FilterTable*, EditHandle, void* data, int32_t* size)
+{
+    int32_t n = (int32_t)strlen(note) + 1;
+    if (!data) {
+        *size = n;
+        return TRUE;
+    }
+    if (*size < n) return FALSE;
+    memcpy(data, note, n);
+    *size = n;
+    return TRUE;
+}
+#endif
 
 #define FAULTY_PROJECT_LOAD project_load
 #define FAULTY_PROJECT_SAVE project_save

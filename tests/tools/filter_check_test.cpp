@@ -224,6 +224,35 @@ const Fault FAULTS[] = {
     {"faulty_message_box", "host faults",
      "button 0 \"trim\" with call 1 (read_selection) failing: showed a message box \"no "
      "selection\"", "message storm"},
+    // What a callback leaves changed in the host's process or thread.
+    {"faulty_error_mode", "host state",
+     "button 0 \"probe\", WM_COMMAND left the process's error mode changed from 0x8003 to 0x1",
+     nullptr},
+    {"faulty_current_dir", "host state",
+     "button 0 \"open\", WM_COMMAND left the current folder changed from ", nullptr},
+    {"faulty_fpu", "host state",
+     "button 0 \"sum\", WM_COMMAND left the x87 control word changed from 0x037f to 0x007f",
+     nullptr},
+    {"faulty_priority", "host state",
+     "button 0 \"render\", WM_COMMAND left the host thread's priority changed from 0 to 2", nullptr},
+    {"faulty_clipboard", "host state",
+     "button 0 \"copy\", WM_COMMAND left the clipboard open (OpenClipboard without "
+     "CloseClipboard)", nullptr},
+    {"faulty_clip_cursor", "host state", "button 0 \"drag\", WM_COMMAND left the cursor clipped to ",
+     nullptr},
+    {"faulty_cursor", "host state",
+     "button 0 \"busy\", WM_COMMAND left the cursor's show count at -1, not 0: the cursor is "
+     "hidden", nullptr},
+    {"faulty_capture", "host state",
+     "button 0 \"pick\", WM_COMMAND left the mouse captured (SetCapture without a button held)",
+     nullptr},
+    {"faulty_locale", "host state",
+     "button 0 \"format\", WM_COMMAND left the host thread's locale changed from 0x411 to 0x409",
+     nullptr},
+    {"faulty_exception_filter", "host state",
+     "on_init left its own unhandled-exception filter in place of the host's", nullptr},
+    {"faulty_load_result", "host state", "a save and load, on_project_load returned 7, not 0 or 1",
+     nullptr},
     // Its helper library loads here; the PE file still tells.
     {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
      nullptr},
@@ -432,8 +461,9 @@ TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
     const char* const findings[] = {
         "kernel handles grew from ",
         "windows grew by ",
-        "GDI objects held grew from 1 to 50",
-        "memory blocks held grew from 1 to 50 (4900 bytes)",
+        // One more of each from the start of the host state check before it.
+        "GDI objects held grew from 2 to 51",
+        "memory blocks held grew from 2 to 51 (4900 bytes)",
         "after on_exit the settings window kept controls the host did not make in 50 cycles "
         "(first cycle 1: a \"Button\" window)",
     };

@@ -72,6 +72,19 @@ const std::string& step_name();
 void install_host_guard();               // once per process
 void loading_plugin();                    // before each load: the host's own handle is good
 void guard_edit_handles(Plugin* p);       // after it (null when the load failed)
+// Told of every callback the host makes into the plug-in, the outermost
+// only (a message sent from within a callback is part of it): before it
+// runs, and after it with the callback's name, the message (0 when it is
+// not on_window_message) and its result.
+struct CallbackWatch {
+    void (*before)();
+    void (*after)(const char* callback, UINT message, BOOL result);
+};
+void watch_callbacks(const CallbackWatch* watch);   // null: none
+// Whether the plug-in's last ClipCursor left the cursor clipped, and where;
+// it is released. The clip is recorded only, never done.
+bool take_cursor_clip(RECT& rect);
+
 // What a faulting address was, when it is one of the host's read-only texts;
 // empty otherwise.
 std::string fault_address_note(const void* address);
@@ -132,6 +145,9 @@ const int PROJECT_FRAMES = 30;
 void standard_project();
 // Frames, marks, pictures, selection, current frame; not the undo points.
 std::string project_fingerprint();
+
+// The save's two calls as the host makes them, and the block loaded back.
+void save_and_load(FilterTable* t);
 
 // --- Commands ----------------------------------------------------------------------
 

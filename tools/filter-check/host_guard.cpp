@@ -239,32 +239,68 @@ int WINAPI message_box_indirect(const void*)
     return IDOK;
 }
 
+// What watches every callback, outermost calls only; null for none.
+const CallbackWatch* callback_watch = nullptr;
+int watched_depth = 0;
+
+// Tells the watch about one callback: before it runs, and after with its
+// result.
+struct Watched {
+    const char* callback;
+    UINT message;
+    Watched(const char* name, UINT m = 0) : callback(name), message(m)
+    {
+        if (watched_depth++ == 0 && callback_watch) callback_watch->before();
+    }
+    BOOL result(BOOL r)
+    {
+        if (--watched_depth == 0 && callback_watch) callback_watch->after(callback, message, r);
+        return r;
+    }
+};
+
+// The cursor's clip is the desktop's, shared by every process: a
+// plug-in's ClipCursor is recorded, not done, so that checks run side by
+// side cannot disturb each other, nor Wine's clipping window the counts.
+bool cursor_clipped = false;
+RECT cursor_clip = {};
+
+BOOL WINAPI clip_cursor(const RECT* r)
+{
+    cursor_clipped = r != nullptr;
+    if (r) cursor_clip = *r;
+    return TRUE;
+}
+
 // The start and the stop carry no handle; they are named for what a bad one
 // in them is reported with.
 BOOL named_init(FilterTable* t)
 {
     step("on_init");
+    Watched w("on_init");
     BOOL r = plugin.on_init(t);
     check_values();
-    return r;
+    return w.result(r);
 }
 
 BOOL named_exit(FilterTable* t)
 {
     std::string before = step_name();
     step(before.empty() ? "on_exit" : "on_exit after " + before);
-    return plugin.on_exit(t);
+    Watched w("on_exit");
+    return w.result(plugin.on_exit(t));
 }
 
 BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
 {
-    if (!frame) return plugin.on_process(t, frame);
+    Watched w("on_process");
+    if (!frame) return w.result(plugin.on_process(t, frame));
     Active call;
     EditHandle given = frame->edit;
     frame->edit = call.handle;
     BOOL r = plugin.on_process(t, frame);
     if (frame->edit == call.handle) frame->edit = given;   // one it changed stays changed
-    return r;
+    return w.result(r);
 }
 
 BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, FilterTable* t)
@@ -278,31 +314,35 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
         return FALSE;
     }
     ++nesting;
+    Watched watched("on_window_message", m);
     BOOL r;
     {
         Active call;
         r = plugin.on_window_message(w, m, wp, lp, call.handle, t);
     }
     --nesting;
-    return r;
+    return watched.result(r);
 }
 
 BOOL guarded_save_end(FilterTable* t, EditHandle)
 {
+    Watched w("on_save_end");
     Active call;
-    return plugin.on_save_end(t, call.handle);
+    return w.result(plugin.on_save_end(t, call.handle));
 }
 
 BOOL guarded_project_load(FilterTable* t, EditHandle, void* data, int32_t size)
 {
+    Watched w("on_project_load");
     Active call;
-    return plugin.on_project_load(t, call.handle, data, size);
+    return w.result(plugin.on_project_load(t, call.handle, data, size));
 }
 
 BOOL guarded_project_save(FilterTable* t, EditHandle, void* data, int32_t* size)
 {
+    Watched w(data ? "on_project_save's fill" : "on_project_save's size query");
     Active call;
-    return plugin.on_project_save(t, call.handle, data, size);
+    return w.result(plugin.on_project_save(t, call.handle, data, size));
 }
 
 template <class F>
@@ -367,6 +407,7 @@ void guard_edit_handles(Plugin* p)
         {"MessageBoxIndirectW", (void*)message_box_indirect},
     };
     for (const auto& b : boxes) hook_import(p->module, "user32.dll", b.function, b.replacement);
+    hook_import(p->module, "user32.dll", "ClipCursor", (void*)clip_cursor);
     wrap(t->on_init, plugin.on_init, (OnInit)named_init);
     wrap(t->on_exit, plugin.on_exit, (OnExit)named_exit);
     wrap(t->on_process, plugin.on_process, (OnProcess)guarded_process);
@@ -375,6 +416,20 @@ void guard_edit_handles(Plugin* p)
     wrap(t->on_save_end, plugin.on_save_end, (OnSaveEnd)guarded_save_end);
     wrap(t->on_project_load, plugin.on_project_load, (OnProjectLoad)guarded_project_load);
     wrap(t->on_project_save, plugin.on_project_save, (OnProjectSave)guarded_project_save);
+}
+
+bool take_cursor_clip(RECT& rect)
+{
+    bool clipped = cursor_clipped;
+    rect = cursor_clip;
+    cursor_clipped = false;
+    return clipped;
+}
+
+void watch_callbacks(const CallbackWatch* watch)
+{
+    callback_watch = watch;
+    watched_depth = 0;
 }
 
 std::string fault_address_note(const void* address)
