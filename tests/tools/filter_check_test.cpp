@@ -253,6 +253,12 @@ const Fault FAULTS[] = {
      "on_init left its own unhandled-exception filter in place of the host's", nullptr},
     {"faulty_load_result", "host state", "a save and load, on_project_load returned 7, not 0 or 1",
      nullptr},
+    // Orders the host may start in: its notices before the first
+    // MSG_SETTING_CHANGED, or none of it before on_exit.
+    {"faulty_order", "start orders",
+     "crashed: exception 0xC0000005 at faulty_order.dll+0x", nullptr},
+    {"faulty_early_exit", "start orders",
+     ", on_exit after a start with no MSG_SETTING_CHANGED, closed at once", nullptr},
     // Its helper library loads here; the PE file still tells.
     {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
      nullptr},
