@@ -197,6 +197,8 @@ const Fault FAULTS[] = {
     {"faulty_path_write", "output files",
      "on_save_end with files that do not exist: a write into the host's path text of "
      "read_host_info", nullptr},
+    {"faulty_negative_size", "project data", "the size query after a (null, 0) load reported -1 "
+     "bytes", nullptr},
     {"faulty_swapped_times", "output files",
      "on_save_end with a real source and output file set the output's access time to the "
      "source's write time, not the source's access time", nullptr},
@@ -255,8 +257,8 @@ const Fault FAULTS[] = {
      nullptr},
     // Orders the host may start in: its notices before the first
     // MSG_SETTING_CHANGED, or none of it before on_exit.
-    {"faulty_order", "start orders",
-     "crashed: exception 0xC0000005 at faulty_order.dll+0x", nullptr},
+    {"faulty_order", "start orders", ", the host's notices before the first MSG_SETTING_CHANGED",
+     nullptr},
     {"faulty_early_exit", "start orders",
      ", on_exit after a start with no MSG_SETTING_CHANGED, closed at once", nullptr},
     // Its helper library loads here; the PE file still tells.

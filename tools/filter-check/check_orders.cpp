@@ -3,10 +3,9 @@
 // wparam 0 before the user presses a button, and nothing more: its own
 // notices, window messages, a project opened with the program, a save or
 // on_save_end may all come first, and the host may close again before it
-// is sent at all. Each order is one start and stop, then every command.
+// is sent at all. Each order is one start, then every command, and the
+// stop; what a start leaves behind is the inputs check's to count.
 #include "check.h"
-
-#include "resource_watch.h"
 
 namespace filter_check {
 
@@ -77,8 +76,7 @@ static CheckResult check_orders(CheckContext& c)
         standard_project();
         Plugin* p = load_for_check(c.path, false);
         if (!p) return {VERDICT_FAIL, "the host could not load it"};
-        // After the load: the host makes its main window with the first one.
-        std::vector<HWND> windows = process_windows();
+        int outside = 0;
         step(std::string("on_init and MSG_WINDOW_READY, then ") + order.name);
         p->started = true;
         call_on_init(p);
@@ -90,6 +88,8 @@ static CheckResult check_orders(CheckContext& c)
             step(std::string("MSG_SETTING_CHANGED 0 after ") + order.name);
             send_message(p, MSG_SETTING_CHANGED, 0, 0);
             settle();
+            outside += host().outside_frame_calls;
+            standard_project();   // the user opens one, if it was closed, and goes to work
             for (const Command& cmd : commands_of(p)) {
                 step(cmd.label + " after " + order.name);
                 run_command(p, cmd);
@@ -98,17 +98,17 @@ static CheckResult check_orders(CheckContext& c)
         }
         step(order.name);   // on_exit names itself after it
         unload_plugin(p);
-        std::string left = new_windows(windows, std::string("after a start with ") + order.name);
-        if (!left.empty()) findings.push_back(left);
-        if (host().outside_frame_calls)
+        outside += host().outside_frame_calls;
+        if (outside)
             findings.push_back(format("%s: %d calls named a frame outside the project", order.name,
-                                      host().outside_frame_calls));
+                                      outside));
     }
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
     return {VERDICT_PASS,
             format("%d starts: the host's notices, window messages, a project loaded and saved, "
                    "on_save_end or the project closed before the first MSG_SETTING_CHANGED, and "
-                   "a start closed with none; %d commands after them", (int)(sizeof ORDERS / sizeof ORDERS[0]),
+                   "a start closed with none; %d commands after them, no frame outside the "
+                   "project", (int)(sizeof ORDERS / sizeof ORDERS[0]),
                    commands)};
 }
 

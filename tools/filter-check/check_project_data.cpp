@@ -143,6 +143,7 @@ void check_loads(FilterTable* t, std::vector<std::string>& findings)
     char one = 'x';
     step("on_project_load with (null, 0)");
     load(t, nullptr, 0);
+    save(t, "after a (null, 0) load", findings);
     step("on_project_load with a block and size 0");
     load(t, &one, 0);
     step("on_project_load with a negative size");
