@@ -252,7 +252,8 @@ const Fault FAULTS[] = {
      "button 0 \"format\", WM_COMMAND left the host thread's locale changed from 0x411 to 0x409",
      nullptr},
     {"faulty_exception_filter", "host state",
-     "on_init left its own unhandled-exception filter in place of the host's", nullptr},
+     "its own unhandled-exception filter, put in place of the host's in on_init, is still there "
+     "after on_exit", nullptr},
     {"faulty_load_result", "host state", "a save and load, on_project_load returned 7, not 0 or 1",
      nullptr},
     // Orders the host may start in: its notices before the first
@@ -276,8 +277,8 @@ struct Legal {
 
 const Legal LEGAL[] = {
     // 32 sliders and checkboxes, a 1400 x 1000 window, scratch memory in
-    // on_process, a 1 MiB project block, a timer, hook, subclassing and own
-    // label font, all given back.
+    // on_process, a 1 MiB project block, a timer, hook, subclassing, own
+    // label font and crash filter, all given back.
     {"legal_unusual", "frame extremes", "allocated scratch memory, freed before returning"},
     // A worker thread stopped in on_exit, a DC given back, a 256 KiB stack
     // buffer, its own shortcut window, values written within their count and

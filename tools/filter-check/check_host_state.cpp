@@ -5,11 +5,12 @@
 // read before and after every callback: the error mode, the current
 // folder, the thread's locale and priority, the process's priority class,
 // the floating-point control words, the mouse capture, the clipboard, the
-// cursor's clip and show count, the unhandled-exception filter. Each is
-// process or thread state of the host's: a callback that changes it leaves
-// it as it found it. What is changed is put back after each callback, so
-// that every step is judged on its own. The environment, the DLL folder and
-// the C runtime's locale are only noted.
+// cursor's clip and show count. Each is process or thread state of the
+// host's: a callback that changes it leaves it as it found it. What is
+// changed is put back after each callback, so that every step is judged on
+// its own. The unhandled-exception filter must be the host's again after
+// on_exit. The environment, the DLL folder and the C runtime's locale are
+// only noted.
 #include "check.h"
 
 #include "fault_guard.h"
@@ -162,7 +163,8 @@ struct Judge {
     std::vector<std::string> findings, notes;
     bool restoring = false;   // messages our own repairs cause are not judged
     int callbacks = 0;
-    HMODULE module = nullptr;
+    LPTOP_LEVEL_EXCEPTION_FILTER host_filter = nullptr;
+    std::string filter_what;   // where its own unhandled-exception filter was first set
 };
 Judge* judge = nullptr;
 
@@ -242,9 +244,11 @@ void after_callback(const char* callback, UINT message, BOOL result)
         for (int n = a.cursor; n < b.cursor; ++n) ShowCursor(TRUE);
         for (int n = a.cursor; n > b.cursor; --n) ShowCursor(FALSE);
     }
-    if (a.filter != b.filter) {
-        f.push_back(what + " left its own unhandled-exception filter in place of the host's");
-        SetUnhandledExceptionFilter(b.filter);
+    // Its own crash filter for as long as it is loaded is only noted; one
+    // still in place after on_exit points into a library about to go.
+    if (a.filter != b.filter && a.filter != j.host_filter && j.filter_what.empty()) {
+        j.notes.push_back(what + " put its own unhandled-exception filter in place of the host's");
+        j.filter_what = what;
     }
     if (a.environment != b.environment)
         j.notes.push_back(what + " changed the environment (" +
@@ -324,6 +328,7 @@ static CheckResult check_host_state(CheckContext& c)
         return {VERDICT_FAIL, "the host could not load it"};
     }
     j.before = loaded;
+    j.host_filter = loaded.filter;
     after_callback("the load", 0, TRUE);
     j.notes.insert(j.notes.end(), j.findings.begin(), j.findings.end());
     j.findings.clear();
@@ -362,6 +367,11 @@ static CheckResult check_host_state(CheckContext& c)
     p->started = false;
     int callbacks = j.callbacks;
     watch_callbacks(nullptr);
+    if (exception_filter() != loaded.filter) {
+        j.findings.push_back("its own unhandled-exception filter, put in place of the host's in " +
+                             j.filter_what + ", is still there after on_exit");
+        SetUnhandledExceptionFilter(loaded.filter);
+    }
     unload_plugin(p);
     judge = nullptr;
     std::string notes = j.notes.empty() ? "" : " (note: " + join_capped(j.notes) + ")";
@@ -369,8 +379,8 @@ static CheckResult check_host_state(CheckContext& c)
     return {VERDICT_PASS,
             format("%d callbacks, each leaving the error mode, current folder, thread locale and "
                    "priority, priority class, x87 and SSE control words, mouse capture, "
-                   "clipboard, cursor clip and show count and exception filter as it found them, "
-                   "and answering 0 or 1", callbacks) + notes};
+                   "clipboard, cursor clip and show count as it found them, and answering 0 or 1; "
+                   "the host's exception filter back after on_exit", callbacks) + notes};
 }
 
 // Before the checks that call the plug-in: what they leave changed in the
