@@ -9,8 +9,10 @@
 // on a cold 3840x2160 frame more than LIMIT_COLD, fails the run, as does one
 // that does not write exactly what it should (skipped work looks fast).
 //
-// Options: --csv PATH also writes the table there (read by `make docs`).
+// Options: --csv PATH also writes the table there (read by `make docs`);
+// --case TEXT runs only the cases whose name holds TEXT, and no sweep.
 #include "testhost.h"
+#include "../blacken/streaming.h"
 
 #include <windows.h>
 #include <immintrin.h>
@@ -35,12 +37,27 @@ struct Case {
 };
 
 const int PITCH_PADDING = 64;  // a host keeping room for a wider picture
+// A row of a picture with an odd row pitch starts 2 bytes past a 4-byte
+// boundary (a pixel is 6 bytes); a host may also hand a picture whose first
+// row starts there, or 4 bytes past a line.
 const Case CASES[] = {
     {"1280x720", "blacken", 1280, 720, 1280, 0, false},
+    {"1280x720 start +2", "blacken", 1280, 720, 1280, 2, false},
+    {"1280x720 start +4", "blacken", 1280, 720, 1280, 4, false},
+    {"1280x720 pitch +64 start +2", "blacken", 1280, 720, 1280 + PITCH_PADDING, 2, false},
+    {"1280x720 pitch +64 start +4", "blacken", 1280, 720, 1280 + PITCH_PADDING, 4, false},
     {"1920x1080", "blacken", 1920, 1080, 1920, 0, false},
+    {"1920x1080 start +2", "blacken", 1920, 1080, 1920, 2, false},
+    {"1920x1080 start +4", "blacken", 1920, 1080, 1920, 4, false},
+    {"1920x1080 pitch +64 start +2", "blacken", 1920, 1080, 1920 + PITCH_PADDING, 2, false},
+    {"1920x1080 pitch +64 start +4", "blacken", 1920, 1080, 1920 + PITCH_PADDING, 4, false},
+    {"1920x1080 pitch +1", "blacken", 1920, 1080, 1921, 0, false},
     {"3840x2160", "blacken", 3840, 2160, 3840, 0, true},
     {"3840x2160 pitch +64", "blacken", 3840, 2160, 3840 + PITCH_PADDING, 0, true},
     {"3840x2160 start +2", "blacken", 3840, 2160, 3840, 2, true},
+    {"3840x2160 start +4", "blacken", 3840, 2160, 3840, 4, true},
+    {"3840x2160 pitch +64 start +2", "blacken", 3840, 2160, 3840 + PITCH_PADDING, 2, true},
+    {"3840x2160 pitch +64 start +4", "blacken", 3840, 2160, 3840 + PITCH_PADDING, 4, true},
     {"48 kHz 1/30 s stereo", "nuvrin", 1600, 2, 0, 0, false},
     {"48 kHz 1 s 8 ch", "nuvrin", 48000, 8, 0, 0, false},
 };
@@ -82,18 +99,7 @@ Processor probe_processor()
     }
     p.sse2 = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != 0;
     p.avx2 = IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != 0;
-    DWORD bytes = 0;
-    GetLogicalProcessorInformation(nullptr, &bytes);
-    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> info(bytes / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION) + 1);
-    if (bytes && GetLogicalProcessorInformation(info.data(), &bytes)) {
-        int level = 0;
-        for (size_t i = 0; i < bytes / sizeof info[0]; ++i)
-            if (info[i].Relationship == RelationCache && info[i].Cache.Level >= level &&
-                info[i].Cache.Type != CacheInstruction) {
-                level = info[i].Cache.Level;
-                p.last_cache = info[i].Cache.Size;
-            }
-    }
+    p.last_cache = last_level_cache_bytes();  // as blacken reads it
     p.cache_known = p.last_cache != 0;
     if (!p.cache_known) p.last_cache = (size_t)32 << 20;  // a large server part's
     return p;
@@ -514,7 +520,8 @@ void threshold_sweep(Bench& b)
     printf("\nWarm contiguous areas: %s (blacken below its threshold) against %s (above it)\n\n",
            ordinary.name, streaming.name);
     printf("%8s %12s %12s %14s\n", "MiB", ordinary.name, streaming.name, "time NT/stosd");
-    for (int mib : {4, 8, 12, 16, 20, 24, 32, 48}) {
+    int crossover = 0;  // the first area from which streaming stays ahead
+    for (int mib : {2, 4, 8, 12, 16, 20, 24, 32, 48}) {
         Case c = {"", "blacken", mib << 20, 1, 0, 0, false};
         Run r = {};
         r.c = &c;
@@ -531,7 +538,14 @@ void threshold_sweep(Bench& b)
         }
         const double o = median_of(times[0]), st = median_of(times[1]);
         printf("%8d %9.1f GB/s %7.1f GB/s %14.3f\n", mib, gbps(r.area.span, o), gbps(r.area.span, st), st / o);
+        if (st >= o) crossover = 0;
+        else if (!crossover) crossover = mib;
     }
+    const size_t threshold = streaming_threshold_for(b.cpu.cache_known ? b.cpu.last_cache : 0);
+    if (crossover) printf("\nStreaming is ahead from %d MiB on; ", crossover);
+    else printf("\nStreaming is not ahead at any size here; ");
+    printf("blacken streams from %.1f MiB (%s).\n", threshold / 1048576.0,
+           b.cpu.cache_known ? "half the last-level cache" : "the system names no cache: the fallback");
 }
 
 // An unmarked frame: the filter may only ask the host for the current frame
@@ -579,8 +593,11 @@ void unmarked_frames(Bench& b)
 int main(int argc, char** argv)
 {
     const char* csv_path = nullptr;
-    for (int i = 1; i + 1 < argc; ++i)
+    const char* only = nullptr;  // --case TEXT: only the cases whose name holds TEXT
+    for (int i = 1; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "--csv") == 0) csv_path = argv[i + 1];
+        if (strcmp(argv[i], "--case") == 0) only = argv[i + 1];
+    }
     Bench b;
     b.cpu = probe_processor();
     LoadOptions quiet;
@@ -628,8 +645,9 @@ int main(int argc, char** argv)
            (unsigned)POOL_CACHE_MULTIPLE, random_state);
     print_header(b.csv);
     for (const Case& c : CASES)
-        for (int cold = 0; cold < 2; ++cold) one_case(b, c, cold != 0);
-    threshold_sweep(b);
+        if (!only || strstr(c.name, only))
+            for (int cold = 0; cold < 2; ++cold) one_case(b, c, cold != 0);
+    if (!only) threshold_sweep(b);
 
     if (b.csv) fclose(b.csv);
     VirtualFree(b.pool, 0, MEM_RELEASE);

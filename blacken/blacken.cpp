@@ -19,6 +19,7 @@ PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
 
 static void clear_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height);
 static void stream_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height);
+static size_t streaming_threshold();
 
 static bool current_frame_marked(FilterTable* table, EditHandle edit)
 {
@@ -50,7 +51,8 @@ static BOOL on_process(FilterTable* table, FrameBuffers* frame)
         row_bytes *= (size_t)height;
         height = 1;
     }
-    if ((uint64_t)width * (uint64_t)frame->height * sizeof(Pixel) >= STREAMING_AREA_BYTES)
+    const uint64_t area = (uint64_t)width * (uint64_t)frame->height * sizeof(Pixel);
+    if (area >= LEAST_STREAMING_BYTES && area >= streaming_threshold())
         stream_rows((char*)frame->image, row_bytes, pitch_bytes, height);
     else
         clear_rows((char*)frame->image, row_bytes, pitch_bytes, height);
@@ -59,15 +61,34 @@ static BOOL on_process(FilterTable* table, FrameBuffers* frame)
 
 // --- Helpers ----------------------------------------------------------------------
 
+// The threshold follows the machine's last-level cache, read once: the
+// answer does not change while the host runs.
+static size_t streaming_threshold()
+{
+    static size_t threshold;
+    if (!threshold) threshold = streaming_threshold_for(last_level_cache_bytes());
+    return threshold;
+}
+
 // Each row is one run of zeros (a black pixel is six zero bytes), cleared
-// with 4-byte string stores and the last 2 bytes when the run is not a
-// multiple of 4. A picture that fits in the cache stays there for the next
-// filter, and string stores are at the store limit for it.
+// with 4-byte string stores. A picture that fits in the cache stays there
+// for the next filter, and string stores are at the store limit for it
+// when they start aligned: a row starting 2 bytes past a 4-byte boundary
+// (any row after the first of an odd row pitch) gets those bytes first.
 static void clear_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height)
 {
     for (int y = 0; y < height; ++y, row += pitch_bytes) {
-        __stosd((unsigned long*)row, 0, row_bytes / 4);
-        if (row_bytes & 2) ((int16_t*)(row + row_bytes))[-1] = 0;
+        char* p = row;
+        size_t n = row_bytes;
+        size_t head = (0 - (uintptr_t)p) & 3;
+        if (head > n) head = n;
+        if (head & 1) *p++ = 0;
+        if (head & 2) *(int16_t*)p = 0, p += 2;
+        n -= head;
+        __stosd((unsigned long*)p, 0, n / 4);
+        p += n & ~(size_t)3;
+        if (n & 2) *(int16_t*)p = 0, p += 2;
+        if (n & 1) *p = 0;
     }
 }
 

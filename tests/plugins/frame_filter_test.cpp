@@ -16,6 +16,14 @@ namespace {
 
 const uint16_t GUARD = 0xA5A5;
 
+// Where blacken starts to stream on this machine: it reads the same cache
+// size from the system as this process does.
+size_t streaming_bytes()
+{
+    static const size_t bytes = streaming_threshold_for(last_level_cache_bytes());
+    return bytes;
+}
+
 // A picture of height rows of row_pitch pixels with guard pixels before and
 // after, every component a distinct nonzero value.
 struct Picture {
@@ -365,7 +373,8 @@ std::string describe(const FillCase& c)
 const int GAPS[] = {0, 1, 11, 64};
 
 // Small pictures take ordinary stores: every width here against every
-// layout, start and row count.
+// layout, start (odd ones too: the head before the first aligned store) and
+// row count.
 TEST_F(FrameFilter, BlackenFillsSmallPicturesExactly)
 {
     set_frame_marked(3, true);
@@ -374,7 +383,7 @@ TEST_F(FrameFilter, BlackenFillsSmallPicturesExactly)
         for (int gap : GAPS)
             for (int height = 1; height <= 3; ++height)
                 for (int upwards = 0; upwards < 2; ++upwards)
-                    for (size_t offset = 0; offset < LINE; offset += 2) {
+                    for (size_t offset = 0; offset < LINE; ++offset) {
                         FillCase c = {width, height, gap, upwards != 0, offset};
                         std::string wrong = check_fill(blacken, c);
                         ASSERT_EQ("", wrong) << describe(c);
@@ -404,7 +413,7 @@ TEST_F(FrameFilter, BlackenLeavesRowsNarrowerThanThePictureAlone)
 void check_large_fills(Plugin* blacken, bool every_gap)
 {
     for (int height = 1; height <= 3; ++height) {
-        const int least = (int)((STREAMING_AREA_BYTES + sizeof(Pixel) * height - 1) / (sizeof(Pixel) * height));
+        const int least = (int)((streaming_bytes() + sizeof(Pixel) * height - 1) / (sizeof(Pixel) * height));
         for (int g = 0; g < 4; ++g)
             for (size_t offset = 0; offset < LINE; offset += 2) {
                 const int turn = (int)(offset / 2) % 4;
@@ -412,14 +421,14 @@ void check_large_fills(Plugin* blacken, bool every_gap)
                 // Offsets take turns through odd and even widths, up and down.
                 int width = least + ((least & 1) != (turn & 1));
                 FillCase c = {width, height, GAPS[g], turn >= 2, offset};
-                ASSERT_GE((uint64_t)width * height * sizeof(Pixel), (uint64_t)STREAMING_AREA_BYTES);
+                ASSERT_GE((uint64_t)width * height * sizeof(Pixel), (uint64_t)streaming_bytes());
                 std::string wrong = check_fill(blacken, c);
                 ASSERT_EQ("", wrong) << describe(c);
             }
     }
     // Tall and narrow: rows shorter than a line, many with no whole line.
     for (FillCase c : {FillCase{3, 0, 1, false, 2}, FillCase{10, 0, 1, true, 46}}) {
-        c.height = (int)((STREAMING_AREA_BYTES + sizeof(Pixel) * c.width - 1) / (sizeof(Pixel) * c.width));
+        c.height = (int)((streaming_bytes() + sizeof(Pixel) * c.width - 1) / (sizeof(Pixel) * c.width));
         std::string wrong = check_fill(blacken, c);
         ASSERT_EQ("", wrong) << describe(c);
     }
@@ -485,6 +494,92 @@ TEST_F(FrameFilter, NuvrinSilencesExactlyTheSamplesAtEveryStart)
             ASSERT_EQ(bytes, first_other(base, bytes, 0)) << "a sample not silent";
             ASSERT_EQ(GUARD_BYTES, first_other(base + bytes, GUARD_BYTES, GUARD_BYTE)) << "after the sound";
         }
+}
+
+// --- The streaming threshold follows the cache ---------------------------------
+
+// The system's answer about its caches is the one input here that cannot be
+// had for real: a machine with another cache is stood in for by a hook.
+DWORD hooked_cache_level, hooked_cache_bytes;  // level 0: the call fails
+BOOL WINAPI logical_processors_with(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION info, PDWORD bytes)
+{
+    if (!hooked_cache_level) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    SYSTEM_LOGICAL_PROCESSOR_INFORMATION entries[3] = {};
+    entries[0].Relationship = RelationProcessorCore;
+    entries[1].Relationship = RelationCache;  // a small first-level cache beside it
+    entries[1].Cache.Level = 1;
+    entries[1].Cache.Size = 32 << 10;
+    entries[1].Cache.Type = CacheData;
+    entries[2].Relationship = RelationCache;
+    entries[2].Cache.Level = (BYTE)hooked_cache_level;
+    entries[2].Cache.Size = hooked_cache_bytes;
+    entries[2].Cache.Type = CacheUnified;
+    if (*bytes < sizeof entries) {
+        *bytes = sizeof entries;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    memcpy(info, entries, sizeof entries);
+    *bytes = sizeof entries;
+    return TRUE;
+}
+
+int processor_queries;
+BOOL WINAPI counted_feature_query(DWORD feature)
+{
+    ++processor_queries;
+    return IsProcessorFeaturePresent(feature);
+}
+
+// Each machine gets a fresh blacken (the threshold is read once per load);
+// a one-row picture just under the threshold takes the cached path, one
+// just over it streams, which is when blacken asks the processor for its
+// vector stores. Both come out black.
+TEST(BlackenStreamingThreshold, FollowsTheLastLevelCache)
+{
+    struct Machine {
+        const char* name;
+        DWORD level, cache_bytes;
+        size_t threshold;
+    };
+    const Machine machines[] = {
+        {"32 MiB third-level cache", 3, 32 << 20, 16 << 20},
+        {"6 MiB third-level cache", 3, 6 << 20, 3 << 20},
+        {"12 MiB third-level cache", 3, 12 << 20, 6 << 20},
+        {"only a 4 MiB second-level cache", 2, 4 << 20, 2 << 20},
+        {"a 1 MiB cache: the least threshold", 3, 1 << 20, 1 << 20},
+        {"no answer: the fallback", 0, 0, 16 << 20},
+    };
+    reset_host();
+    new_project(10);
+    host().project.current = 3;
+    set_frame_marked(3, true);
+    for (const Machine& m : machines) {
+        SCOPED_TRACE(m.name);
+        Plugin* blacken = load_named("blacken");
+        ASSERT_NE(nullptr, blacken);
+        hooked_cache_level = m.level, hooked_cache_bytes = m.cache_bytes;
+        ScopedImportHook caches(blacken->module, "kernel32.dll", "GetLogicalProcessorInformation",
+                                (void*)logical_processors_with);
+        ScopedImportHook features(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent",
+                                  (void*)counted_feature_query);
+        EXPECT_NE(nullptr, caches.original());
+        EXPECT_NE(nullptr, features.original());
+        const int over = (int)((m.threshold + sizeof(Pixel) - 1) / sizeof(Pixel)), under = over - 1;
+        for (int width : {under, over, under}) {
+            processor_queries = 0;
+            FillCase c = {width, 1, 0, false, 0};
+            EXPECT_EQ("", check_fill(blacken, c)) << describe(c);
+            EXPECT_EQ(width == over, processor_queries > 0) << width << " pixels";
+        }
+        caches.release();
+        features.release();
+        unload_plugin(blacken);
+    }
+    std::vector<uint8_t>().swap(fill_memory());
 }
 
 }  // namespace

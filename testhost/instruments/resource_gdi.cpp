@@ -1,0 +1,140 @@
+// The GDI part of the resource watch: pens, brushes, fonts, bitmaps,
+// regions and DCs the watched modules made or borrowed and not released.
+#include "resource_watch_parts.h"
+
+namespace testhost {
+
+namespace {
+
+using namespace watch;
+
+std::set<HGDIOBJ>* gdi_objects = nullptr;
+
+HGDIOBJ note_gdi(HGDIOBJ object)
+{
+    if (!object) return object;
+    if (!gdi_objects) gdi_objects = new std::set<HGDIOBJ>();
+    if (gdi_objects->insert(object).second) ++tally.live_gdi_objects;
+    return object;
+}
+
+void note_gdi_gone(HGDIOBJ object)
+{
+    if (gdi_objects && gdi_objects->erase(object)) --tally.live_gdi_objects;
+}
+
+// --- GDI ----------------------------------------------------------------------
+
+HFONT WINAPI hook_CreateFontA(int h, int w, int esc, int orient, int weight, DWORD italic,
+                              DWORD underline, DWORD strike, DWORD charset, DWORD precision,
+                              DWORD clip, DWORD quality, DWORD pitch, LPCSTR face)
+{
+    return (HFONT)note_gdi(CreateFontA(h, w, esc, orient, weight, italic, underline, strike,
+                                       charset, precision, clip, quality, pitch, face));
+}
+
+HFONT WINAPI hook_CreateFontIndirectA(const LOGFONTA* font)
+{
+    return (HFONT)note_gdi(CreateFontIndirectA(font));
+}
+
+HBRUSH WINAPI hook_CreateSolidBrush(COLORREF color)
+{
+    return (HBRUSH)note_gdi(CreateSolidBrush(color));
+}
+
+HBRUSH WINAPI hook_CreateBrushIndirect(const LOGBRUSH* brush)
+{
+    return (HBRUSH)note_gdi(CreateBrushIndirect(brush));
+}
+
+HBRUSH WINAPI hook_CreatePatternBrush(HBITMAP bitmap)
+{
+    return (HBRUSH)note_gdi(CreatePatternBrush(bitmap));
+}
+
+HPEN WINAPI hook_CreatePen(int style, int width, COLORREF color)
+{
+    return (HPEN)note_gdi(CreatePen(style, width, color));
+}
+
+HDC WINAPI hook_CreateCompatibleDC(HDC dc)
+{
+    return (HDC)note_gdi(CreateCompatibleDC(dc));
+}
+
+HBITMAP WINAPI hook_CreateCompatibleBitmap(HDC dc, int w, int h)
+{
+    return (HBITMAP)note_gdi(CreateCompatibleBitmap(dc, w, h));
+}
+
+HBITMAP WINAPI hook_CreateBitmap(int w, int h, UINT planes, UINT bits, const void* data)
+{
+    return (HBITMAP)note_gdi(CreateBitmap(w, h, planes, bits, data));
+}
+
+HBITMAP WINAPI hook_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                     HANDLE section, DWORD offset)
+{
+    return (HBITMAP)note_gdi(CreateDIBSection(dc, info, usage, bits, section, offset));
+}
+
+HRGN WINAPI hook_CreateRectRgn(int l, int t, int r, int b)
+{
+    return (HRGN)note_gdi(CreateRectRgn(l, t, r, b));
+}
+
+BOOL WINAPI hook_DeleteObject(HGDIOBJ object)
+{
+    BOOL ok = DeleteObject(object);
+    if (ok) note_gdi_gone(object);
+    return ok;
+}
+
+// A window's DC is borrowed from the system and must be given back.
+HDC WINAPI hook_GetDC(HWND window) { return (HDC)note_gdi(GetDC(window)); }
+HDC WINAPI hook_GetWindowDC(HWND window) { return (HDC)note_gdi(GetWindowDC(window)); }
+HDC WINAPI hook_GetDCEx(HWND window, HRGN clip, DWORD flags)
+{
+    return (HDC)note_gdi(GetDCEx(window, clip, flags));
+}
+
+int WINAPI hook_ReleaseDC(HWND window, HDC dc)
+{
+    int released = ReleaseDC(window, dc);
+    if (released) note_gdi_gone(dc);
+    return released;
+}
+
+BOOL WINAPI hook_DeleteDC(HDC dc)
+{
+    BOOL ok = DeleteDC(dc);
+    if (ok) note_gdi_gone(dc);
+    return ok;
+}
+
+const ImportReplacement GDI_HOOKS[] = {
+    {"gdi32.dll", "CreateFontA", (void*)hook_CreateFontA},
+    {"gdi32.dll", "CreateFontIndirectA", (void*)hook_CreateFontIndirectA},
+    {"gdi32.dll", "CreateSolidBrush", (void*)hook_CreateSolidBrush},
+    {"gdi32.dll", "CreateBrushIndirect", (void*)hook_CreateBrushIndirect},
+    {"gdi32.dll", "CreatePatternBrush", (void*)hook_CreatePatternBrush},
+    {"gdi32.dll", "CreatePen", (void*)hook_CreatePen},
+    {"gdi32.dll", "CreateCompatibleDC", (void*)hook_CreateCompatibleDC},
+    {"gdi32.dll", "CreateCompatibleBitmap", (void*)hook_CreateCompatibleBitmap},
+    {"gdi32.dll", "CreateBitmap", (void*)hook_CreateBitmap},
+    {"gdi32.dll", "CreateDIBSection", (void*)hook_CreateDIBSection},
+    {"gdi32.dll", "CreateRectRgn", (void*)hook_CreateRectRgn},
+    {"gdi32.dll", "DeleteObject", (void*)hook_DeleteObject},
+    {"gdi32.dll", "DeleteDC", (void*)hook_DeleteDC},
+    {"user32.dll", "GetDC", (void*)hook_GetDC},
+    {"user32.dll", "GetWindowDC", (void*)hook_GetWindowDC},
+    {"user32.dll", "GetDCEx", (void*)hook_GetDCEx},
+    {"user32.dll", "ReleaseDC", (void*)hook_ReleaseDC},
+};
+
+}  // namespace
+
+Replacements watch::gdi_replacements() { return replacements(GDI_HOOKS); }
+
+}  // namespace testhost
