@@ -254,6 +254,10 @@ const Fault FAULTS[] = {
     {"faulty_exception_filter", "host state",
      "its own unhandled-exception filter, put in place of the host's in on_init, is still there "
      "after on_exit", nullptr},
+    {"faulty_affinity", "host state",
+     "button 0 \"time\", WM_COMMAND left the host thread's processors changed from ", nullptr},
+    {"faulty_quit", "host state",
+     "WM_DESTROY posted WM_QUIT (PostQuitMessage(0)): the host's message loop would end", nullptr},
     {"faulty_load_result", "host state", "a save and load, on_project_load returned 7, not 0 or 1",
      nullptr},
     // Orders the host may start in: its notices before the first

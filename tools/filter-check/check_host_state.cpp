@@ -3,7 +3,8 @@
 // on_init and the host's first messages, every command, window and host
 // messages, a frame, a save and load, on_save_end, on_exit), with the state
 // read before and after every callback: the error mode, the current
-// folder, the thread's locale and priority, the process's priority class,
+// folder, the thread's locale, priority and processors, the process's
+// priority class and processors, a WM_QUIT in the thread's queue,
 // the floating-point control words, the mouse capture, the clipboard, the
 // cursor's clip and show count. Each is process or thread state of the
 // host's: a callback that changes it leaves it as it found it. What is
@@ -130,6 +131,7 @@ struct HostState {
     HWND capture = nullptr;
     int cursor = 0;
     LPTOP_LEVEL_EXCEPTION_FILTER filter = nullptr;
+    DWORD_PTR thread_affinity = 0, process_affinity = 0;   // 0 where it cannot be read
     std::string environment, dll_folder, crt_locale;
 
     void read()
@@ -144,12 +146,29 @@ struct HostState {
         capture = GetCapture();
         cursor = cursor_count();
         filter = exception_filter();
+        DWORD_PTR system = 0;
+        if (!GetProcessAffinityMask(GetCurrentProcess(), &process_affinity, &system))
+            process_affinity = 0;
+        thread_affinity = process_affinity
+                              ? SetThreadAffinityMask(GetCurrentThread(), process_affinity)
+                              : 0;   // answers the mask it had, which is put back
+        if (thread_affinity) SetThreadAffinityMask(GetCurrentThread(), thread_affinity);
         environment = filter_check::environment();
         dll_folder = filter_check::dll_folder();
         const char* locale = setlocale(LC_ALL, nullptr);
         crt_locale = locale ? locale : "";
     }
 };
+
+// A WM_QUIT in the host thread's queue ends the host's message loop, and
+// with it the host: " posted WM_QUIT ...", or empty.
+std::string posted_quit()
+{
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return "";
+    return format(" posted WM_QUIT (PostQuitMessage(%d)): the host's message loop would end, and "
+                  "the host with it", (int)m.wParam);
+}
 
 bool is_button_down(UINT m)
 {
@@ -238,6 +257,20 @@ void after_callback(const char* callback, UINT message, BOOL result)
     if (take_cursor_clip(clip))
         f.push_back(what + format(" left the cursor clipped to (%ld, %ld)-(%ld, %ld)", clip.left,
                                   clip.top, clip.right, clip.bottom));
+    if (a.thread_affinity != b.thread_affinity && a.thread_affinity && b.thread_affinity) {
+        f.push_back(what + format(" left the host thread's processors changed from 0x%lx to 0x%lx",
+                                  (unsigned long)b.thread_affinity,
+                                  (unsigned long)a.thread_affinity));
+        SetThreadAffinityMask(GetCurrentThread(), b.thread_affinity);
+    }
+    if (a.process_affinity != b.process_affinity && a.process_affinity && b.process_affinity) {
+        f.push_back(what + format(" left the process's processors changed from 0x%lx to 0x%lx",
+                                  (unsigned long)b.process_affinity,
+                                  (unsigned long)a.process_affinity));
+        SetProcessAffinityMask(GetCurrentProcess(), b.process_affinity);
+    }
+    std::string quit = posted_quit();
+    if (!quit.empty()) f.push_back(what + quit);
     if (a.cursor != b.cursor) {
         f.push_back(what + format(" left the cursor's show count at %d, not %d%s", a.cursor,
                                   b.cursor, a.cursor < 0 && b.cursor >= 0 ? ": the cursor is hidden" : ""));
@@ -362,6 +395,11 @@ static CheckResult check_host_state(CheckContext& c)
         step("on_save_end");
         t->on_save_end(t, edit_handle());
     }
+    if (t->on_window_message) {
+        // The host's last message to the window before on_exit.
+        step("WM_DESTROY");
+        t->on_window_message(p->window, WM_DESTROY, 0, 0, edit_handle(), t);
+    }
     step("");   // on_exit names itself
     call_on_exit(p);
     p->started = false;
@@ -374,11 +412,13 @@ static CheckResult check_host_state(CheckContext& c)
     }
     unload_plugin(p);
     judge = nullptr;
+    std::string quit = posted_quit();
+    if (!quit.empty()) j.findings.push_back("the unload" + quit);
     std::string notes = j.notes.empty() ? "" : " (note: " + join_capped(j.notes) + ")";
     if (!j.findings.empty()) return {VERDICT_FAIL, join_capped(j.findings) + notes};
     return {VERDICT_PASS,
             format("%d callbacks, each leaving the error mode, current folder, thread locale and "
-                   "priority, priority class, x87 and SSE control words, mouse capture, "
+                   "priority, priority class, processors, x87 and SSE control words, mouse capture, "
                    "clipboard, cursor clip and show count as it found them, and answering 0 or 1; "
                    "the host's exception filter back after on_exit", callbacks) + notes};
 }
