@@ -297,6 +297,9 @@ const Legal LEGAL[] = {
     // One scratch row kept between frames, freed in on_exit.
     {"legal_scratch", "frame extremes", "on_process kept 1 memory blocks and 0 GDI objects "
      "between calls, freed by on_exit"},
+    // The host's state changed within its command and put back, and the
+    // mouse captured while its button is down.
+    {"legal_polite_state", "host state", "callbacks, each leaving the error mode"},
     // Nonzero after its own setting changed its picture.
     {"legal_setting_result", "message storm",
      "other results nonzero without a change to the project, first MSG_SETTING_CHANGED"},

@@ -203,7 +203,9 @@ void after_callback(const char* callback, UINT message, BOOL result)
     char name[32];
     std::string call = message ? message_name(message, name, sizeof name) : callback;
     if (what.empty() || what == callback) what = call;
-    else if (what.find(call) == std::string::npos) what += ", " + call;
+    else if (what.find(call) == std::string::npos && what.rfind("WM_", 0) != 0 &&
+             what.rfind("MSG_", 0) != 0)
+        what += ", " + call;   // the callback, unless the step names its message
     std::vector<std::string>& f = j.findings;
     const HostState& b = j.before;
     HostState a;
