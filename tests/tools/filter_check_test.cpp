@@ -236,7 +236,8 @@ const Fault FAULTS[] = {
      "button 0 \"sum\", WM_COMMAND left the x87 control word changed from 0x037f to 0x007f",
      nullptr},
     {"faulty_priority", "host state",
-     "button 0 \"render\", WM_COMMAND left the host thread's priority changed from 0 to 2", nullptr},
+     "the host thread's priority, set to 2 in button 0 \"render\", WM_COMMAND, is still so after "
+     "on_exit, not 0", nullptr},
     {"faulty_clipboard", "host state",
      "button 0 \"copy\", WM_COMMAND left the clipboard open (OpenClipboard without "
      "CloseClipboard)", nullptr},
@@ -252,10 +253,11 @@ const Fault FAULTS[] = {
      "button 0 \"format\", WM_COMMAND left the host thread's locale changed from 0x411 to 0x409",
      nullptr},
     {"faulty_exception_filter", "host state",
-     "its own unhandled-exception filter, put in place of the host's in on_init, is still there "
-     "after on_exit", nullptr},
+     "the unhandled-exception filter, set to one of its own in on_init, is still so after on_exit, "
+     "not the host's", nullptr},
     {"faulty_affinity", "host state",
-     "button 0 \"time\", WM_COMMAND left the host thread's processors changed from ", nullptr},
+     "the host thread's processors, set to 0x1 in button 0 \"time\", WM_COMMAND, is still so after "
+     "on_exit", nullptr},
     {"faulty_quit", "host state",
      "WM_DESTROY posted WM_QUIT (PostQuitMessage(0)): the host's message loop would end", nullptr},
     {"faulty_load_result", "host state", "a save and load, on_project_load returned 7, not 0 or 1",

@@ -3,14 +3,14 @@
 // on_init and the host's first messages, every command, window and host
 // messages, a frame, a save and load, on_save_end, on_exit), with the state
 // read before and after every callback: the error mode, the current
-// folder, the thread's locale, priority and processors, the process's
-// priority class and processors, a WM_QUIT in the thread's queue,
-// the floating-point control words, the mouse capture, the clipboard, the
+// folder, the thread's locale, a WM_QUIT in the thread's queue, the
+// floating-point control words, the mouse capture, the clipboard, the
 // cursor's clip and show count. Each is process or thread state of the
 // host's: a callback that changes it leaves it as it found it. What is
 // changed is put back after each callback, so that every step is judged on
-// its own. The unhandled-exception filter must be the host's again after
-// on_exit. The environment, the DLL folder and the C runtime's locale are
+// its own. The thread's and the process's priority and processors, and the
+// unhandled-exception filter, may stay changed while the plug-in is loaded
+// and must be the host's again after on_exit. The environment, the DLL folder and the C runtime's locale are
 // only noted.
 #include "check.h"
 
@@ -182,10 +182,72 @@ struct Judge {
     std::vector<std::string> findings, notes;
     bool restoring = false;   // messages our own repairs cause are not judged
     int callbacks = 0;
-    LPTOP_LEVEL_EXCEPTION_FILTER host_filter = nullptr;
-    std::string filter_what;   // where its own unhandled-exception filter was first set
+    HostState loaded;                      // before the load
+    std::vector<std::string> lifetime_changed_in;   // where each of LIFETIME was first changed
 };
 Judge* judge = nullptr;
+
+// State a plug-in may hold changed for as long as it is loaded (a playback
+// at a higher priority, a crash filter of its own): noted where it changed,
+// and failed only when on_exit leaves it changed.
+enum LifetimeKind { NUMBER, MASK, FILTER };   // a mask that could not be read is 0
+struct Lifetime {
+    const char* name;
+    long long (*value)(const HostState& s);
+    void (*put_back)(long long v);
+    LifetimeKind kind;
+};
+const Lifetime LIFETIME[] = {
+    {"the host thread's priority", [](const HostState& s) { return (long long)s.thread_priority; },
+     [](long long v) { SetThreadPriority(GetCurrentThread(), (int)v); }, NUMBER},
+    {"the process's priority class", [](const HostState& s) { return (long long)s.priority_class; },
+     [](long long v) { SetPriorityClass(GetCurrentProcess(), (DWORD)v); }, NUMBER},
+    {"the host thread's processors", [](const HostState& s) { return (long long)s.thread_affinity; },
+     [](long long v) { SetThreadAffinityMask(GetCurrentThread(), (DWORD_PTR)v); }, MASK},
+    {"the process's processors", [](const HostState& s) { return (long long)s.process_affinity; },
+     [](long long v) { SetProcessAffinityMask(GetCurrentProcess(), (DWORD_PTR)v); }, MASK},
+    {"the unhandled-exception filter", [](const HostState& s) { return (long long)(intptr_t)s.filter; },
+     [](long long v) { SetUnhandledExceptionFilter((LPTOP_LEVEL_EXCEPTION_FILTER)(intptr_t)v); },
+     FILTER},
+};
+const int LIFETIMES = sizeof LIFETIME / sizeof LIFETIME[0];
+
+std::string shown(const Lifetime& l, long long v, const HostState& loaded)
+{
+    if (l.kind == FILTER) return v == l.value(loaded) ? "the host's" : "one of its own";
+    return format(l.kind == MASK ? "0x%llx" : "%lld", v);
+}
+
+// Notes the first change of each, after a callback.
+void note_lifetime(Judge& j, const HostState& before, const HostState& after, const std::string& what)
+{
+    for (int i = 0; i < LIFETIMES; ++i) {
+        const Lifetime& l = LIFETIME[i];
+        long long b = l.value(before), a = l.value(after), host_value = l.value(j.loaded);
+        bool known = l.kind != MASK || (a && b);
+        j.lifetime_changed_in.resize(LIFETIMES);
+        if (!known || a == b || a == host_value || !j.lifetime_changed_in[i].empty()) continue;
+        j.lifetime_changed_in[i] = what;
+        j.notes.push_back(what + " set " + l.name + " to " + shown(l, a, j.loaded));
+    }
+}
+
+// After on_exit: each as it was before the load, or a finding; put back.
+void judge_lifetime(Judge& j, const HostState& now)
+{
+    for (int i = 0; i < LIFETIMES; ++i) {
+        const Lifetime& l = LIFETIME[i];
+        long long v = l.value(now), host_value = l.value(j.loaded);
+        if (v == host_value || (l.kind == MASK && (!v || !host_value))) continue;
+        j.findings.push_back(std::string(l.name) + ", set to " + shown(l, v, j.loaded) + " in " +
+                             (i < (int)j.lifetime_changed_in.size() &&
+                                      !j.lifetime_changed_in[i].empty()
+                                  ? j.lifetime_changed_in[i]
+                                  : std::string("a callback")) +
+                             ", is still so after on_exit, not " + shown(l, host_value, j.loaded));
+        l.put_back(host_value);
+    }
+}
 
 void before_callback()
 {
@@ -229,16 +291,6 @@ void after_callback(const char* callback, UINT message, BOOL result)
                                   (unsigned long)b.thread_locale, (unsigned long)a.thread_locale));
         SetThreadLocale(b.thread_locale);
     }
-    if (a.thread_priority != b.thread_priority) {
-        f.push_back(what + format(" left the host thread's priority changed from %d to %d",
-                                  b.thread_priority, a.thread_priority));
-        SetThreadPriority(GetCurrentThread(), b.thread_priority);
-    }
-    if (a.priority_class != b.priority_class) {
-        f.push_back(what + format(" left the process's priority class changed from 0x%lx to 0x%lx",
-                                  b.priority_class, a.priority_class));
-        SetPriorityClass(GetCurrentProcess(), b.priority_class);
-    }
     if (a.fpu != b.fpu) {
         f.push_back(what + format(" left the x87 control word changed from 0x%04x to 0x%04x "
                                   "(precision, rounding or exceptions of the host's arithmetic)",
@@ -259,31 +311,14 @@ void after_callback(const char* callback, UINT message, BOOL result)
     if (take_cursor_clip(clip))
         f.push_back(what + format(" left the cursor clipped to (%ld, %ld)-(%ld, %ld)", clip.left,
                                   clip.top, clip.right, clip.bottom));
-    if (a.thread_affinity != b.thread_affinity && a.thread_affinity && b.thread_affinity) {
-        f.push_back(what + format(" left the host thread's processors changed from 0x%lx to 0x%lx",
-                                  (unsigned long)b.thread_affinity,
-                                  (unsigned long)a.thread_affinity));
-        SetThreadAffinityMask(GetCurrentThread(), b.thread_affinity);
-    }
-    if (a.process_affinity != b.process_affinity && a.process_affinity && b.process_affinity) {
-        f.push_back(what + format(" left the process's processors changed from 0x%lx to 0x%lx",
-                                  (unsigned long)b.process_affinity,
-                                  (unsigned long)a.process_affinity));
-        SetProcessAffinityMask(GetCurrentProcess(), b.process_affinity);
-    }
     std::string quit = posted_quit();
     if (!quit.empty()) f.push_back(what + quit);
+    note_lifetime(j, b, a, what);
     if (a.cursor != b.cursor) {
         f.push_back(what + format(" left the cursor's show count at %d, not %d%s", a.cursor,
                                   b.cursor, a.cursor < 0 && b.cursor >= 0 ? ": the cursor is hidden" : ""));
         for (int n = a.cursor; n < b.cursor; ++n) ShowCursor(TRUE);
         for (int n = a.cursor; n > b.cursor; --n) ShowCursor(FALSE);
-    }
-    // Its own crash filter for as long as it is loaded is only noted; one
-    // still in place after on_exit points into a library about to go.
-    if (a.filter != b.filter && a.filter != j.host_filter && j.filter_what.empty()) {
-        j.notes.push_back(what + " put its own unhandled-exception filter in place of the host's");
-        j.filter_what = what;
     }
     if (a.environment != b.environment)
         j.notes.push_back(what + " changed the environment (" +
@@ -363,7 +398,7 @@ static CheckResult check_host_state(CheckContext& c)
         return {VERDICT_FAIL, "the host could not load it"};
     }
     j.before = loaded;
-    j.host_filter = loaded.filter;
+    j.loaded = loaded;
     after_callback("the load", 0, TRUE);
     j.notes.insert(j.notes.end(), j.findings.begin(), j.findings.end());
     j.findings.clear();
@@ -407,22 +442,20 @@ static CheckResult check_host_state(CheckContext& c)
     p->started = false;
     int callbacks = j.callbacks;
     watch_callbacks(nullptr);
-    if (exception_filter() != loaded.filter) {
-        j.findings.push_back("its own unhandled-exception filter, put in place of the host's in " +
-                             j.filter_what + ", is still there after on_exit");
-        SetUnhandledExceptionFilter(loaded.filter);
-    }
+    HostState after_exit;
+    after_exit.read();
+    judge_lifetime(j, after_exit);
     unload_plugin(p);
     judge = nullptr;
     std::string quit = posted_quit();
     if (!quit.empty()) j.findings.push_back("the unload" + quit);
     std::string notes = j.notes.empty() ? "" : " (note: " + join_capped(j.notes) + ")";
-    if (!j.findings.empty()) return {VERDICT_FAIL, join_capped(j.findings) + notes};
+    if (!j.findings.empty()) return {VERDICT_FAIL, join_capped(j.findings)};
     return {VERDICT_PASS,
-            format("%d callbacks, each leaving the error mode, current folder, thread locale and "
-                   "priority, priority class, processors, x87 and SSE control words, mouse capture, "
-                   "clipboard, cursor clip and show count as it found them, and answering 0 or 1; "
-                   "the host's exception filter back after on_exit", callbacks) + notes};
+            format("%d callbacks, each leaving the error mode, current folder, thread locale, x87 "
+                   "and SSE control words, mouse capture, clipboard, cursor clip and show count "
+                   "as it found them, no WM_QUIT, answering 0 or 1; priorities, processors and "
+                   "the exception filter the host's again after on_exit", callbacks) + notes};
 }
 
 // Before the checks that call the plug-in: what they leave changed in the
