@@ -190,6 +190,10 @@ const Fault FAULTS[] = {
      nullptr},
     // A window's DC is borrowed and counted like a GDI object made.
     {"faulty_dc", "message storm", "GDI objects held grew from ", nullptr},
+    // Menus, icons and accelerator tables count like GDI objects.
+    {"faulty_menu", "message storm",
+     "menus, icons and accelerator tables held grew from 8 to 16 over the second round of "
+     "messages", nullptr},
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},

@@ -85,6 +85,11 @@ void watch_callbacks(const CallbackWatch* watch);   // null: none
 // it is released. The clip is recorded only, never done.
 bool take_cursor_clip(RECT& rect);
 
+// Counts the menus, icons, cursors and accelerator tables the module makes
+// and destroys (user_objects.cpp); live_user_objects() those still there.
+void count_user_objects(HMODULE module);
+int live_user_objects();
+
 // What a faulting address was, when it is one of the host's read-only texts;
 // empty otherwise.
 std::string fault_address_note(const void* address);

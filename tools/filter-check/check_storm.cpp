@@ -136,6 +136,7 @@ static CheckResult check_storm(CheckContext& c)
     // What the plug-in holds after the first round may be made once and
     // kept; the second round, the same messages again, must add nothing.
     WatchTally held;
+    int user_held = 0;
     std::vector<HWND> windows;
     for (int phase = 0; phase < 2; ++phase) {
         s.with_project = phase == 0;
@@ -174,10 +175,12 @@ static CheckResult check_storm(CheckContext& c)
         settle();
         if (phase == 0) {
             held = watch_tally();
+            user_held = live_user_objects();
             windows = process_windows();
         }
     }
     WatchTally now = watch_tally();
+    int user_now = live_user_objects();
     std::string grown = new_windows(windows, "over the second round of messages");
     // The day ends the way the host ends it: the project closes, then exit.
     s.send(MSG_PROJECT_CLOSED, 0, 0);
@@ -198,6 +201,9 @@ static CheckResult check_storm(CheckContext& c)
     if (now.live_blocks > held.live_blocks)
         add_finding(findings, format("memory blocks held grew from %d to %d over the second "
                                      "round of messages", held.live_blocks, now.live_blocks));
+    if (user_now > user_held)
+        add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d "
+                                     "over the second round of messages", user_held, user_now));
     if (!grown.empty()) add_finding(findings, grown);
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
