@@ -49,6 +49,11 @@ HANDLE WINAPI load_image_a(HINSTANCE i, LPCSTR n, UINT type, int cx, int cy, UIN
     HANDLE h = LoadImageA(i, n, type, cx, cy, flags);
     return type != IMAGE_BITMAP && !(flags & LR_SHARED) ? made(h) : h;
 }
+HANDLE WINAPI load_image_w(HINSTANCE i, LPCWSTR n, UINT type, int cx, int cy, UINT flags)
+{
+    HANDLE h = LoadImageW(i, n, type, cx, cy, flags);
+    return type != IMAGE_BITMAP && !(flags & LR_SHARED) ? made(h) : h;
+}
 HACCEL WINAPI create_accelerators_a(LPACCEL a, int n) { return made(CreateAcceleratorTableA(a, n)); }
 HACCEL WINAPI create_accelerators_w(LPACCEL a, int n) { return made(CreateAcceleratorTableW(a, n)); }
 BOOL WINAPI destroy_accelerators(HACCEL a) { return gone(a, DestroyAcceleratorTable(a)); }
@@ -68,6 +73,7 @@ void count_user_objects(HMODULE module)
         {"DestroyIcon", (void*)destroy_icon},
         {"DestroyCursor", (void*)destroy_cursor},
         {"LoadImageA", (void*)load_image_a},
+        {"LoadImageW", (void*)load_image_w},
         {"CreateAcceleratorTableA", (void*)create_accelerators_a},
         {"CreateAcceleratorTableW", (void*)create_accelerators_w},
         {"DestroyAcceleratorTable", (void*)destroy_accelerators},
