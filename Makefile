@@ -11,11 +11,11 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-# The toolchain is given on the first configure only; CMake keeps it.
+# The first configure takes CMakePresets.json's (Ninja, Release, the MinGW
+# toolchain); CMake keeps it.
 configure: deps
 	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake $(BUILD) >/dev/null; else \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null; fi
+	  cmake --preset default -B $(BUILD) >/dev/null; fi
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -1,7 +1,8 @@
 # cmake -P check_release.cmake: unpacks the release archive and checks that
-# it holds the built DLLs, GUIDE.txt and SHA256SUMS and nothing else, that
-# every file is listed with a checksum that verifies, and that each DLL is
-# the one in dist/.
+# it holds README-ja.txt (first), README-en.txt, CHANGES.txt, the built DLLs
+# and SHA256SUMS and nothing else, that every file is listed with a checksum
+# that verifies, and that each DLL is the one in dist/. The texts themselves
+# are release_texts_test's, on what this unpacks.
 string(REPLACE "," ";" PLUGINS "${PLUGINS}")
 if(NOT EXISTS ${ARCHIVE})
   message(FATAL_ERROR "no archive ${ARCHIVE}")
@@ -10,7 +11,12 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(ARCHIVE_EXTRACT INPUT ${ARCHIVE} DESTINATION ${WORK})
 
-set(expected GUIDE.txt SHA256SUMS)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ARCHIVE} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed OR NOT listing MATCHES "^README-ja\\.txt\n")
+  message(FATAL_ERROR "README-ja.txt is not the archive's first file: ${listing}")
+endif()
+
+set(expected README-ja.txt README-en.txt CHANGES.txt SHA256SUMS)
 foreach(p IN LISTS PLUGINS)
   list(APPEND expected ${p}.dll)
 endforeach()
@@ -45,9 +51,5 @@ list(APPEND listed SHA256SUMS)
 list(SORT listed)
 if(NOT listed STREQUAL expected)
   message(FATAL_ERROR "SHA256SUMS lists [${listed}], expected every other file")
-endif()
-file(READ ${WORK}/GUIDE.txt guide)
-if(guide MATCHES "!\\[|<!--" OR NOT guide MATCHES "Install")
-  message(FATAL_ERROR "GUIDE.txt is not the plain-text guide")
 endif()
 message(STATUS "${ARCHIVE}: ${found}, checksums verify")

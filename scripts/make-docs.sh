@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# make-docs.sh: regenerates what the user guide takes from the built
-# plug-ins of dist/: the generated blocks of docs/guide.md (records and
-# shortcut registrations, through docgen), the pictures in docs/images/
-# (the workbench under its own X display, one screenshot cut per window)
-# and the chart of the last `make bench` (run now when there is none).
+# make-docs.sh: regenerates what the user guides take from the built
+# plug-ins of dist/: the generated blocks of docs/guide.md and
+# docs/guide.ja.md (records and shortcut registrations, through docgen),
+# the pictures in docs/images/ (the workbench under its own X display, one
+# screenshot cut per window) and the chart of the last `make bench` (run
+# now when there is none).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -58,17 +59,12 @@ EOF
 
 if [ "${1:-}" != "--inner" ]; then
   # Only the pictures need these; the build and the tests do not.
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  . "$root/scripts/packages.sh"
   need=()
   fc-list :lang=ja 2>/dev/null | grep -q . || need+=(fonts-ipafont-gothic)
   command -v import >/dev/null || need+=(imagemagick)
   command -v gnuplot >/dev/null || need+=(gnuplot-nox)
-  if [ ${#need[@]} -gt 0 ]; then
-    echo "installing: ${need[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-  fi
+  install_packages --no-install-recommends -- "${need[@]}"
   draw_bench_chart
   # A prefix of its own, so the font settings below stay out of the tests'
   # prefix, and a screen large enough for every window side by side.
@@ -100,7 +96,7 @@ wine regedit "$WINEPREFIX/fonts.reg" >/dev/null 2>&1
 wineserver -w 2>/dev/null || true
 wineserver -p >/dev/null 2>&1 || true
 
-wine build/bin/docgen.exe docs/guide.md
+wine build/bin/docgen.exe docs/guide.md docs/guide.ja.md
 
 mkdir -p docs/images
 layout="$root/build/workbench-layout.txt"

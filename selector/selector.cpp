@@ -264,7 +264,9 @@ static void toggle_frame_mark(FilterTable* table, EditHandle edit, int frame, in
 // Deletes the frames after the selection, then those before it, so the
 // second deletion still sees the numbers read first. A deletion is sent
 // only once the host took the range: otherwise its delete command would
-// take the selection itself.
+// take the selection itself. A selection reaching past the project keeps
+// the frames it has; one that names none of them, or is reversed, cuts
+// nothing.
 static void cut_out_selection(FilterTable* table, HWND window, EditHandle edit)
 {
     HostFunctions* host = table->host_functions;
@@ -273,7 +275,7 @@ static void cut_out_selection(FilterTable* table, HWND window, EditHandle edit)
     int total = host->frame_total(edit);
     int start = 0, end = 0;
     if (!host->read_selection(edit, &start, &end)) return;
-    if (!frame_inside(start, total) || !frame_inside(end, total) || start > end) return;
+    if (start > end || start >= total || end < 0) return;
     if (end + 1 < total) {
         if (!host->write_selection(edit, end + 1, total - 1)) return;
         SendMessageA(owner, WM_COMMAND, DELETE_SELECTION_COMMAND, 0);

@@ -118,18 +118,29 @@ bool pump_until(const std::function<bool()>& done, DWORD timeout_ms)
     }
 }
 
-std::string to_utf8(const char* text)
+namespace {
+
+std::string recode(const char* text, UINT from, UINT to)
 {
-    if (!text) return "(null)";
-    int wn = MultiByteToWideChar(932, 0, text, -1, nullptr, 0);
+    int wn = MultiByteToWideChar(from, 0, text, -1, nullptr, 0);
     if (wn <= 0) return text;
     std::wstring w(wn, L'\0');
-    MultiByteToWideChar(932, 0, text, -1, &w[0], wn);
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    MultiByteToWideChar(from, 0, text, -1, &w[0], wn);
+    int n = WideCharToMultiByte(to, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &out[0], n, nullptr, nullptr);
+    WideCharToMultiByte(to, 0, w.c_str(), -1, &out[0], n, nullptr, nullptr);
     if (!out.empty() && out.back() == '\0') out.pop_back();
     return out;
 }
+
+}  // namespace
+
+std::string to_utf8(const char* text)
+{
+    if (!text) return "(null)";
+    return recode(text, 932, CP_UTF8);
+}
+
+std::string to_cp932(const std::string& utf8) { return recode(utf8.c_str(), CP_UTF8, 932); }
 
 }  // namespace testhost

@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include <string>
+
 namespace testhost {
 
 std::string module_path(HMODULE module)
@@ -51,6 +53,19 @@ bool write_file(const std::string& path, const std::string& bytes)
     BOOL ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
     BOOL closed = CloseHandle(file);
     return ok && closed && written == bytes.size();
+}
+
+std::string temp_folder()
+{
+    char dir[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof dir, dir);
+    return n > 0 && n < sizeof dir ? std::string(dir, n) : std::string(".\\");
+}
+
+std::string temp_path(const std::string& name)
+{
+    std::string program = file_stem(module_path());
+    return temp_folder() + program + "_" + std::to_string(GetCurrentProcessId()) + "_" + name;
 }
 
 }  // namespace testhost

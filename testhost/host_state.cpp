@@ -24,6 +24,14 @@ Plugin* parts::plugin_of(const FilterTable* table)
     return nullptr;
 }
 
+void parts::append_new_frame(Project& p)
+{
+    Frame f = {};
+    f.identity = p.next_identity++;
+    f.picture = f.identity;
+    f.state = initial_frame_state(f.identity);
+    p.frames.push_back(f);
+}
 
 Host& host()
 {
@@ -61,14 +69,8 @@ void new_project(int frames)
     Project& p = host().project;
     p.open = true;
     p.frames.clear();
-    for (int i = 0; i < frames; ++i) {
-        Frame f = {};
-        f.identity = i;
-        f.picture = i;
-        f.state = initial_frame_state(i);
-        p.frames.push_back(f);
-    }
-    p.next_identity = frames;
+    p.next_identity = 0;
+    for (int i = 0; i < frames; ++i) parts::append_new_frame(p);
     p.current = 0;
     p.selection_start = 0;
     p.selection_end = frames > 0 ? frames - 1 : 0;
@@ -86,7 +88,10 @@ int frame_count() { return (int)host().project.frames.size(); }
 
 void set_failing(Service service, bool fail) { host().failing[service] = fail; }
 
-void log_violation(const std::string& what) { host().violations.push_back(what); }
+void log_violation(ViolationKind kind, const std::string& sentence)
+{
+    host().violations.push_back(Violation{kind, sentence});
+}
 
 std::string value_overruns(Plugin* p)
 {
@@ -108,9 +113,16 @@ std::string value_overruns(Plugin* p)
     return out;
 }
 
-std::vector<std::string> take_violations()
+void parts::check_values(Plugin* p, const char* callback)
 {
-    std::vector<std::string> out;
+    std::string overrun = value_overruns(p);
+    if (!overrun.empty())
+        log_violation(VIOLATION_VALUE_OVERRUN, std::string(callback) + " of " + to_utf8(p->table->title) + ": " + overrun);
+}
+
+std::vector<Violation> take_violations()
+{
+    std::vector<Violation> out;
     out.swap(host().violations);
     return out;
 }

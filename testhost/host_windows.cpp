@@ -14,6 +14,8 @@ namespace testhost {
 
 namespace {
 
+using namespace parts;
+
 const char MAIN_CLASS[] = "TestHostMain";
 const char SETTINGS_CLASS[] = "TestHostSettings";
 
@@ -31,13 +33,7 @@ void delete_selection()
     int end = std::min((int)p.frames.size() - 1, std::max(p.selection_start, p.selection_end));
     if (start > end) return;
     p.frames.erase(p.frames.begin() + start, p.frames.begin() + end + 1);
-    if (p.frames.empty()) {  // the host keeps at least one frame
-        Frame f = {};
-        f.identity = p.next_identity++;
-        f.picture = f.identity;
-        f.state = initial_frame_state(f.identity);
-        p.frames.push_back(f);
-    }
+    if (p.frames.empty()) append_new_frame(p);   // the host keeps at least one frame
     int last = (int)p.frames.size() - 1;
     p.selection_start = p.selection_end = std::min(start, last);
     p.current = std::min(p.current, last);
@@ -76,7 +72,7 @@ LRESULT deliver(Plugin* p, HWND window, UINT message, WPARAM wparam, LPARAM lpar
     if (!p->table->on_window_message) return 0;
     LRESULT r = 0;
     PluginCall call = {"on_window_message", p->table->title, true, message, wparam, lparam};
-    guarded(call, [&] {
+    parts::run_guarded(p, call, [&] {
         r = p->table->on_window_message(window, message, wparam, lparam, edit_handle(), p->table);
     });
     p->last_result = r;
@@ -106,8 +102,6 @@ void parts::show_values(Plugin* p)
 }
 
 namespace {
-
-using namespace parts;
 
 // Which real checkbox (not a push button) a control id belongs to, or -1.
 int real_checkbox(Plugin* p, int id)
@@ -263,6 +257,5 @@ bool parts::build_settings_window(Plugin* p, const LoadOptions& options)
     if (options.show) ShowWindow(p->window, SW_SHOWNOACTIVATE);
     return true;
 }
-
 
 }  // namespace testhost

@@ -5,9 +5,46 @@
 
 #include "fault_guard.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 
 namespace testhost {
+
+namespace {
+
+std::string describe(const PluginCall& call)
+{
+    std::string s = call.callback ? call.callback : "a call";
+    if (call.has_message) {
+        char name[32], buf[96];
+        snprintf(buf, sizeof buf, "(%s, wparam 0x%lx, lparam 0x%lx)",
+                 message_name(call.message, name, sizeof name), (unsigned long)call.wparam,
+                 (unsigned long)call.lparam);
+        s += buf;
+    }
+    if (call.plugin) s += std::string(" of ") + to_utf8(call.plugin);
+    return s;
+}
+
+void report_fault(const PluginFault& fault)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, "fault 0x%08lx at %p in ", (unsigned long)fault.code, fault.address);
+    std::string where = fault.call ? describe(*fault.call) : "plug-in code dispatched by the system";
+    log_violation(VIOLATION_FAULT, buf + where);
+}
+
+bool is_plugin_module(HMODULE module)
+{
+    for (Plugin* p : host().plugins)
+        if (p->module == module) return true;
+    return false;
+}
+
+}  // namespace
+
+void install_fault_guard() { start_fault_guard(FaultGuardHost{report_fault, is_plugin_module}); }
 
 std::string plugin_dir()
 {
@@ -20,6 +57,23 @@ std::string plugin_dir()
     }
     // Default: build/bin/prog.exe beside dist/ of the source tree.
     return exe_folder() + "..\\..\\dist\\";
+}
+
+std::vector<std::string> built_plugins()
+{
+    char buf[512] = "";
+    DWORD n = GetEnvironmentVariableA("BUILT_PLUGINS", buf, sizeof buf);
+    std::vector<std::string> out;
+    std::string list(buf, n < sizeof buf ? n : 0);
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos) comma = list.size();
+        if (comma > at) out.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::string plugin_path(const char* name) { return plugin_dir() + name + ".dll"; }
@@ -97,7 +151,7 @@ BOOL call_on_init(Plugin* p)
 {
     if (!p->table->on_init) return p->init_result = TRUE;
     BOOL r = FALSE;
-    guarded(PluginCall{"on_init", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_init", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_init(p->table); });
     return p->init_result = r;
 }
@@ -106,7 +160,7 @@ BOOL call_on_exit(Plugin* p)
 {
     if (!p->table->on_exit) return TRUE;
     BOOL r = FALSE;
-    guarded(PluginCall{"on_exit", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_exit", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_exit(p->table); });
     return r;
 }
@@ -114,7 +168,7 @@ BOOL call_on_exit(Plugin* p)
 BOOL call_on_process(Plugin* p, FrameBuffers* frame)
 {
     BOOL r = FALSE;
-    guarded(PluginCall{"on_process", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_process", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_process(p->table, frame); });
     return r;
 }
@@ -122,7 +176,7 @@ BOOL call_on_process(Plugin* p, FrameBuffers* frame)
 BOOL call_on_save_end(Plugin* p)
 {
     BOOL r = FALSE;
-    guarded(PluginCall{"on_save_end", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_save_end", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_save_end(p->table, edit_handle()); });
     return r;
 }
@@ -130,7 +184,7 @@ BOOL call_on_save_end(Plugin* p)
 BOOL call_on_project_load(Plugin* p, void* data, int32_t size)
 {
     BOOL r = FALSE;
-    guarded(PluginCall{"on_project_load", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_project_load", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_project_load(p->table, edit_handle(), data, size); });
     return r;
 }
@@ -138,7 +192,7 @@ BOOL call_on_project_load(Plugin* p, void* data, int32_t size)
 BOOL call_on_project_save(Plugin* p, void* data, int32_t* size)
 {
     BOOL r = FALSE;
-    guarded(PluginCall{"on_project_save", p->table->title, false, 0, 0, 0},
+    parts::run_guarded(p, PluginCall{"on_project_save", p->table->title, false, 0, 0, 0},
             [&] { r = p->table->on_project_save(p->table, edit_handle(), data, size); });
     return r;
 }

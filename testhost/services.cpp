@@ -39,7 +39,8 @@ bool enter(Service service, std::initializer_list<int> args, std::initializer_li
     for (int f : frames)
         if (!inside(f)) {
             call.frame_outside = true;
-            log_violation(std::string(service_name(service)) + " named frame " +
+            log_violation(VIOLATION_FRAME_OUTSIDE,
+                          std::string(service_name(service)) + " named frame " +
                           std::to_string(f) + " of a project of " +
                           std::to_string(call.frames_at_call) + " frames");
         }
@@ -60,7 +61,7 @@ bool enter_edit(Service service, EditHandle edit, std::initializer_list<int> arg
         char buf[96];
         snprintf(buf, sizeof buf, "%s got %s edit handle %p", service_name(service),
                  edit ? "a foreign" : "a null", edit);
-        log_violation(buf);
+        log_violation(VIOLATION_FOREIGN_EDIT_HANDLE, buf);
     }
     return enter(service, args, frames);
 }
@@ -76,7 +77,6 @@ std::string setting_key(const FilterTable* table, const char* key)
     k += key ? key : "";
     return k;
 }
-
 
 // --- Host services ------------------------------------------------------------
 // A careless host leaves plausible values in the caller's record when it
@@ -119,13 +119,7 @@ int svc_set_frame_total(EditHandle edit, int count)
     if (host().frames_granted >= 0 && count > (int)p.frames.size() + host().frames_granted)
         count = (int)p.frames.size() + host().frames_granted;
     while ((int)p.frames.size() > count) p.frames.pop_back();
-    while ((int)p.frames.size() < count) {
-        Frame f = {};
-        f.identity = p.next_identity++;
-        f.picture = f.identity;
-        f.state = initial_frame_state(f.identity);
-        p.frames.push_back(f);
-    }
+    while ((int)p.frames.size() < count) append_new_frame(p);
     int last = count - 1;
     p.current = std::min(p.current, last);
     p.selection_start = std::min(p.selection_start, last);
@@ -184,7 +178,7 @@ int svc_write_frame_state(EditHandle edit, int frame, FrameState* status)
             snprintf(buf, sizeof buf,
                      "write_frame_state of frame %d changed word 0x%02x from 0x%08x to 0x%08x",
                      frame, w * 4, (unsigned)was[w], (unsigned)now[w]);
-            log_violation(buf);
+            log_violation(VIOLATION_STATUS_REWRITTEN, buf);
         }
     }
     stored = *status;

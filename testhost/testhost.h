@@ -51,6 +51,24 @@ struct Frame {
     FrameState state;
 };
 
+// What a plug-in did against the host's contract, by kind, so that whoever
+// sorts violations sorts them by what happened and never by their wording.
+enum ViolationKind {
+    VIOLATION_FRAME_OUTSIDE,         // a frame number outside the project named to the host
+    VIOLATION_FOREIGN_EDIT_HANDLE,   // not the edit handle the host lent (null included)
+    VIOLATION_STATUS_REWRITTEN,      // a status written back with more than the mark changed
+    VIOLATION_FAULT,                 // a processor fault in the plug-in's code
+    VIOLATION_VALUE_OVERRUN,         // a write past slider_values or checkbox_values
+    VIOLATION_MESSAGE_BOX,           // a message box shown
+    VIOLATION_ENDLESS_RECURSION,     // on_window_message nested within itself without end
+    VIOLATION_TIMELINE_INPUT,        // input the timeline component cannot take (a scroll without its bar)
+};
+
+struct Violation {
+    ViolationKind kind;
+    std::string sentence;   // what happened, with the values seen
+};
+
 struct LoggedCall {
     Service service;
     int args[3];
@@ -166,11 +184,9 @@ struct Host {
     // took the new state (true), or before (false).
     bool checkbox_values_before_command = true;
 
-    // What the host saw a plug-in do against its contract: a foreign or null
-    // edit handle, a frame outside the project, a status written back with
-    // other bits changed, a fault inside a callback. Every test that runs a
-    // plug-in fails on any of them (tests/test_main.cpp).
-    std::vector<std::string> violations;
+    // What the host saw a plug-in do against its contract. Every test that
+    // runs a plug-in fails on any of them (tests/test_main.cpp).
+    std::vector<Violation> violations;
 };
 
 Host& host();
@@ -184,13 +200,13 @@ void close_project();
 int frame_count();
 void set_failing(Service service, bool fail = true);
 void clear_log();
-void log_violation(const std::string& what);
+void log_violation(ViolationKind kind, const std::string& sentence);
 const int VALUE_GUARD_WORDS = 4;
 const int32_t VALUE_GUARD = 0x5A5A0F0F;
 // "slider_values[1] (one past its 1 entries) was set to 10", for each value
 // array the plug-in wrote past; the guard words are put back. Empty if none.
 std::string value_overruns(Plugin* p);
-std::vector<std::string> take_violations();   // and forget them
+std::vector<Violation> take_violations();   // and forget them
 std::vector<LoggedCall> calls_of(Service service);
 void add_filter(FilterTable* table);      // puts a record into the host's filter list
 void remove_filter(FilterTable* table);
@@ -208,6 +224,9 @@ std::vector<int16_t> frame_audio(int frame);
 // Loading.
 std::string plugin_dir();                 // where the built DLLs are
 std::string plugin_path(const char* name);  // plugin_dir() + name + ".dll"
+// The plug-ins the build made, sorted: the names in BUILT_PLUGINS, which
+// ctest sets; none when it is not set.
+std::vector<std::string> built_plugins();
 // Paths of the *.dll files of a folder (not folders named so), sorted.
 std::vector<std::string> plugin_files(const std::string& dir);
 Plugin* load_plugin(const std::string& path, const LoadOptions& options = LoadOptions());
@@ -218,6 +237,8 @@ void unload_plugin(Plugin* plugin);       // on_exit, window destroyed, FreeLibr
 std::vector<HWND> host_made_controls(const Plugin* plugin);
 
 // The callbacks, called as the host calls them, inside the fault guard.
+// The test programs start the guard, reporting its faults as violations.
+void install_fault_guard();
 BOOL call_on_init(Plugin* plugin);        // also keeps init_result
 BOOL call_on_exit(Plugin* plugin);
 BOOL call_on_process(Plugin* plugin, FrameBuffers* frame);
@@ -242,5 +263,7 @@ bool pump_until(const std::function<bool()>& done, DWORD timeout_ms);
 
 // Texts: the test sources hold CP932 bytes; print them readably.
 std::string to_utf8(const char* cp932);
+// And back: UTF-8 (the docs, the release texts) as the plug-ins' CP932.
+std::string to_cp932(const std::string& utf8);
 
 }  // namespace testhost

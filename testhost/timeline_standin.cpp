@@ -190,7 +190,15 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         }
         return 0;
     case WM_VSCROLL:
-        if ((HWND)lparam != t.scroll_bars[1]) return 0;
+        if ((HWND)lparam != t.scroll_bars[1]) {
+            // The component scrolls its layers by that bar only; a scroll
+            // from anything else (no bar yet) would be lost unseen.
+            char what[128];
+            snprintf(what, sizeof what, "the timeline got WM_VSCROLL code %u from %s, not its layer scroll bar",
+                     (unsigned)LOWORD(wparam), lparam ? "another window" : "no scroll bar");
+            log_violation(VIOLATION_TIMELINE_INPUT, what);
+            return 0;
+        }
         // The layer list follows the position the message carries; the bar
         // stays where the sender left it.
         t.scrolls.push_back({LOWORD(wparam), HIWORD(wparam),

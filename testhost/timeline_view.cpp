@@ -1,7 +1,7 @@
 #include "timeline_view.h"
 
 #include "testhost.h"
-#include "window_picture.h"
+#include "paint.h"
 
 namespace testhost {
 

@@ -1,7 +1,6 @@
 // Entry point of every test program: GoogleTest over the test host.
 #include <gtest/gtest.h>
 
-#include "fault_guard.h"
 #include "testhost.h"
 
 #include <stdio.h>
@@ -29,13 +28,13 @@ LONG WINAPI report_fault(EXCEPTION_POINTERS* info)
 class ViolationCheck : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override
     {
-        for (const std::string& v : testhost::take_violations())
-            ADD_FAILURE() << "the host saw, before this test: " << v;
+        for (const testhost::Violation& v : testhost::take_violations())
+            ADD_FAILURE() << "the host saw, before this test: " << v.sentence;
     }
     void OnTestEnd(const testing::TestInfo&) override
     {
-        for (const std::string& v : testhost::take_violations())
-            ADD_FAILURE() << "the host saw: " << v;
+        for (const testhost::Violation& v : testhost::take_violations())
+            ADD_FAILURE() << "the host saw: " << v.sentence;
     }
 };
 
@@ -50,7 +49,8 @@ int main(int argc, char** argv)
     // Appended last, it hears of a test's end before the printer does.
     testing::UnitTest::GetInstance()->listeners().Append(new ViolationCheck);
     int failed = RUN_ALL_TESTS();
-    std::vector<std::string> late = testhost::take_violations();
-    for (const std::string& v : late) fprintf(stderr, "the host saw, after the last test: %s\n", v.c_str());
+    std::vector<testhost::Violation> late = testhost::take_violations();
+    for (const testhost::Violation& v : late)
+        fprintf(stderr, "the host saw, after the last test: %s\n", v.sentence.c_str());
     return failed || !late.empty() ? 1 : 0;
 }

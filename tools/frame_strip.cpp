@@ -1,6 +1,6 @@
 #include "frame_strip.h"
 
-#include "window_picture.h"
+#include "paint.h"
 
 #include <stdlib.h>
 

@@ -39,6 +39,16 @@ std::string fill_generated_blocks(const std::string& text, const std::map<std::s
     return out + text.substr(at);
 }
 
+std::string generated_block(const std::string& text, const std::string& name)
+{
+    size_t start = text.find(BLOCK_START + name + " -->");
+    if (start == std::string::npos) return "";
+    size_t body = text.find('\n', start);
+    size_t end = body == std::string::npos ? body : text.find(BLOCK_END, body);
+    if (end == std::string::npos) return "";
+    return text.substr(body + 1, end - body - 1);
+}
+
 std::vector<std::string> blocks_missing(const std::string& text, const std::map<std::string, std::string>& bodies)
 {
     std::vector<std::string> missing;
@@ -78,51 +88,104 @@ std::string version_of(const FilterTable* t)
     return info.substr(at + 5, end == std::string::npos ? std::string::npos : end - at - 5);
 }
 
+// The words of each guide around the plug-ins' own texts and numbers, CP932
+// like every text here; the guides are UTF-8.
+struct GuideWords {
+    const char* overview_header;
+    const char* picture;        // after the title in a picture's text
+    // "Shown as **title** (`file.dll`, version V)." in four pieces.
+    const char* shown[4];
+    const char* slider_header;
+    const char* button_header;
+    const char* checkbox_header;
+    const char* shortcut_header;
+    const char* nothing_of_its_own;
+    const char* no_shortcuts;
+    const char* not_started;
+    const char* full_stop;
+};
+
+const GuideWords ENGLISH = {
+    "| File | Name in the host | Version |\n|---|---|---|\n",
+    ": the settings window",
+    {"Shown in the host as **", "** (`", ".dll`, version ", ").\n\n"},
+    "| Slider | Starts at | Lowest | Highest |\n|---|---|---|---|\n",
+    "| Button |\n|---|\n",
+    "| Checkbox | Starts |\n|---|---|\n",
+    "| Shortcut command | Default keys |\n|---|---|\n",
+    "No sliders or buttons of its own.\n\n",
+    "Registers no shortcut commands",
+    " (it did not start in this test host)",
+    ".\n",
+};
+
+const GuideWords JAPANESE = {
+    "| ファイル | 本体での名前 | バージョン |\n|---|---|---|\n",
+    "の設定ウィンドウ",
+    {"本体では「", "」と表示されます（`", ".dll`、バージョン ", "）。\n\n"},
+    "| スライダー | 初期値 | 最小 | 最大 |\n|---|---|---|---|\n",
+    "| ボタン |\n|---|\n",
+    "| チェックボックス | 初期状態 |\n|---|---|\n",
+    "| ショートカットのコマンド | 初期のキー |\n|---|---|\n",
+    "スライダーもボタンもありません。\n\n",
+    "ショートカットは登録しません",
+    "（このテスト用ホストでは起動しませんでした）",
+    "。\n",
+};
+
+const GuideWords& words(GuideLanguage language) { return language == GuideLanguage::japanese ? JAPANESE : ENGLISH; }
+
 }  // namespace
 
-std::string guide_overview(const std::vector<Plugin*>& plugins)
+GuideLanguage guide_language(const std::string& path)
 {
-    std::string out = "| File | Name in the host | Version |\n|---|---|---|\n";
+    const std::string suffix = ".ja.md";
+    return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0
+               ? GuideLanguage::japanese
+               : GuideLanguage::english;
+}
+
+std::string guide_overview(const std::vector<Plugin*>& plugins, GuideLanguage language)
+{
+    std::string out = to_utf8(words(language).overview_header);
     for (Plugin* p : plugins)
         out += "| `" + file_stem(p->path) + ".dll` | " + cell(p->table->title) + " | " +
                version_of(p->table) + " |\n";
     return out;
 }
 
-std::string guide_section(const Plugin* p)
+std::string guide_section(const Plugin* p, GuideLanguage language)
 {
+    const GuideWords& w = words(language);
     const FilterTable* t = p->table;
     std::string stem = file_stem(p->path);
-    std::string out = "![" + cell(t->title) + ": the settings window](images/" + stem + ".png)\n\n";
-    out += "Shown in the host as **" + cell(t->title) + "** (`" + stem + ".dll`, version " +
-           version_of(t) + ").\n\n";
+    std::string out = "![" + cell(t->title) + to_utf8(w.picture) + "](images/" + stem + ".png)\n\n";
+    out += to_utf8(w.shown[0]) + cell(t->title) + to_utf8(w.shown[1]) + stem + to_utf8(w.shown[2]) +
+           version_of(t) + to_utf8(w.shown[3]);
     if (t->slider_count > 0) {
-        out += "| Slider | Starts at | Range |\n|---|---|---|\n";
+        out += to_utf8(w.slider_header);
         for (int n = 0; n < t->slider_count; ++n)
             out += "| " + cell(t->slider_names[n]) + " | " + number(t->slider_defaults[n]) + " | " +
-                   number(t->slider_minimums[n]) + " to " + number(t->slider_maximums[n]) + " |\n";
+                   number(t->slider_minimums[n]) + " | " + number(t->slider_maximums[n]) + " |\n";
         out += "\n";
     }
     std::string buttons, boxes;
     for (int n = 0; n < t->checkbox_count; ++n) {
-        std::string name = "\"" + cell(t->checkbox_names[n]) + "\"";
-        if (t->checkbox_defaults[n] == -1) {
-            buttons += (buttons.empty() ? "" : ", ") + name;
-        } else {
-            boxes += (boxes.empty() ? "" : ", ") + name +
-                     (t->checkbox_defaults[n] ? " (ticked)" : " (clear)");
-        }
+        if (t->checkbox_defaults[n] == -1)
+            buttons += "| " + cell(t->checkbox_names[n]) + " |\n";
+        else
+            boxes += "| " + cell(t->checkbox_names[n]) + " | " + (t->checkbox_defaults[n] ? "ON" : "OFF") + " |\n";
     }
-    if (!buttons.empty()) out += "Buttons: " + buttons + ".\n\n";
-    if (!boxes.empty()) out += "Checkboxes: " + boxes + ".\n\n";
-    if (t->slider_count <= 0 && t->checkbox_count <= 0) out += "No sliders or buttons of its own.\n\n";
+    if (!buttons.empty()) out += to_utf8(w.button_header) + buttons + "\n";
+    if (!boxes.empty()) out += to_utf8(w.checkbox_header) + boxes + "\n";
+    if (t->slider_count <= 0 && t->checkbox_count <= 0) out += to_utf8(w.nothing_of_its_own);
     std::vector<Shortcut> shortcuts = shortcuts_of(t);
     if (shortcuts.empty()) {
-        out += "Registers no shortcut commands";
-        if (t->on_init && !p->init_result) out += " (it did not start in this test host)";
-        out += ".\n";
+        out += to_utf8(w.no_shortcuts);
+        if (t->on_init && !p->init_result) out += to_utf8(w.not_started);
+        out += to_utf8(w.full_stop);
     } else {
-        out += "| Shortcut command | Default keys |\n|---|---|\n";
+        out += to_utf8(w.shortcut_header);
         for (const Shortcut& s : shortcuts)
             out += "| " + cell(s.name.c_str()) + " | " + shortcut_keys(s.key, s.modifiers) + " |\n";
     }

@@ -96,24 +96,32 @@ void mouse(UINT message, WPARAM keys, int frame)
 }  // namespace
 
 const WorkbenchCase WORKBENCH_CASES[] = {
-    {"scene", "Pressed \"Scene 3\" in シーン切替: the timeline's header reads Scene 3.", true, nothing,
-     switch_scene},
+    {"scene", "Pressed \"Scene 3\" in シーン切替: the timeline's header reads Scene 3.",
+     "シーン切替の「Scene 3」を押すと、タイムラインの見出しが Scene 3 になります。", true, nothing, switch_scene},
     {"zoom", "Pressed \"拡大率9\" in タイムライン拡大率: the zoom goes from 13 to 26 and the ruler's ticks spread.",
-     true, nothing, zoom_preset},
+     "タイムライン拡大率の「拡大率9」を押すと、拡大率が 13 から 26 になり、目盛りの間隔が広がります。", true,
+     nothing, zoom_preset},
     {"layers",
      "Ticked only \"02\" and \"03\" in レイヤー表示切替, then pressed \"表示切替\": layers 2 and 3 are hidden.",
+     "レイヤー表示切替で「02」と「03」だけにチェックを入れて「表示切替」を押すと、レイヤー 2 と 3 が非表示になります。",
      true, tick_layers_2_and_3, toggle_layers},
     {"cut",
      "Dragged over frames 10 to 19 of 100, then pressed \"切り抜き\" in 選択範囲編集: frames 10 to 19 are all "
      "that is left.",
+     "100 フレームのうち 10～19 をドラッグして選択し、選択範囲編集の「切り抜き」を押すと、フレーム 10～19 "
+     "だけが残ります。",
      false, select_10_to_19, cut_out},
     {"insert",
      "Dragged over frames 10 to 14, clicked frame 3, then pressed \"選択範囲のフレームを挿入\" in 編集＋: "
      "copies of 10 to 14 stand before the old frame 3.",
+     "フレーム 10～14 をドラッグして選択し、フレーム 3 をクリックしてから編集＋の「選択範囲のフレームを挿入」"
+     "を押すと、元のフレーム 3 の前に 10～14 のコピーが入ります。",
      false, select_10_to_14_at_3, insert_frames},
     {"copy",
      "Dragged over frames 10 to 20, clicked frame 4, then pressed \"選択終了フレームまで画像をコピー\" in "
      "編集＋: frames 5 to 20 show frame 4's picture.",
+     "フレーム 10～20 をドラッグして選択し、フレーム 4 をクリックしてから編集＋の"
+     "「選択終了フレームまで画像をコピー」を押すと、フレーム 5～20 がフレーム 4 の画像になります。",
      false, select_10_to_20_at_4, copy_to_end},
 };
 const int WORKBENCH_CASE_COUNT = sizeof WORKBENCH_CASES / sizeof WORKBENCH_CASES[0];
@@ -139,12 +147,13 @@ void drag_tiles(int from, int to)
     mouse(WM_LBUTTONUP, 0, to);
 }
 
-std::string guide_cases()
+std::string guide_cases(GuideLanguage language)
 {
+    bool japanese = language == GuideLanguage::japanese;
     std::string out;
     for (const WorkbenchCase& c : WORKBENCH_CASES)
-        out += std::string("![") + c.name + ": before and after](images/case-" + c.name + ".png)\n\n" +
-               to_utf8(c.pressed) + "\n\n";
+        out += std::string("![") + c.name + (japanese ? to_utf8(": 押す前と押した後") : ": before and after") +
+               "](images/case-" + c.name + ".png)\n\n" + to_utf8(japanese ? c.pressed_ja : c.pressed) + "\n\n";
     return out;
 }
 

@@ -3,6 +3,7 @@
 // (a click on a plug-in's button, a click or a drag in the frame strip).
 #pragma once
 
+#include "guide_writer.h"
 #include "testhost.h"
 
 #include <string>
@@ -17,7 +18,8 @@ struct CaseBench {
 
 struct WorkbenchCase {
     const char* name;      // the picture: images/case-NAME.png
-    const char* pressed;   // one line: what the user did, CP932
+    const char* pressed;   // one line: what the user did and saw, CP932
+    const char* pressed_ja;  // the same in Japanese
     bool on_timeline;      // the picture shows the timeline, else the frame strip
     void (*prepare)(const CaseBench& bench);
     void (*act)(const CaseBench& bench);
@@ -32,6 +34,6 @@ void click_tile(int frame);
 void drag_tiles(int from, int to);
 
 // The guide's block of the cases: per case its picture and its line.
-std::string guide_cases();
+std::string guide_cases(GuideLanguage language);
 
 }  // namespace testhost

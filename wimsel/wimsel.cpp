@@ -44,6 +44,7 @@ struct PreviewPlayer {
     int32_t block_align;
     DWORD capacity;   // bytes of sound each buffer can hold
     BOOL queued[2];   // written and its completion notice not yet taken
+    BOOL closing;     // stopped, but the device still holds a buffer
 };
 
 static PreviewPlayer* player = nullptr;
@@ -56,7 +57,7 @@ static void take_finished_buffer(FilterTable* table, EditHandle edit, WPARAM dev
 static void queue_next_frame(FilterTable* table, EditHandle edit, HWAVEOUT device, WAVEHDR* header);
 static PreviewPlayer* open_player(int channels, int rate, int first, int count, HWND window);
 static WAVEHDR* make_buffer(HWAVEOUT device, DWORD capacity, PreviewPlayer* owner);
-static void close_player(PreviewPlayer** slot);
+static BOOL close_player(PreviewPlayer** slot);
 
 static BOOL on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                               EditHandle edit, FilterTable* table)
@@ -108,7 +109,7 @@ static void toggle_playback(FilterTable* table, EditHandle edit)
         return;
     }
     player = open_player(info.channel_count, info.sample_rate, current, count, table->window);
-    if (!player) return;
+    if (!player) return;   // a closing one queues nothing
     queue_next_frame(table, edit, player->device, player->buffers[0]);
     queue_next_frame(table, edit, player->device, player->buffers[1]);
 }
@@ -116,17 +117,21 @@ static void toggle_playback(FilterTable* table, EditHandle edit)
 static void stop_playback(FilterTable* table)
 {
     if (!player) return;
-    close_player(&player);
-    SetWindowTextA(table->window, table->title);
+    if (close_player(&player)) SetWindowTextA(table->window, table->title);
 }
 
 // Stopping resets the device, and its notices arrive afterwards; a new
 // playback may get the same device handle and buffer addresses. So a notice
 // counts only for one of our buffers that we queued and the device is done
-// with.
+// with. A stop the device did not let finish is finished by the notice of
+// a buffer it hands back.
 static void take_finished_buffer(FilterTable* table, EditHandle edit, WPARAM device, LPARAM header)
 {
     if ((HWAVEOUT)device != player->device) return;
+    if (player->closing) {
+        stop_playback(table);
+        return;
+    }
     for (int i = 0; i < 2; ++i) {
         WAVEHDR* buffer = player->buffers[i];
         if (!buffer || (LPARAM)buffer != header || !player->queued[i]) continue;
@@ -141,7 +146,7 @@ static void queue_next_frame(FilterTable* table, EditHandle edit, HWAVEOUT devic
 {
     if (!player || !header) return;
     PreviewPlayer* p = (PreviewPlayer*)header->dwUser;
-    if (p != player) return;
+    if (p != player || p->closing) return;
     HostFunctions* host = table->host_functions;
     int next = p->last_frame + 1;
     // The project may have shrunk since the start: never name a frame it lacks.
@@ -190,8 +195,9 @@ static PreviewPlayer* open_player(int channels, int rate, int first, int count, 
     for (int i = 0; i < 2; ++i) {
         p->buffers[i] = make_buffer(p->device, p->capacity, p);
         if (!p->buffers[i]) {
+            // What cannot be released yet stays the player, to be stopped.
             close_player(&p);
-            return nullptr;
+            return p;
         }
     }
     p->last_frame = first;
@@ -220,20 +226,31 @@ static WAVEHDR* make_buffer(HWAVEOUT device, DWORD capacity, PreviewPlayer* owne
     return header;
 }
 
-static void close_player(PreviewPlayer** slot)
+// A block is freed only once the device let go of it: a reset can fail and
+// leave a buffer queued. Each reset gives every buffer still kept another
+// try. Whatever cannot be released stays in the player, which takes no more
+// frames and is closed by the next stop or a buffer's notice. True when all
+// is released.
+static BOOL close_player(PreviewPlayer** slot)
 {
-    if (!slot || !*slot) return;
+    if (!slot || !*slot) return TRUE;
     PreviewPlayer* p = *slot;
     if (p->device) {
+        p->closing = TRUE;
         for (int i = 0; i < 2; ++i) {
-            WAVEHDR* header = p->buffers[i];
-            if (!header) continue;
+            if (!p->buffers[i]) continue;
             waveOutReset(p->device);
-            waveOutUnprepareHeader(p->device, header, HEADER_BYTES);
-            VirtualFree(header, 0, MEM_RELEASE);
+            for (int j = 0; j <= i; ++j) {
+                WAVEHDR* header = p->buffers[j];
+                if (!header || waveOutUnprepareHeader(p->device, header, HEADER_BYTES) != MMSYSERR_NOERROR)
+                    continue;
+                VirtualFree(header, 0, MEM_RELEASE);
+                p->buffers[j] = nullptr;
+            }
         }
-        waveOutClose(p->device);
+        if (p->buffers[0] || p->buffers[1] || waveOutClose(p->device) != MMSYSERR_NOERROR) return FALSE;
     }
     GlobalFree(p);
     *slot = nullptr;
+    return TRUE;
 }

@@ -1,10 +1,8 @@
 #include "fault_guard.h"
 
-#include "testhost.h"
+#include "../../host/filter.h"
 
 #include <stdio.h>
-
-#include <string>
 
 namespace testhost {
 
@@ -29,6 +27,7 @@ struct Guard {
 };
 
 bool installed = false;
+FaultGuardHost reporting = {};
 DWORD guard_thread = 0;
 Guard* innermost = nullptr;
 Guard* faulted = nullptr;   // survives RtlUnwind's clobbered registers
@@ -64,27 +63,6 @@ bool is_fault(DWORD code)
     return false;
 }
 
-std::string describe(const PluginCall& call)
-{
-    std::string s = call.callback ? call.callback : "a call";
-    if (call.has_message) {
-        char name[32], buf[96];
-        snprintf(buf, sizeof buf, "(%s, wparam 0x%lx, lparam 0x%lx)",
-                 message_name(call.message, name, sizeof name), (unsigned long)call.wparam,
-                 (unsigned long)call.lparam);
-        s += buf;
-    }
-    if (call.plugin) s += std::string(" of ") + to_utf8(call.plugin);
-    return s;
-}
-
-void log_fault(DWORD code, void* address, const std::string& where)
-{
-    char buf[64];
-    snprintf(buf, sizeof buf, "fault 0x%08lx at %p in ", (unsigned long)code, address);
-    log_violation(buf + where);
-}
-
 // The handler of a guard's frame: reached for an exception that nothing
 // inside the plug-in call handled, before the dispatch around the call
 // (Wine's, which would swallow it) sees it.
@@ -106,25 +84,33 @@ EXCEPTION_DISPOSITION __cdecl on_frame_exception(EXCEPTION_RECORD* record, void*
 bool in_plugin_module(void* address)
 {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            (LPCSTR)address, &module))
-        return false;
-    for (Plugin* p : host().plugins)
-        if (p->module == module) return true;
-    return false;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              (LPCSTR)address, &module) &&
+           reporting.is_plugin_module(module);
 }
 
 // Faults in a plug-in's code that no guarded call surrounds (a window
 // procedure or timer procedure of its own that the system dispatched) are
-// logged as they happen; the exception then goes its way.
+// reported as they happen; the exception then goes its way.
 LONG CALLBACK on_first_chance(EXCEPTION_POINTERS* info)
 {
     const EXCEPTION_RECORD* r = info->ExceptionRecord;
     if (!is_fault(r->ExceptionCode) || GetCurrentThreadId() != guard_thread) return EXCEPTION_CONTINUE_SEARCH;
     if (!innermost && in_plugin_module(r->ExceptionAddress))
-        log_fault(r->ExceptionCode, r->ExceptionAddress, "plug-in code dispatched by the system");
+        reporting.report(PluginFault{r->ExceptionCode, r->ExceptionAddress, nullptr});
     return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A plug-in's locals start as plausible garbage rather than as what the
+// host's last call left there (mostly zeros): a record that a service did
+// not write, read as if it had, then shows. 2 in every word is a small
+// count, frame number, size or rate.
+__attribute__((noinline)) void paint_stack_below()
+{
+    DWORD words[2048];
+    for (DWORD& w : words) w = 2;
+    __asm__ volatile("" : : "r"(words) : "memory");   // the stores stay
 }
 
 }  // namespace
@@ -145,6 +131,7 @@ __attribute__((noinline)) bool guarded_call(const PluginCall& call, void (*run)(
     if (__builtin_setjmp(g.jump) == 0) {
         set_chain_head(&g.registration);
         innermost = &g;
+        paint_stack_below();
         run(argument);
         set_chain_head(g.registration.previous);
         innermost = g.outer;
@@ -154,12 +141,13 @@ __attribute__((noinline)) bool guarded_call(const PluginCall& call, void (*run)(
     faulted = nullptr;
     set_chain_head(f->registration.previous);
     innermost = f->outer;
-    log_fault(f->code, f->address, describe(f->call));
+    reporting.report(PluginFault{f->code, f->address, &f->call});
     return false;
 }
 
-void install_fault_guard()
+void start_fault_guard(const FaultGuardHost& host)
 {
+    reporting = host;
     if (installed) return;
     guard_thread = GetCurrentThreadId();
     AddVectoredExceptionHandler(1, on_first_chance);

@@ -23,8 +23,6 @@ void note_gdi_gone(HGDIOBJ object)
     if (gdi_objects && gdi_objects->erase(object)) --tally.live_gdi_objects;
 }
 
-// --- GDI ----------------------------------------------------------------------
-
 HFONT WINAPI hook_CreateFontA(int h, int w, int esc, int orient, int weight, DWORD italic,
                               DWORD underline, DWORD strike, DWORD charset, DWORD precision,
                               DWORD clip, DWORD quality, DWORD pitch, LPCSTR face)

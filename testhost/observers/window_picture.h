@@ -19,9 +19,6 @@ struct ClientPicture {
     COLORREF at(int x, int y) const;
 };
 
-// A solid rectangle, as the stand-in and the workbench draw their boxes.
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
-
 // Empty (width 0) when the bitmap could not be made.
 ClientPicture print_client(HWND window);
 

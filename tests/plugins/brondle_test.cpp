@@ -2,6 +2,7 @@
 // told apart by identity, and the picture copies, told apart by picture.
 #include <gtest/gtest.h>
 
+#include "contract_rows.h"
 #include "project_view.h"
 #include "testhost.h"
 
@@ -13,12 +14,16 @@ using namespace testhost;
 
 namespace {
 
+const char* const NAME = "brondle";
+std::string command(int id) { return control_name(NAME, id); }
+
+// The buttons, in record order; traces name them as the record does.
 const int INSERT = CHECKBOX_ID_BASE, STEP_FORWARD = CHECKBOX_ID_BASE + 1, STEP_BACKWARD = CHECKBOX_ID_BASE + 2;
 const int COPY_TO_END = CHECKBOX_ID_BASE + 3, COPY_TO_START = CHECKBOX_ID_BASE + 4;
 
 class Brondle : public testing::Test {
 protected:
-    static void SetUpTestSuite() { plugin = load_named("brondle"); }
+    static void SetUpTestSuite() { plugin = load_named(NAME); }
     static void TearDownTestSuite()
     {
         unload_plugin(plugin);
@@ -136,6 +141,65 @@ TEST_F(Brondle, InsertRefusedByTheHostChangesNothing)
     }
 }
 
+// A host that grows the project by three frames more than it was asked.
+decltype(HostFunctions::set_frame_total) real_set_frame_total;
+int grant_three_more(EditHandle edit, int count) { return real_set_frame_total(edit, count + 3); }
+
+// The insert fills only the gap it asked for; the frames the host added
+// beyond it stay at the end as the host made them.
+TEST_F(Brondle, InsertWhenTheHostGrantsMoreThanAsked)
+{
+    real_set_frame_total = host().functions.set_frame_total;
+    host().functions.set_frame_total = grant_three_more;
+    select_frames(10, 14);
+    host().project.current = 3;
+    const LRESULT result = press(plugin, INSERT);
+    host().functions.set_frame_total = real_set_frame_total;
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(runs({{0, 2}, {10, 14}, {3, 99}, {105, 107}}), identities());
+    EXPECT_EQ(15, host().project.selection_start);
+    EXPECT_EQ(19, host().project.selection_end);
+    EXPECT_EQ(3, host().project.current);
+}
+
+// A selection reaching past the project: a command that would name a
+// frame outside it does nothing; an edge inside it still counts.
+TEST_F(Brondle, SelectionPastTheProject)
+{
+    struct Row {
+        const char* command;
+        int id, start, end, current;
+        LRESULT result;
+        std::vector<int> pictures;   // afterwards
+        int ends_on;
+    };
+    const Row rows[] = {
+        {"選択終了フレームまで画像をコピー", COPY_TO_END, 10, 150, 4, 0, runs({{0, 99}}), 4},
+        {"選択終了フレームまで画像をコピー", COPY_TO_END, -20, -5, 4, 0, runs({{0, 99}}), 4},
+        {"選択開始フレームまで画像をコピー", COPY_TO_START, -5, 20, 30, 0, runs({{0, 99}}), 30},
+        {"選択開始フレームまで画像をコピー", COPY_TO_START, 10, 150, 4, 1,
+         runs({{0, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4}, {11, 99}}), 10},
+        {"選択範囲のフレームを挿入", INSERT, 10, 150, 3, 0, runs({{0, 99}}), 3},
+        {"選択範囲のフレームを挿入", INSERT, -5, 4, 50, 0, runs({{0, 99}}), 50},
+        {"選択範囲のフレームを挿入", INSERT, 100, 100, 50, 0, runs({{0, 99}}), 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.command << " on " << row.start << " to " << row.end
+                                        << " from " << row.current);
+        new_project(100);
+        host().project.selection_start = row.start;
+        host().project.selection_end = row.end;
+        host().project.current = row.current;
+        clear_log();
+        EXPECT_EQ(row.result, press(plugin, row.id));
+        EXPECT_EQ(row.pictures, pictures());
+        EXPECT_EQ(runs({{0, 99}}), identities());
+        EXPECT_EQ(row.ends_on, host().project.current);
+        EXPECT_EQ(row.result, host().project.undo_points);
+        EXPECT_EQ(0, host().outside_frame_calls);
+    }
+}
+
 TEST_F(Brondle, StepCarriesThePictureToTheNeighbourAndMovesThere)
 {
     struct Row {
@@ -151,7 +215,7 @@ TEST_F(Brondle, StepCarriesThePictureToTheNeighbourAndMovesThere)
         {STEP_BACKWARD, 0, -1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " from " << row.current);
+        SCOPED_TRACE(command(row.id) + " from " + std::to_string(row.current));
         new_project(100);
         host().project.current = row.current;
         const std::vector<int> before = pictures();
@@ -194,7 +258,7 @@ TEST_F(Brondle, CopiesThePictureUpToTheSelectionEdge)
         {COPY_TO_START, 10, 10, 9, 9},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " from " << row.current);
+        SCOPED_TRACE(command(row.id) + " from " + std::to_string(row.current));
         new_project(100);
         select_frames(10, 20);
         host().project.current = row.current;
@@ -259,7 +323,7 @@ TEST_F(Brondle, NothingHappensWithoutAProject)
         else set_failing(SVC_HAS_PROJECT);
         clear_log();
         for (int id = INSERT; id <= COPY_TO_START; ++id) {
-            SCOPED_TRACE(id);
+            SCOPED_TRACE(command(id));
             EXPECT_EQ(0, press(plugin, id));
             const Shortcut* s = find_shortcut(plugin->table, id);
             ASSERT_NE(nullptr, s);
@@ -282,7 +346,7 @@ TEST_F(Brondle, NothingHappensWithoutAProject)
 TEST_F(Brondle, ShortcutAndAnyNotificationDoWhatTheButtonDoes)
 {
     for (int id = INSERT; id <= COPY_TO_START; ++id) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         const Shortcut* s = find_shortcut(plugin->table, id);
         ASSERT_NE(nullptr, s);
         ProjectView before, views[3];
@@ -306,14 +370,8 @@ TEST_F(Brondle, ShortcutAndAnyNotificationDoWhatTheButtonDoes)
     }
 }
 
-TEST_F(Brondle, ForwardsKeysAndIgnoresOtherMessages)
+TEST_F(Brondle, IgnoresOtherMessages)
 {
-    EXPECT_EQ(0, send_message(plugin, WM_KEYDOWN, VK_INSERT, 0x00520001));
-    pump_until([] { return !host().forwarded_keys.empty(); }, 2000);
-    ASSERT_EQ(1u, host().forwarded_keys.size());
-    EXPECT_EQ((WPARAM)VK_INSERT, host().forwarded_keys[0].wParam);
-    EXPECT_EQ((LPARAM)0x00520001, host().forwarded_keys[0].lParam);
-
     host().project.current = 7;
     ProjectView before = project_view();
     EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(CHECKBOX_ID_BASE + 5, 0), 0));

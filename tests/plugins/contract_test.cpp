@@ -1,8 +1,10 @@
 // The contract every deliverable keeps with the host: one export, system
-// DLLs only, a small file, and a record that matches its table row byte for
-// byte. A new deliverable is covered by its row here.
+// DLLs only, a small file, a record that matches its row (contract_rows.cpp)
+// byte for byte, and its keys passed on to the host as the row says. A new
+// deliverable is covered by its row.
 #include <gtest/gtest.h>
 
+#include "contract_rows.h"
 #include "pe_image.h"
 #include "plugin_budget.h"
 #include "testhost.h"
@@ -10,6 +12,7 @@
 
 #include <string.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,134 +20,18 @@ using namespace testhost;
 
 namespace {
 
-// Bit n goes with callback n of record_callbacks.
-enum Callback {
-    CB_PROCESS = 1 << 0,
-    CB_INIT = 1 << 1,
-    CB_EXIT = 1 << 2,
-    CB_WINDOW_MESSAGE = 1 << 3,
-    CB_SAVE_END = 1 << 4,
-    CB_PROJECT_LOAD = 1 << 5,
-    CB_PROJECT_SAVE = 1 << 6,
-};
-
-struct SliderRow {
-    std::string name;
-    int default_value, minimum, maximum;
-};
-
-struct CheckboxRow {
-    std::string name;
-    int default_value;
-};
-
-struct RecordRow {
-    const char* deliverable;
-    uint32_t flags;
-    int width, height;
-    const char* title;
-    const char* version;
-    std::vector<SliderRow> sliders;
-    std::vector<CheckboxRow> checkboxes;
-    unsigned callbacks;
-};
-
-std::string two_digits(int n)
-{
-    char buf[8];
-    wsprintfA(buf, "%02d", n);
-    return buf;
-}
-
-std::vector<SliderRow> scene_sliders()
-{
-    std::vector<SliderRow> s = {{"表示数", 9, 0, 30}, {"Root", 0, 0, 0}};
-    for (int n = 2; n < 32; ++n) s.push_back({two_digits(n - 1), n - 1, 1, 49});
-    return s;
-}
-
-std::vector<SliderRow> digit_sliders(int first_digit, std::vector<int> defaults, int lo, int hi)
-{
-    std::vector<SliderRow> s;
-    for (size_t n = 0; n < defaults.size(); ++n)
-        s.push_back({std::string(1, (char)('0' + first_digit + n)), defaults[n], lo, hi});
-    return s;
-}
-
-std::vector<CheckboxRow> layer_checkboxes()
-{
-    std::vector<CheckboxRow> c = {{"表示切替", -1}};
-    for (int n = 1; n <= 30; ++n) c.push_back({two_digits(n), 1});
-    return c;
-}
-
-std::vector<CheckboxRow> push_buttons(std::vector<std::string> names)
-{
-    std::vector<CheckboxRow> c;
-    for (auto& n : names) c.push_back({n, -1});
-    return c;
-}
-
-const unsigned TIMELINE_CALLBACKS = CB_INIT | CB_EXIT | CB_WINDOW_MESSAGE;
-
-const std::vector<RecordRow>& record_rows()
-{
-    static const std::vector<RecordRow> rows = {
-        {"tamblin", 0x00048004, 0, 0, "シーン切替", "0.1.1", scene_sliders(), {}, TIMELINE_CALLBACKS},
-        {"corvax", 0x00048004, 0, 0, "レイヤージャンプ", "0.1.1",
-         digit_sliders(0, {1, 10, 20, 30, 40, 50, 60, 70, 80, 90}, 1, 100), {}, TIMELINE_CALLBACKS},
-        {"pellow", 0x00048004, 0, 0, "タイムライン拡大率", "0.2.1",
-         digit_sliders(1, {0, 3, 6, 9, 13, 17, 20, 23, 26}, 0, 26), {}, TIMELINE_CALLBACKS},
-        {"druzet", 0x00048004, 0, 0, "レイヤー表示切替", "0.1.1", {{"切替数", 15, 1, 30}},
-         layer_checkboxes(), TIMELINE_CALLBACKS},
-        {"selector", 0x00048004, 0, 0, "選択範囲編集", "0.1",
-         {{"始点1", 1, 1, 99999}, {"終点1", 1, 1, 99999}, {"始点2", 1, 1, 99999},
-          {"終点2", 1, 1, 99999}, {"始点3", 1, 1, 99999}, {"終点3", 1, 1, 99999}},
-         push_buttons({"選択範囲1", "選択範囲2", "選択範囲3", "選択範囲を後ろにずらす",
-                       "選択範囲を前にずらす", "選択開始位置を後ろにずらす",
-                       "選択開始位置を前にずらす", "選択終了位置を後ろにずらす",
-                       "選択終了位置を前にずらす", "始点と終点をマーク",
-                       "選択範囲のフレームをすべてマーク", "切り抜き"}),
-         CB_WINDOW_MESSAGE},
-        {"wimsel", 0x00248004, 0, 0, "音声プレビュー", "0.1", {}, push_buttons({"再生"}),
-         CB_WINDOW_MESSAGE},
-        {"brondle", 0x00048004, 0, 0, "編集＋", "0.1", {},
-         push_buttons({"選択範囲のフレームを挿入", "次のフレームに画像をコピーして移動",
-                       "前のフレームに画像をコピーして移動", "選択終了フレームまで画像をコピー",
-                       "選択開始フレームまで画像をコピー"}),
-         CB_WINDOW_MESSAGE},
-        {"memo", 0x0004E004, 640, 236, "メモ", "0.1", {}, {},
-         CB_INIT | CB_EXIT | CB_WINDOW_MESSAGE | CB_PROJECT_LOAD | CB_PROJECT_SAVE},
-        {"timestamp", 0x00048000, 0, 0, "タイムスタンプ合わせ", "0.1", {}, {}, CB_SAVE_END},
-        {"blacken", 0x00040000, 0, 0, "黒塗り", "0.1", {}, {}, CB_PROCESS},
-        {"nuvrin", 0x00240000, 0, 0, "ポイントミュート", "0.1", {}, {}, CB_PROCESS},
-    };
-    return rows;
-}
-
 bool file_exists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool built(const char* deliverable)
-{
-    char list[512] = "";
-    GetEnvironmentVariableA("BUILT_PLUGINS", list, sizeof list);
-    std::string all = std::string(",") + list + ",";
-    return all.find(std::string(",") + deliverable + ",") != std::string::npos;
-}
-
 class Contract : public testing::TestWithParam<RecordRow> {
 protected:
+    // Every row's DLL must be there: a row is only written with its plug-in.
     void SetUp() override
     {
         path = plugin_path(GetParam().deliverable);
-        // A deliverable that the build made must be there; one whose folder
-        // does not exist yet is skipped.
-        if (!file_exists(path) && !built(GetParam().deliverable))
-            GTEST_SKIP() << GetParam().deliverable << " is not built yet";
-        ASSERT_TRUE(file_exists(path)) << path;
+        ASSERT_TRUE(file_exists(path)) << path << " is missing";
     }
     std::string path;
 };
@@ -236,46 +123,107 @@ TEST_P(Contract, StartsAndStopsInTheHost)
 }
 
 // A plug-in is added with its row: every DLL in the plug-in folder, and
-// every deliverable the build lists, has one.
+// every deliverable the build lists, has one; and every one listed was built.
 TEST(ContractTable, HasARowForEveryBuiltPlugin)
 {
-    std::vector<std::string> names;
+    std::vector<std::string> names = built_plugins();   // PLUGINS of the top CMakeLists.txt
     for (const std::string& path : plugin_files(plugin_dir())) names.push_back(file_stem(path));
-    char list[512] = "";
-    GetEnvironmentVariableA("BUILT_PLUGINS", list, sizeof list);
-    std::string rest = list;
-    for (size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
-        comma = rest.find(',');
-        names.push_back(rest.substr(0, comma));
-    }
     ASSERT_FALSE(names.empty()) << "no plug-in in " << plugin_dir();
     for (const std::string& name : names) {
         bool found = false;
         for (const RecordRow& row : record_rows()) found = found || name == row.deliverable;
-        EXPECT_TRUE(found) << name << " is built but has no row in record_rows()";
+        EXPECT_TRUE(found) << name << " is built or listed but has no row in record_rows()";
+        EXPECT_TRUE(file_exists(plugin_path(name.c_str()))) << name << " is listed but not built";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Deliverables, Contract, testing::ValuesIn(record_rows()),
-                         [](const testing::TestParamInfo<RecordRow>& info) {
-                             return std::string(info.param.deliverable);
-                         });
-
-// Every plug-in that takes keys in its settings window passes them on to the
-// host's main window as they came, posted: nothing has arrived when the
-// call returns, and the same two messages arrive after it. The main window
-// is the settings window's owner whatever its style; only for a popup does
-// GetParent name the owner too.
-TEST(KeyForwarding, PostedUnchangedToTheHostMainWindow)
+// A key message as the host's main window received it, or as sent.
+struct KeyMessage {
+    UINT message;
+    WPARAM key;
+    LPARAM lparam;
+    bool operator==(const KeyMessage& o) const
+    {
+        return message == o.message && key == o.key && lparam == o.lparam;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const KeyMessage& k)
 {
-    for (const char* name : {"tamblin", "corvax", "pellow", "druzet", "selector", "wimsel", "brondle"})
+    // The host's main window keeps only presses and releases.
+    const char* name = k.message == WM_KEYDOWN ? "WM_KEYDOWN" : "WM_KEYUP";
+    return out << name << " " << k.key << " 0x" << std::hex << k.lparam << std::dec;
+}
+
+// Keys as the host delivers them to a settings window: letters, F5 (a key
+// the pump's translation gives no character for) and Insert, pressed and
+// released, with their scan codes and the repeat and release bits.
+const KeyMessage KEYS[] = {
+    {WM_KEYDOWN, 'K', 0x00250001},       {WM_KEYUP, VK_F5, (LPARAM)0xC03F0001},
+    {WM_KEYDOWN, VK_F5, 0x003F0001},     {WM_KEYDOWN, 'A', 0x001E0001},
+    {WM_KEYUP, 'A', (LPARAM)0xC01E0001}, {WM_KEYDOWN, VK_INSERT, 0x00520001},
+};
+// Key messages that are no key press or release: never passed on.
+const struct {
+    UINT message;
+    const char* name;
+} OTHER_KEY_MESSAGES[] = {
+    {WM_CHAR, "WM_CHAR"},           {WM_DEADCHAR, "WM_DEADCHAR"},
+    {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP, "WM_SYSKEYUP"},
+    {WM_SYSCHAR, "WM_SYSCHAR"},     {WM_SYSDEADCHAR, "WM_SYSDEADCHAR"},
+};
+
+// Counts the key messages other than press and release that reach the
+// host's main window, while it lives.
+int other_keys_at_host;
+WNDPROC host_main_window_proc;
+LRESULT CALLBACK count_other_keys(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    bool other = m >= WM_KEYFIRST && m <= WM_KEYLAST && m != WM_KEYDOWN && m != WM_KEYUP;
+    if (other) ++other_keys_at_host;
+    return CallWindowProcA(host_main_window_proc, w, m, wp, lp);
+}
+struct OtherKeysCounted {
+    OtherKeysCounted()
+    {
+        other_keys_at_host = 0;
+        HWND main = host().main_window;
+        host_main_window_proc =
+            (WNDPROC)SetWindowLongPtrA(main, GWLP_WNDPROC, (LONG_PTR)count_other_keys);
+    }
+    ~OtherKeysCounted()
+    {
+        SetWindowLongPtrA(host().main_window, GWLP_WNDPROC, (LONG_PTR)host_main_window_proc);
+    }
+};
+
+std::vector<KeyMessage> keys_at_host()
+{
+    std::vector<KeyMessage> keys;
+    for (const MSG& m : host().forwarded_keys) {
+        EXPECT_EQ(host().main_window, m.hwnd);
+        keys.push_back({m.message, m.wParam, m.lParam});
+    }
+    return keys;
+}
+
+// A plug-in whose row says it forwards keys posts every key press and
+// release of its settings window on to the host's main window as it came:
+// nothing has arrived when the call returns, every one arrives after it, in
+// order, and each is answered 0. Other key messages are answered 0 and go
+// nowhere. A plug-in whose row says it keeps its keys passes none on. The
+// main window is the settings window's owner whatever its style; only for a
+// popup does GetParent name the owner too.
+TEST_P(Contract, KeysReachTheHostMainWindowAsTheRowSays)
+{
+    const RecordRow& row = GetParam();
     for (bool popup : {true, false}) {
-        SCOPED_TRACE(testing::Message() << name << (popup ? ", popup" : ", overlapped"));
-        if (!file_exists(plugin_path(name)) && !built(name)) continue;
+        // The style decides only how a forwarder finds the owner.
+        if (!popup && !row.forwards_keys()) continue;
+        SCOPED_TRACE(popup ? "popup settings window" : "overlapped settings window");
         reset_host();
         install_timeline();
         new_project(10);
-        Plugin* p = load_named(name);
+        Plugin* p = load_named(row.deliverable);
         ASSERT_NE(nullptr, p);
         pump(10);
         if (!popup) {
@@ -283,23 +231,31 @@ TEST(KeyForwarding, PostedUnchangedToTheHostMainWindow)
             ASSERT_EQ(nullptr, GetParent(p->window));
             ASSERT_EQ(host().main_window, GetWindow(p->window, GW_OWNER));
         }
-        host().forwarded_keys.clear();
-        send_message(p, WM_KEYDOWN, 'K', 0x00250001);
-        send_message(p, WM_KEYUP, VK_F5, (LPARAM)0xC03F0001);
+        {
+            OtherKeysCounted counted;
+            ASSERT_NE(nullptr, host_main_window_proc);
+            host().forwarded_keys.clear();
+            for (const auto& m : OTHER_KEY_MESSAGES)
+                EXPECT_EQ(0, send_message(p, m.message, 'K', 0x20250001)) << m.name;
+            pump(30);
+            EXPECT_EQ(0, other_keys_at_host);
+            EXPECT_TRUE(host().forwarded_keys.empty());
+        }
+        for (const KeyMessage& k : KEYS)
+            EXPECT_EQ(0, send_message(p, k.message, k.key, k.lparam)) << k;
         EXPECT_TRUE(host().forwarded_keys.empty()) << "sent, not posted";
         pump(30);
-        const std::vector<MSG>& keys = host().forwarded_keys;
-        ASSERT_EQ(2u, keys.size());
-        EXPECT_EQ(host().main_window, keys[0].hwnd);
-        EXPECT_EQ((UINT)WM_KEYDOWN, keys[0].message);
-        EXPECT_EQ((WPARAM)'K', keys[0].wParam);
-        EXPECT_EQ((LPARAM)0x00250001, keys[0].lParam);
-        EXPECT_EQ((UINT)WM_KEYUP, keys[1].message);
-        EXPECT_EQ((WPARAM)VK_F5, keys[1].wParam);
-        EXPECT_EQ((LPARAM)0xC03F0001, keys[1].lParam);
+        std::vector<KeyMessage> passed_on;
+        if (row.forwards_keys()) passed_on.assign(std::begin(KEYS), std::end(KEYS));
+        EXPECT_EQ(passed_on, keys_at_host());
         unload_plugin(p);
     }
     uninstall_timeline();
 }
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, Contract, testing::ValuesIn(record_rows()),
+                         [](const testing::TestParamInfo<RecordRow>& info) {
+                             return std::string(info.param.deliverable);
+                         });
 
 }  // namespace

@@ -25,58 +25,58 @@ using LayerJump = TimelineToolTest<LayerJumpTool>;
 
 TEST_F(LayerJump, ButtonOfSlider3MakesLayer30TheTopLayerBeforeThePressReturns)
 {
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 3)), "Layer 30");
+    EXPECT_EQ("Layer 30", window_text(GetDlgItem(tool->window, BUTTON + 3)));
     press(tool, BUTTON + 3);
     // No pumping: the scroll messages were sent, not posted.
-    EXPECT_EQ(timeline().top_layer, 30);
+    EXPECT_EQ(30, timeline().top_layer);
     // The tool moved the bar before the first message; the two thumb
     // messages carry 29, the end message no position.
     std::vector<ScrollInput> sent = {
         {SB_THUMBTRACK, 29, 29}, {SB_THUMBPOSITION, 29, 29}, {SB_ENDSCROLL, 0, 29}};
-    EXPECT_EQ(timeline().scrolls, sent);
-    EXPECT_EQ(GetScrollPos(timeline().scroll_bars[1], SB_CTL), 29);
+    EXPECT_EQ(sent, timeline().scrolls);
+    EXPECT_EQ(29, GetScrollPos(timeline().scroll_bars[1], SB_CTL));
 }
 
 TEST_F(LayerJump, EveryButtonAndItsShortcutJumpToItsLayer)
 {
     std::vector<Shortcut> shortcuts = shortcuts_of(tool->table);
-    ASSERT_EQ(shortcuts.size(), 10u);
+    ASSERT_EQ(10u, shortcuts.size());
     for (int n = 0; n < 10; ++n) {
         const Shortcut& s = shortcuts[n];
-        EXPECT_EQ(s.name, std::to_string(n));
-        EXPECT_EQ(s.id, BUTTON + n);
-        EXPECT_EQ(s.key, '0' + n);
-        EXPECT_EQ(s.modifiers, 1);
-        EXPECT_EQ(s.window, tool->window);
+        EXPECT_EQ(std::to_string(n), s.name);
+        EXPECT_EQ(BUTTON + n, s.id);
+        EXPECT_EQ('0' + n, s.key);
+        EXPECT_EQ(1, s.modifiers);
+        EXPECT_EQ(tool->window, s.window);
         int layer = n == 0 ? 1 : n * 10;
         reset_timeline();
         press(tool, BUTTON + n);
-        EXPECT_EQ(timeline().top_layer, layer) << "button " << n;
+        EXPECT_EQ(layer, timeline().top_layer) << control_name(LayerJumpTool::name, BUTTON + n);
         reset_timeline();
         invoke_shortcut(s);
-        EXPECT_EQ(timeline().top_layer, layer) << "shortcut " << n;
+        EXPECT_EQ(layer, timeline().top_layer) << "shortcut " << n;
     }
 }
 
 TEST_F(LayerJump, MovingASliderRewritesItsCaptionAndTheJump)
 {
     set_slider(tool, 9, 55);
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 9)), "Layer 55");
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 8)), "Layer 80");
+    EXPECT_EQ("Layer 55", window_text(GetDlgItem(tool->window, BUTTON + 9)));
+    EXPECT_EQ("Layer 80", window_text(GetDlgItem(tool->window, BUTTON + 8)));
     set_slider(tool, 0, 100);
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON)), "Layer 100");
+    EXPECT_EQ("Layer 100", window_text(GetDlgItem(tool->window, BUTTON)));
     press(tool, BUTTON + 9);
-    EXPECT_EQ(timeline().top_layer, 55);
+    EXPECT_EQ(55, timeline().top_layer);
     press(tool, BUTTON);
-    EXPECT_EQ(timeline().top_layer, 100);
+    EXPECT_EQ(100, timeline().top_layer);
 }
 
 TEST_F(LayerJump, WheelIsNotHandled)
 {
     send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     pump(50);
-    EXPECT_EQ(timeline().zoom, 13);
-    EXPECT_EQ(timeline().popup_opens, 0);
+    EXPECT_EQ(13, timeline().zoom);
+    EXPECT_EQ(0, timeline().popup_opens);
     EXPECT_TRUE(timeline().scrolls.empty());
 }
 
@@ -92,14 +92,14 @@ TEST_F(LayerJump, PressesBeforeTheFirstSettingNoticeDoNothing)
     EXPECT_TRUE(timeline().scrolls.empty()) << "only the full notice looks the bar up";
     send_message(tool, MSG_SETTING_CHANGED, 0, 0);
     press(tool, BUTTON + 3);
-    EXPECT_EQ(timeline().top_layer, 30);
+    EXPECT_EQ(30, timeline().top_layer);
 
     // After on_exit the handles are gone and presses do nothing, while the
     // window still delivers.
     reset_timeline();
     install_timeline();
     call_on_exit(tool);
-    EXPECT_EQ(host().settings["レイヤージャンプ/compact"], 0);
+    EXPECT_EQ(0, host().settings["レイヤージャンプ/compact"]);
     press(tool, BUTTON + 3);
     send_message(tool, WM_KEYDOWN, 'A', 1);
     pump(30);

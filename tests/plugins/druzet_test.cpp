@@ -69,23 +69,23 @@ TEST_F(LayerToggles, DefaultsToggleTheFirstFifteenLayersInOrder)
     press_toggle();
     std::vector<int> first15;
     for (int i = 1; i <= 15; ++i) first15.push_back(i);
-    EXPECT_EQ(timeline().toggled, first15);
-    EXPECT_EQ(hidden_layers(), first15);
-    ASSERT_EQ(timeline().clicks.size(), 15u);
-    EXPECT_EQ(timeline().clicks[0].y, 58);
-    EXPECT_EQ(timeline().clicks[1].y, 89);
-    EXPECT_EQ(timeline().clicks[14].y, 492);
+    EXPECT_EQ(first15, timeline().toggled);
+    EXPECT_EQ(first15, hidden_layers());
+    ASSERT_EQ(15u, timeline().clicks.size());
+    EXPECT_EQ(58, timeline().clicks[0].y);
+    EXPECT_EQ(89, timeline().clicks[1].y);
+    EXPECT_EQ(492, timeline().clicks[14].y);
     // Each layer: a press then a release at x 0, both with the left button's flag.
     const std::vector<MouseInput>& mouse = timeline().mouse;
-    ASSERT_EQ(mouse.size(), 30u);
+    ASSERT_EQ(30u, mouse.size());
     for (size_t i = 0; i < mouse.size(); ++i) {
-        EXPECT_EQ(mouse[i].message, (UINT)(i % 2 ? WM_LBUTTONUP : WM_LBUTTONDOWN)) << i;
-        EXPECT_EQ(mouse[i].wparam, (WPARAM)MK_LBUTTON) << i;
-        EXPECT_EQ(mouse[i].point.x, 0) << i;
-        EXPECT_EQ(mouse[i].point.y, 58 + 31 * (int)(i / 2)) << i;
+        EXPECT_EQ((UINT)(i % 2 ? WM_LBUTTONUP : WM_LBUTTONDOWN), mouse[i].message) << i;
+        EXPECT_EQ((WPARAM)MK_LBUTTON, mouse[i].wparam) << i;
+        EXPECT_EQ(0, mouse[i].point.x) << i;
+        EXPECT_EQ(58 + 31 * (int)(i / 2), mouse[i].point.y) << i;
     }
-    ASSERT_EQ(debug_lines.size(), 1u);
-    EXPECT_EQ(debug_lines[0], "0 31");
+    ASSERT_EQ(1u, debug_lines.size());
+    EXPECT_EQ("0 31", debug_lines[0]);
 }
 
 TEST_F(LayerToggles, Count3WithOnly02HidesLayer2AndASecondPressShowsIt)
@@ -93,12 +93,12 @@ TEST_F(LayerToggles, Count3WithOnly02HidesLayer2AndASecondPressShowsIt)
     set_slider(tool, COUNT, 3);
     only_ticked({2});
     press_toggle();
-    EXPECT_EQ(hidden_layers(), std::vector<int>{2});
-    ASSERT_EQ(timeline().clicks.size(), 1u);
-    EXPECT_EQ(timeline().clicks[0].y, 89);
+    EXPECT_EQ(std::vector<int>{2}, hidden_layers());
+    ASSERT_EQ(1u, timeline().clicks.size());
+    EXPECT_EQ(89, timeline().clicks[0].y);
     press_toggle();
     EXPECT_TRUE(hidden_layers().empty());
-    EXPECT_EQ(timeline().toggled, (std::vector<int>{2, 2}));
+    EXPECT_EQ((std::vector<int>{2, 2}), timeline().toggled);
 }
 
 TEST_F(LayerToggles, ClickPointsFollowTheTimelinesRowHeight)
@@ -115,15 +115,15 @@ TEST_F(LayerToggles, ClickPointsFollowTheTimelinesRowHeight)
         press_toggle();
         std::vector<int> all;
         for (int i = 1; i <= 30; ++i) all.push_back(i);
-        EXPECT_EQ(timeline().toggled, all) << "small_layer " << c.small_layer;
-        ASSERT_EQ(timeline().clicks.size(), 30u);
+        EXPECT_EQ(all, timeline().toggled) << "small_layer " << c.small_layer;
+        ASSERT_EQ(30u, timeline().clicks.size());
         for (int row = 1; row <= 30; ++row) {
-            EXPECT_EQ(timeline().clicks[row - 1].x, 0);
-            EXPECT_EQ(timeline().clicks[row - 1].y, layer_switch_point(row).y)
+            EXPECT_EQ(0, timeline().clicks[row - 1].x);
+            EXPECT_EQ(layer_switch_point(row).y, timeline().clicks[row - 1].y)
                 << "small_layer " << c.small_layer << " row " << row;
         }
-        ASSERT_EQ(debug_lines.size(), 1u);
-        EXPECT_EQ(debug_lines[0], c.line);
+        ASSERT_EQ(1u, debug_lines.size());
+        EXPECT_EQ(c.line, debug_lines[0]);
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(LayerToggles, CountBeyondTheCheckboxesStopsAtLayer30)
 {
     tool->slider_values[COUNT] = 40;   // more than the host's slider allows
     press_toggle();
-    EXPECT_EQ(timeline().toggled.size(), 30u);
+    EXPECT_EQ(30u, timeline().toggled.size());
     EXPECT_FALSE(timeline().hidden[31]);
     tool->slider_values[COUNT] = 15;
 }
@@ -139,15 +139,15 @@ TEST_F(LayerToggles, CountBeyondTheCheckboxesStopsAtLayer30)
 TEST_F(LayerToggles, ShortcutDoesWhatTheButtonDoes)
 {
     std::vector<Shortcut> shortcuts = shortcuts_of(tool->table);
-    ASSERT_EQ(shortcuts.size(), 1u);
-    EXPECT_EQ(shortcuts[0].name, "表示切替");
-    EXPECT_EQ(shortcuts[0].id, TOGGLE);
-    EXPECT_EQ(shortcuts[0].key, VK_OEM_7);
-    EXPECT_EQ(shortcuts[0].modifiers, 2);
+    ASSERT_EQ(1u, shortcuts.size());
+    EXPECT_EQ("表示切替", shortcuts[0].name);
+    EXPECT_EQ(TOGGLE, shortcuts[0].id);
+    EXPECT_EQ(VK_OEM_7, shortcuts[0].key);
+    EXPECT_EQ(2, shortcuts[0].modifiers);
     set_slider(tool, COUNT, 4);
     invoke_shortcut(shortcuts[0]);
     pump(30);
-    EXPECT_EQ(hidden_layers(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), hidden_layers());
 }
 
 TEST_F(LayerToggles, NoLayerHeightReadWithoutAProject)
@@ -164,15 +164,15 @@ TEST_F(LayerToggles, RightClickOnAControlSetsAllThirty)
     // context menu up to the settings window.
     HWND box = tool->checkbox_controls[7];
     SendMessageA(box, WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
-    EXPECT_EQ(ticked_count(), 0);
+    EXPECT_EQ(0, ticked_count());
     send_message(tool, WM_CONTEXTMENU, (WPARAM)tool->checkbox_controls[30], MAKELPARAM(10, 10));
-    EXPECT_EQ(ticked_count(), 30);
+    EXPECT_EQ(30, ticked_count());
     // "01" off decides: all on.
     set_checkbox(tool, 1, false);
     set_checkbox(tool, 2, false);
     send_message(tool, WM_CONTEXTMENU, (WPARAM)box, MAKELPARAM(10, 10));
-    EXPECT_EQ(ticked_count(), 30);
-    EXPECT_EQ(tool->redraw_requests, 0) << "the window is redrawn through the host service";
+    EXPECT_EQ(30, ticked_count());
+    EXPECT_EQ(0, tool->redraw_requests) << "the window is redrawn through the host service";
 }
 
 TEST_F(LayerToggles, RightClickOnTheBackgroundChangesNothing)
@@ -181,8 +181,8 @@ TEST_F(LayerToggles, RightClickOnTheBackgroundChangesNothing)
     int redraws = tool->redraw_calls;
     SendMessageA(tool->window, WM_RBUTTONUP, 0, MAKELPARAM(300, 3));
     send_message(tool, WM_CONTEXTMENU, (WPARAM)tool->window, MAKELPARAM(10, 10));
-    EXPECT_EQ(ticked_count(), 29);
-    EXPECT_EQ(tool->redraw_calls, redraws);
+    EXPECT_EQ(29, ticked_count());
+    EXPECT_EQ(redraws, tool->redraw_calls);
 }
 
 TEST_F(LayerToggles, WindowFollowsTheCoveredCount)
@@ -192,8 +192,8 @@ TEST_F(LayerToggles, WindowFollowsTheCoveredCount)
     } cases[] = {{15, 304}, {10, 404}, {30, 4}, {1, 584}};
     for (const Case& c : cases) {
         set_slider(tool, COUNT, c.count);
-        EXPECT_EQ(window_size(tool->window).cy, measured.cy - c.shorter) << "count " << c.count;
-        EXPECT_EQ(window_size(tool->window).cx, measured.cx);
+        EXPECT_EQ(measured.cy - c.shorter, window_size(tool->window).cy) << "count " << c.count;
+        EXPECT_EQ(measured.cx, window_size(tool->window).cx);
     }
 }
 
@@ -216,14 +216,14 @@ TEST_F(LayerToggles, CompactLayoutNarrowsWindowAndButtonAndHides12000)
     EXPECT_TRUE(button_in_its_row());
     double_click_caption(tool);
     EXPECT_TRUE(button_in_its_row()) << "the button keeps its place";
-    EXPECT_EQ(window_size(tool->window).cx, 80);
-    EXPECT_EQ(window_size(tool->window).cy, measured.cy - 304);
-    EXPECT_EQ(window_size(button).cx, 56);
-    EXPECT_EQ(window_size(button).cy, 18);
+    EXPECT_EQ(80, window_size(tool->window).cx);
+    EXPECT_EQ(measured.cy - 304, window_size(tool->window).cy);
+    EXPECT_EQ(56, window_size(button).cx);
+    EXPECT_EQ(18, window_size(button).cy);
     EXPECT_FALSE(IsWindowVisible(extra));
     double_click_caption(tool);
-    EXPECT_EQ(window_size(tool->window).cx, measured.cx);
-    EXPECT_EQ(window_size(button).cx, 294);
+    EXPECT_EQ(measured.cx, window_size(tool->window).cx);
+    EXPECT_EQ(294, window_size(button).cx);
     EXPECT_TRUE(button_in_its_row());
     EXPECT_TRUE(IsWindowVisible(extra));
 }
@@ -234,15 +234,15 @@ TEST_F(LayerToggles, CompactAppliesOnTheFirstNoticeAndBothSettingsAreSaved)
     host().settings[COMPACT_KEY] = 1;
     tool->started = true;
     ASSERT_TRUE(call_on_init(tool));
-    EXPECT_EQ(window_size(tool->window).cx, measured.cx) << "only the flag is loaded at start";
-    EXPECT_EQ(window_size(tool->window).cy, measured.cy);
+    EXPECT_EQ(measured.cx, window_size(tool->window).cx) << "only the flag is loaded at start";
+    EXPECT_EQ(measured.cy, window_size(tool->window).cy);
     send_message(tool, MSG_SETTING_CHANGED, 0, 0);
-    EXPECT_EQ(window_size(tool->window).cx, 80);
+    EXPECT_EQ(80, window_size(tool->window).cx);
     set_slider(tool, COUNT, 12);
     double_click_caption(tool);
     EXPECT_TRUE(call_on_exit(tool));
-    EXPECT_EQ(host().settings[COMPACT_KEY], 0);
-    EXPECT_EQ(host().settings[COUNT_KEY], 12);
+    EXPECT_EQ(0, host().settings[COMPACT_KEY]);
+    EXPECT_EQ(12, host().settings[COUNT_KEY]);
 
     // After on_exit the tool holds no timeline and no host window: a press
     // reaches nothing and a key goes nowhere.

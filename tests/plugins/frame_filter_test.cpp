@@ -209,6 +209,10 @@ TEST_F(FrameFilter, NuvrinSilencesEveryChannelOnlyWhileMarked)
         {"marked, no channels", 10, 0, true, 0},
         {"marked, negative counts", -4, -2, true, 0},
         {"marked, negative samples", -4, 2, true, 0},
+        // Byte sizes beyond 32 bits (cut to 4 and 8 bytes they would
+        // silence the first samples): no buffer the host could have made.
+        {"marked, 0x40000001 samples of 2 channels", 0x40000001, 2, true, 0},
+        {"marked, 0x20000001 samples of 4 channels", 0x20000001, 4, true, 0},
     };
     for (const SoundCase& c : cases) {
         SCOPED_TRACE(c.name);

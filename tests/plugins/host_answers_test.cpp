@@ -2,30 +2,37 @@
 // leaves the choice: read_host_info with a null edit handle, and whether a
 // checkbox's click reaches the tool before or after checkbox_values takes
 // the new state.
+// Runs alone: the scene switcher's button opens the scene popup, which must become active.
 #include <gtest/gtest.h>
 
+#include "contract_rows.h"
 #include "testhost.h"
 #include "timeline_standin.h"
 
+#include <string>
 #include <vector>
 
 using namespace testhost;
 
 namespace {
 
-// Nothing a tool could send has reached the timeline.
-void expect_timeline_untouched()
+// What a tool sent the timeline, as it shows; empty when nothing reached it.
+std::string timeline_changes()
 {
     const Timeline& t = timeline();
-    EXPECT_TRUE(t.mouse.empty()) << t.mouse.size() << " mouse messages";
-    EXPECT_TRUE(t.scrolls.empty()) << t.scrolls.size() << " scroll messages";
-    EXPECT_TRUE(t.list_input.empty());
-    EXPECT_EQ(0, t.popup_opens);
-    EXPECT_EQ(0, t.scene);
-    EXPECT_EQ(13, t.zoom);
-    EXPECT_EQ(1, t.top_layer);
-    EXPECT_TRUE(t.toggled.empty());
+    testing::Message m;
+    if (!t.mouse.empty()) m << t.mouse.size() << " mouse messages; ";
+    if (!t.scrolls.empty()) m << t.scrolls.size() << " scroll messages; ";
+    if (!t.list_input.empty()) m << t.list_input.size() << " list messages; ";
+    if (t.popup_opens) m << t.popup_opens << " popups; ";
+    if (t.scene != 0) m << "scene " << t.scene << "; ";
+    if (t.zoom != 13) m << "zoom " << t.zoom << "; ";
+    if (t.top_layer != 1) m << "top layer " << t.top_layer << "; ";
+    if (!t.toggled.empty()) m << t.toggled.size() << " layers toggled; ";
+    return m.GetString();
 }
+
+void expect_timeline_untouched() { EXPECT_EQ("", timeline_changes()); }
 
 void fresh_host()
 {
@@ -40,29 +47,24 @@ void fresh_host()
 // sends it nothing. With a nonzero answer it finds it and sets itself up.
 TEST(HostAnswers, FilterCountWithANullEditUnderEitherAnswer)
 {
-    struct Tool {
-        const char* name;
-        int command;   // a button's id: a scene, a layer, a zoom step, the toggle
-    };
-    const Tool tools[] = {
-        {"tamblin", CHECKBOX_ID_BASE + 1},
-        {"corvax", CHECKBOX_ID_BASE},
-        {"pellow", CHECKBOX_ID_BASE},
-        {"druzet", CHECKBOX_ID_BASE},
-    };
-    for (const Tool& tool : tools)
+    for (const RecordRow& tool : timeline_tool_rows())
         for (int answer : {1, 0}) {
-            SCOPED_TRACE(testing::Message() << tool.name << ", read_host_info(null) answers " << answer);
+            SCOPED_TRACE(testing::Message() << tool.deliverable << ", read_host_info(null) answers " << answer);
             fresh_host();
             host().host_info_without_edit = answer;
-            Plugin* p = load_named(tool.name);
+            Plugin* p = load_named(tool.deliverable);
             ASSERT_NE(nullptr, p);
             EXPECT_EQ(answer != 0, p->init_result != 0);
             // Set up: its shortcut commands are registered.
             EXPECT_EQ(answer != 0, !shortcuts_of(p->table).empty());
-            if (!answer) {
-                send_message(p, WM_COMMAND, MAKEWPARAM(tool.command, BN_CLICKED), 0);
-                send_message(p, MSG_SHORTCUT_COMMAND, (WPARAM)tool.command, 0);
+            if (answer) {
+                // The row's button does act on the timeline once set up.
+                send_message(p, WM_COMMAND, MAKEWPARAM(tool.timeline_button, BN_CLICKED), 0);
+                EXPECT_TRUE(pump_until([] { return !timeline_changes().empty(); }, 2000));
+                pump(200);   // a scene pick ends on its own timer
+            } else {
+                send_message(p, WM_COMMAND, MAKEWPARAM(tool.timeline_button, BN_CLICKED), 0);
+                send_message(p, MSG_SHORTCUT_COMMAND, (WPARAM)tool.timeline_button, 0);
                 send_message(p, MSG_SETTING_CHANGED, 0, 0);
                 pump(30);
                 expect_timeline_untouched();

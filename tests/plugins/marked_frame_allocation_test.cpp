@@ -1,7 +1,9 @@
-// blacken and nuvrin run on every frame the host renders: they must not
-// allocate at all there, marked or not, whatever the picture and sound.
+// A processing filter (a row with on_process: blacken and nuvrin) runs on
+// every frame the host renders: it must not allocate at all there, marked
+// or not, whatever the picture and sound.
 #include <gtest/gtest.h>
 
+#include "contract_rows.h"
 #include "resource_watch.h"
 #include "testhost.h"
 
@@ -22,9 +24,13 @@ const FrameCase FRAMES[] = {
     {641, 3, 1024, 7, 5},   {1920, 1080, 1920, 1600, 8},
 };
 
-TEST(MarkedFrameAllocation, NeitherFilterAllocatesWhileProcessing)
+TEST(MarkedFrameAllocation, NoProcessingFilterAllocatesWhileProcessing)
 {
-    for (const char* name : {"blacken", "nuvrin"}) {
+    int filters = 0;
+    for (const RecordRow& row : record_rows()) {
+        if (!(row.callbacks & CB_PROCESS)) continue;
+        ++filters;
+        const char* name = row.deliverable;
         reset_host();
         new_project(10);
         host().project.current = 3;
@@ -55,6 +61,7 @@ TEST(MarkedFrameAllocation, NeitherFilterAllocatesWhileProcessing)
             }
         unload_plugin(p);
     }
+    EXPECT_LE(2, filters) << "blacken and nuvrin at least";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // files, and links opened on a double click.
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "import_hook.h"
 #include "project_data.h"
 #include "resource_watch.h"
@@ -96,24 +97,6 @@ SIZE client_size(HWND window)
     RECT r = {};
     GetClientRect(window, &r);
     return SIZE{r.right - r.left, r.bottom - r.top};
-}
-
-std::string temp_dir()
-{
-    char dir[MAX_PATH];
-    DWORD n = GetTempPathA(MAX_PATH, dir);
-    return n ? std::string(dir, n) : std::string(".\\");
-}
-
-std::string write_temp_file(const char* name, const std::string& content)
-{
-    std::string path = temp_dir() + "memo_test_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_NE(INVALID_HANDLE_VALUE, f) << path;
-    DWORD written = 0;
-    WriteFile(f, content.data(), (DWORD)content.size(), &written, nullptr);
-    CloseHandle(f);
-    return path;
 }
 
 // The notifications the control sends its parent on Windows; Wine's control
@@ -448,8 +431,16 @@ TEST_F(Memo, LoadLaysTheControlOutAgain)
     HWND control = memo_control(plugin);
     SIZE window = window_size(plugin->window);
     ASSERT_TRUE(SetWindowPos(control, nullptr, 0, 0, 50, 40, SWP_NOMOVE | SWP_NOZORDER));
+    // Away from the screen's corner, where a resize that also moves would put it.
+    ASSERT_TRUE(SetWindowPos(plugin->window, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT placed;
+    ASSERT_TRUE(GetWindowRect(plugin->window, &placed));
     std::vector<char> block = {'h', 'i', '\0'};
     EXPECT_TRUE(load_project_data(plugin, block));
+    RECT now;
+    ASSERT_TRUE(GetWindowRect(plugin->window, &now));
+    EXPECT_EQ(placed.left, now.left) << "the window stays where it was";
+    EXPECT_EQ(placed.top, now.top);
     SIZE inside = client_size(plugin->window);
     EXPECT_EQ(inside.cx, window_size(control).cx);
     EXPECT_EQ(inside.cy, window_size(control).cy);
@@ -461,17 +452,16 @@ TEST_F(Memo, LoadLaysTheControlOutAgain)
 
 TEST_F(Memo, SecondOfTwoDroppedFilesStays)
 {
-    std::string first = write_temp_file("first.txt", "first file\r\n");
-    std::string second = write_temp_file("second.txt", "二番目のファイル\r\n二行目");
+    ScopedTempFile first(temp_path("first.txt"), "first file\r\n");
+    ScopedTempFile second(temp_path("second.txt"), "二番目のファイル\r\n二行目");
+    ASSERT_TRUE(first.written() && second.written());
     set_memo_text(plugin, "before");
-    HGLOBAL drop = make_hdrop({first, second});
+    HGLOBAL drop = make_hdrop({first.path(), second.path()});
     ASSERT_NE(nullptr, drop);
     EXPECT_EQ(0, notify_drop(plugin, (HDROP)drop));
     EXPECT_EQ("二番目のファイル\r二行目", memo_text(plugin));
     // DragFinish gave the block back.
     EXPECT_EQ(0u, GlobalSize(drop));
-    DeleteFileA(first.c_str());
-    DeleteFileA(second.c_str());
 }
 
 // A dropped .rtf file shows its source, and the source is what the project
@@ -479,16 +469,16 @@ TEST_F(Memo, SecondOfTwoDroppedFilesStays)
 TEST_F(Memo, DroppedRtfFileShowsAndKeepsItsSource)
 {
     const std::string source = "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Hello}\r\n";
-    std::string path = write_temp_file("source.rtf", source);
+    ScopedTempFile file(temp_path("source.rtf"), source);
+    ASSERT_TRUE(file.written()) << file.path();
     set_memo_text(plugin, "before");
-    notify_drop(plugin, (HDROP)make_hdrop({path}));
+    notify_drop(plugin, (HDROP)make_hdrop({file.path()}));
     const std::string shown = "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Hello}\r";
     EXPECT_EQ(shown, memo_text(plugin));
     SavedProjectData saved = save_project_data(plugin);
     send_message(plugin, MSG_PROJECT_CLOSED, 0, 0);
     EXPECT_TRUE(load_project_data(plugin, saved.block));
     EXPECT_EQ(shown, memo_text(plugin));
-    DeleteFileA(path.c_str());
 }
 
 // Bytes the memo read from dropped files, through its ReadFile.
@@ -533,10 +523,11 @@ TEST_F(Memo, DropTakesOnlyTextFilesOfMemoSize)
     ASSERT_NE(nullptr, original_read_file);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = write_temp_file("dropped.bin", c.content);
+        ScopedTempFile file(temp_path("dropped.bin"), c.content);
+        ASSERT_TRUE(file.written()) << file.path();
         set_memo_text(plugin, "before");
         bytes_read_from_files = 0;
-        HGLOBAL drop = make_hdrop({path});
+        HGLOBAL drop = make_hdrop({file.path()});
         notify_drop(plugin, (HDROP)drop);
         EXPECT_EQ(0u, GlobalSize(drop)) << "the drop is finished either way";
         if (c.taken) {
@@ -554,34 +545,32 @@ TEST_F(Memo, DropTakesOnlyTextFilesOfMemoSize)
             EXPECT_EQ("before", memo_text(plugin));
             EXPECT_LE(bytes_read_from_files, c.most_read);
         }
-        DeleteFileA(path.c_str());
     }
     // A skipped file among others: the last one taken stays.
-    std::string text = write_temp_file("taken.txt", "the text file");
-    std::string video = write_temp_file("clip.avi", binary_start);
-    notify_drop(plugin, (HDROP)make_hdrop({text, video}));
+    ScopedTempFile text(temp_path("taken.txt"), "the text file");
+    ScopedTempFile video(temp_path("clip.avi"), binary_start);
+    ASSERT_TRUE(text.written() && video.written());
+    notify_drop(plugin, (HDROP)make_hdrop({text.path(), video.path()}));
     EXPECT_EQ("the text file", memo_text(plugin));
-    notify_drop(plugin, (HDROP)make_hdrop({video, text}));
+    notify_drop(plugin, (HDROP)make_hdrop({video.path(), text.path()}));
     EXPECT_EQ("the text file", memo_text(plugin));
-    DeleteFileA(text.c_str());
-    DeleteFileA(video.c_str());
 }
 
 TEST_F(Memo, DroppedFileThatCannotBeOpenedChangesNothing)
 {
     set_memo_text(plugin, "unchanged");
-    std::string missing = temp_dir() + "memo_test_no_such_file.txt";
+    std::string missing = temp_path("no_such_file.txt");
     HGLOBAL drop = make_hdrop({missing});
     EXPECT_EQ(0, notify_drop(plugin, (HDROP)drop));
     EXPECT_EQ("unchanged", memo_text(plugin));
     EXPECT_EQ(0u, GlobalSize(drop));
 
     // Skipped, and the readable file after it is still taken.
-    std::string real = write_temp_file("after_missing.txt", "readable");
-    drop = make_hdrop({missing, real});
+    ScopedTempFile real(temp_path("after_missing.txt"), "readable");
+    ASSERT_TRUE(real.written()) << real.path();
+    drop = make_hdrop({missing, real.path()});
     notify_drop(plugin, (HDROP)drop);
     EXPECT_EQ("readable", memo_text(plugin));
-    DeleteFileA(real.c_str());
 }
 
 // A read that fails part way: the memo keeps what the control took in, the
@@ -620,7 +609,9 @@ TEST_F(Memo, DroppedFileWhoseReadFailsPartWay)
 {
     // Longer than one read of the control, so the failure comes in the middle.
     const std::string content = std::string(6000, 'a') + "\r\n" + std::string(6000, 'b');
-    std::string path = write_temp_file("fails.txt", content);
+    ScopedTempFile file(temp_path("fails.txt"), content);
+    ASSERT_TRUE(file.written()) << file.path();
+    const std::string& path = file.path();
     ScopedImportHook hook(plugin->module, "kernel32.dll", "ReadFile", (void*)failing_read_file);
     original_read_file = hook.original();
     ASSERT_NE(nullptr, original_read_file);
@@ -668,20 +659,16 @@ TEST_F(Memo, DroppedFileWhoseReadFailsPartWay)
         EXPECT_EQ(shown, stored);
     }
     SetWindowLongPtrA(memo_control(plugin), GWLP_WNDPROC, (LONG_PTR)control_proc);
-    DeleteFileA(path.c_str());
 }
 
 TEST_F(Memo, DroppedPathTooLongForTheBufferIsSkipped)
 {
     // Cut to the buffer, the long path would name this other file.
-    std::string cut = temp_dir();
-    cut += std::string(MAX_PATH - 1 - cut.size() - 4, 'p') + ".txt";
+    std::string folder = temp_folder();
+    ScopedTempFile file(folder + std::string(MAX_PATH - 1 - folder.size() - 4, 'p') + ".txt", "wrong file");
+    const std::string& cut = file.path();
     ASSERT_EQ((size_t)MAX_PATH - 1, cut.size());
-    HANDLE f = CreateFileA(cut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, f) << cut;
-    DWORD written = 0;
-    WriteFile(f, "wrong file", 10, &written, nullptr);
-    CloseHandle(f);
+    ASSERT_TRUE(file.written()) << cut;
     set_memo_text(plugin, "unchanged");
     HGLOBAL drop = make_hdrop({cut + ".notes.txt"});
     notify_drop(plugin, (HDROP)drop);
@@ -693,25 +680,25 @@ TEST_F(Memo, DroppedPathTooLongForTheBufferIsSkipped)
     EXPECT_EQ("unchanged", memo_text(plugin)) << "a path of MAX_PATH characters";
     notify_drop(plugin, (HDROP)make_hdrop({cut}));
     EXPECT_EQ("wrong file", memo_text(plugin)) << "a path of MAX_PATH - 1 characters";
-    DeleteFileA(cut.c_str());
 }
 
 TEST_F(Memo, DropFromAnotherControlIsIgnored)
 {
-    std::string file = write_temp_file("other_id.txt", "not for the memo");
+    ScopedTempFile file(temp_path("other_id.txt"), "not for the memo");
+    ASSERT_TRUE(file.written()) << file.path();
     set_memo_text(plugin, "mine");
-    HGLOBAL drop = make_hdrop({file});
+    HGLOBAL drop = make_hdrop({file.path()});
     notify_drop(plugin, (HDROP)drop, 101);
     EXPECT_EQ("mine", memo_text(plugin));
     GlobalFree(drop);
-    DeleteFileA(file.c_str());
 }
 
 TEST_F(Memo, RealDropMessageToTheControlDoesNoHarm)
 {
-    std::string file = write_temp_file("real_drop.txt", "dropped for real");
+    ScopedTempFile file(temp_path("real_drop.txt"), "dropped for real");
+    ASSERT_TRUE(file.written()) << file.path();
     set_memo_text(plugin, "before the drop");
-    HGLOBAL drop = make_hdrop({file});
+    HGLOBAL drop = make_hdrop({file.path()});
     SendMessageA(memo_control(plugin), WM_DROPFILES, (WPARAM)drop, 0);
     pump(20);
     // Windows' control turns it into the notification; Wine's ignores it.
@@ -719,7 +706,6 @@ TEST_F(Memo, RealDropMessageToTheControlDoesNoHarm)
     EXPECT_TRUE(text == "before the drop" || text == "dropped for real") << text;
     EXPECT_TRUE(IsWindow(memo_control(plugin)));
     if (GlobalSize(drop)) GlobalFree(drop);
-    DeleteFileA(file.c_str());
 }
 
 // --- Links --------------------------------------------------------------------------
@@ -821,10 +807,21 @@ TEST_F(Memo, NotificationFromAnotherControlIsIgnored)
 TEST_F(Memo, OtherMessagesDoNothing)
 {
     set_memo_text(plugin, "stays");
-    for (UINT m : {(UINT)WM_COMMAND, MSG_SETTING_CHANGED, MSG_EDIT_CHANGED, MSG_VIEW_CHANGED,
-                   MSG_SHORTCUT_COMMAND, (UINT)WM_KEYDOWN}) {
-        EXPECT_EQ(0, send_message(plugin, m, 0, 0)) << m;
-        EXPECT_EQ("stays", memo_text(plugin)) << m;
+    const struct {
+        UINT message;
+        const char* name;
+    } messages[] = {
+        {WM_COMMAND, "WM_COMMAND"},
+        {MSG_SETTING_CHANGED, "MSG_SETTING_CHANGED"},
+        {MSG_EDIT_CHANGED, "MSG_EDIT_CHANGED"},
+        {MSG_VIEW_CHANGED, "MSG_VIEW_CHANGED"},
+        {MSG_SHORTCUT_COMMAND, "MSG_SHORTCUT_COMMAND"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(0, send_message(plugin, m.message, 0, 0));
+        EXPECT_EQ("stays", memo_text(plugin));
     }
 }
 
@@ -1040,7 +1037,9 @@ TEST_F(Memo, DroppedFileHeldOpenByOthersIsStillRead)
         {"held for deleting", GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
         {"held by a reader sharing only reading", GENERIC_READ, FILE_SHARE_READ},
     };
-    std::string path = write_temp_file("held.txt", "held notes");
+    ScopedTempFile file(temp_path("held.txt"), "held notes");
+    ASSERT_TRUE(file.written()) << file.path();
+    const std::string& path = file.path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HANDLE other = CreateFileA(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -1055,8 +1054,6 @@ TEST_F(Memo, DroppedFileHeldOpenByOthersIsStillRead)
     set_memo_text(plugin, "before");
     notify_drop(plugin, (HDROP)make_hdrop({path}));
     EXPECT_EQ("held notes", memo_text(plugin)) << "read-only";
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
 }
 
 // Every dropped file is closed again, the ones skipped as no text included:
@@ -1066,12 +1063,12 @@ TEST_F(Memo, DroppedFilesAreClosedWhetherTakenOrSkipped)
     const std::string contents[] = {"taken text", std::string("\0binary", 7), std::string((256 << 10) + 1, 'z')};
     for (const std::string& content : contents) {
         SCOPED_TRACE(content.size());
-        std::string path = write_temp_file("closed.bin", content);
-        notify_drop(plugin, (HDROP)make_hdrop({path}));
-        HANDLE alone = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ScopedTempFile file(temp_path("closed.bin"), content);
+        ASSERT_TRUE(file.written()) << file.path();
+        notify_drop(plugin, (HDROP)make_hdrop({file.path()}));
+        HANDLE alone = CreateFileA(file.path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(INVALID_HANDLE_VALUE, alone) << "the dropped file was left open";
         if (alone != INVALID_HANDLE_VALUE) CloseHandle(alone);
-        DeleteFileA(path.c_str());
     }
 }
 

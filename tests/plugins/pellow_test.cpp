@@ -42,23 +42,23 @@ protected:
 
 TEST_F(ZoomPresets, Button5SetsZoomStep13)
 {
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 4)), "拡大率13");
+    EXPECT_EQ("拡大率13", window_text(GetDlgItem(tool->window, BUTTON + 4)));
     press(tool, BUTTON + 4);
-    EXPECT_EQ(timeline().zoom, START_ZOOM) << "posted: nothing before the queue runs";
+    EXPECT_EQ(START_ZOOM, timeline().zoom) << "posted: nothing before the queue runs";
     pump(30);
-    EXPECT_EQ(timeline().zoom, 13);
-    ASSERT_EQ(timeline().clicks.size(), 1u);
-    EXPECT_EQ(timeline().clicks[0].x, 30);
-    EXPECT_EQ(timeline().clicks[0].y, 32);
+    EXPECT_EQ(13, timeline().zoom);
+    ASSERT_EQ(1u, timeline().clicks.size());
+    EXPECT_EQ(30, timeline().clicks[0].x);
+    EXPECT_EQ(32, timeline().clicks[0].y);
     // A press and a release, both with the left button's flag.
     const std::vector<MouseInput>& mouse = timeline().mouse;
-    ASSERT_EQ(mouse.size(), 2u);
+    ASSERT_EQ(2u, mouse.size());
     const UINT order[2] = {WM_LBUTTONDOWN, WM_LBUTTONUP};
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(mouse[i].message, order[i]);
-        EXPECT_EQ(mouse[i].wparam, (WPARAM)MK_LBUTTON);
-        EXPECT_EQ(mouse[i].point.x, 30);
-        EXPECT_EQ(mouse[i].point.y, 32);
+        EXPECT_EQ(order[i], mouse[i].message);
+        EXPECT_EQ((WPARAM)MK_LBUTTON, mouse[i].wparam);
+        EXPECT_EQ(30, mouse[i].point.x);
+        EXPECT_EQ(32, mouse[i].point.y);
     }
 }
 
@@ -66,30 +66,31 @@ TEST_F(ZoomPresets, EveryButtonAndItsShortcutSetTheirLevel)
 {
     const int levels[9] = {0, 3, 6, 9, 13, 17, 20, 23, 26};
     std::vector<Shortcut> shortcuts = shortcuts_of(tool->table);
-    ASSERT_EQ(shortcuts.size(), 9u);
+    ASSERT_EQ(9u, shortcuts.size());
     for (int n = 0; n < 9; ++n) {
         const Shortcut& s = shortcuts[n];
-        EXPECT_EQ(s.name, std::to_string(n + 1));
-        EXPECT_EQ(s.id, BUTTON + n);
-        EXPECT_EQ(s.key, '1' + n);
-        EXPECT_EQ(s.modifiers, 2);
-        EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + n)), "拡大率" + std::to_string(levels[n]));
-        EXPECT_EQ(zoom_after([n] { press(tool, BUTTON + n); }), levels[n]) << "button " << n;
-        EXPECT_EQ(zoom_after([&s] { invoke_shortcut(s); }), levels[n]) << "shortcut " << n;
+        EXPECT_EQ(std::to_string(n + 1), s.name);
+        EXPECT_EQ(BUTTON + n, s.id);
+        EXPECT_EQ('1' + n, s.key);
+        EXPECT_EQ(2, s.modifiers);
+        EXPECT_EQ("拡大率" + std::to_string(levels[n]), window_text(GetDlgItem(tool->window, BUTTON + n)));
+        EXPECT_EQ(levels[n], zoom_after([n] { press(tool, BUTTON + n); }))
+            << control_name(ZoomPresetsTool::name, BUTTON + n);
+        EXPECT_EQ(levels[n], zoom_after([&s] { invoke_shortcut(s); })) << "shortcut " << n;
     }
 }
 
 TEST_F(ZoomPresets, LevelIsReadAtTheClickAndLimitedToTheGauge)
 {
     set_slider(tool, 2, 21);
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + 2)), "拡大率21");
-    EXPECT_EQ(zoom_after([] { press(tool, BUTTON + 2); }), 21);
+    EXPECT_EQ("拡大率21", window_text(GetDlgItem(tool->window, BUTTON + 2)));
+    EXPECT_EQ(21, zoom_after([] { press(tool, BUTTON + 2); }));
     struct Case {
         int level, zoom;
     } cases[] = {{-5, 0}, {40, 26}, {26, 26}, {1, 1}};
     for (const Case& c : cases) {
         tool->slider_values[2] = c.level;   // behind the caption's back
-        EXPECT_EQ(zoom_after([] { press(tool, BUTTON + 2); }), c.zoom) << "level " << c.level;
+        EXPECT_EQ(c.zoom, zoom_after([] { press(tool, BUTTON + 2); })) << "level " << c.level;
     }
 }
 
@@ -99,23 +100,23 @@ TEST_F(ZoomPresets, WheelReachesTheTimelineAsCtrlWheel)
         WORD keys;
         short distance;
         int zoom;
-    } cases[] = {{0, 120, START_ZOOM + 1}, {0, -240, START_ZOOM - 2}, {MK_SHIFT, 360, START_ZOOM + 3}};
+    } cases[] = {{0, 120, START_ZOOM + 1}, {0, -240, START_ZOOM - 2}, {MK_SHIFT, 360, START_ZOOM + 3},
+                 // Ctrl already held stays Ctrl, and becomes no other button.
+                 {MK_CONTROL, 120, START_ZOOM + 1}, {MK_CONTROL | MK_LBUTTON, -120, START_ZOOM - 1}};
     for (const Case& c : cases) {
         timeline().mouse.clear();
-        EXPECT_EQ(zoom_after([&c] {
-                      EXPECT_EQ(send_message(tool, WM_MOUSEWHEEL,
-                                             MAKEWPARAM(c.keys, (WORD)c.distance), 0),
-                                0);
-                  }),
-                  c.zoom)
+        EXPECT_EQ(c.zoom, zoom_after([&c] {
+                      EXPECT_EQ(0, send_message(tool, WM_MOUSEWHEEL,
+                                                MAKEWPARAM(c.keys, (WORD)c.distance), 0));
+                  }))
             << "distance " << c.distance;
         // The same distance and keys, Ctrl added, at the point (8, 8).
-        ASSERT_EQ(timeline().mouse.size(), 1u);
+        ASSERT_EQ(1u, timeline().mouse.size());
         const MouseInput& m = timeline().mouse[0];
-        EXPECT_EQ(m.message, (UINT)WM_MOUSEWHEEL);
-        EXPECT_EQ(m.wparam, MAKEWPARAM(c.keys | MK_CONTROL, (WORD)c.distance));
-        EXPECT_EQ(m.point.x, 8);
-        EXPECT_EQ(m.point.y, 8);
+        EXPECT_EQ((UINT)WM_MOUSEWHEEL, m.message);
+        EXPECT_EQ(MAKEWPARAM(c.keys | MK_CONTROL, (WORD)c.distance), m.wparam);
+        EXPECT_EQ(8, m.point.x);
+        EXPECT_EQ(8, m.point.y);
     }
 }
 
@@ -124,11 +125,11 @@ TEST_F(ZoomPresets, SavesCompactAndKeepsWorkingAfterExit)
 {
     double_click_caption(tool);
     call_on_exit(tool);
-    EXPECT_EQ(host().settings["タイムライン拡大率/compact"], 1);
-    EXPECT_EQ(zoom_after([] { press(tool, BUTTON + 8); }), 26);
+    EXPECT_EQ(1, host().settings["タイムライン拡大率/compact"]);
+    EXPECT_EQ(26, zoom_after([] { press(tool, BUTTON + 8); }));
     send_message(tool, WM_KEYDOWN, 'A', 1);
     pump(30);
-    EXPECT_EQ(host().forwarded_keys.size(), 1u) << "keys still reach the host";
+    EXPECT_EQ(1u, host().forwarded_keys.size()) << "keys still reach the host";
     tool->started = false;   // its exit came: the next case loads it afresh
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_settings_file.h"
+#include "contract_rows.h"
 #include "import_hook.h"
 #include "project_view.h"
 #include "testhost.h"
@@ -16,12 +17,22 @@ using namespace testhost;
 
 namespace {
 
+const char* const NAME = "selector";
 const int LABEL = 4096;  // id of slider n's name label: LABEL + n
+// The buttons, in record order; traces name them as the record does.
 const int RECALL_1 = CHECKBOX_ID_BASE, RECALL_2 = CHECKBOX_ID_BASE + 1, RECALL_3 = CHECKBOX_ID_BASE + 2;
 const int SHIFT_BOTH_LATER = CHECKBOX_ID_BASE + 3, SHIFT_BOTH_EARLIER = CHECKBOX_ID_BASE + 4;
 const int START_LATER = CHECKBOX_ID_BASE + 5, START_EARLIER = CHECKBOX_ID_BASE + 6;
 const int END_LATER = CHECKBOX_ID_BASE + 7, END_EARLIER = CHECKBOX_ID_BASE + 8;
 const int MARK_ENDS = CHECKBOX_ID_BASE + 9, MARK_ALL = CHECKBOX_ID_BASE + 10, CUT = CHECKBOX_ID_BASE + 11;
+
+std::string command(int id)
+{
+    int n = id - LABEL;
+    if (n >= 0 && n < (int)row_of(NAME).sliders.size())
+        return "label of " + to_utf8(row_of(NAME).sliders[n].name.c_str());
+    return control_name(NAME, id);
+}
 
 class Selector : public testing::Test {
 protected:
@@ -30,7 +41,7 @@ protected:
         remove_host_settings();
         LoadOptions options;
         options.start = false;
-        plugin = load_named("selector", options);
+        plugin = load_named(NAME, options);
         ASSERT_NE(nullptr, plugin);
         // A Static child beyond the six slider labels.
         extra_static = CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 4, 0, 40, 16,
@@ -51,9 +62,8 @@ protected:
         new_project(100);
     }
     // Only a stored range or label frame goes to the host as it stands; a
-    // case that hands one outside the project says how many.
-    void TearDown() override { EXPECT_EQ(handed_outside, host().outside_frame_calls); }
-    int handed_outside = 0;
+    // case that hands one outside the project accepts it by its service.
+    void TearDown() override { EXPECT_EQ(0, host().outside_frame_calls); }
 
     static void set_origin(const char* settings)
     {
@@ -71,12 +81,23 @@ protected:
 Plugin* Selector::plugin = nullptr;
 HWND Selector::extra_static = nullptr;
 
-// Frames handed on as the user stored them are the host's to refuse; any
-// other breach still fails the test.
-void accept_frames_handed_on()
+// Frames handed on as the user stored them are the host's to refuse: takes
+// the `expected` reports of that one service's call since the last
+// clear_log, and leaves any other breach to fail the test.
+void accept_frames_handed_to(Service service, int expected)
 {
-    for (const std::string& v : take_violations())
-        if (v.find(" named frame ") == std::string::npos) log_violation(v);
+    int accepted = 0;
+    for (const Violation& v : take_violations()) {
+        if (v.kind == VIOLATION_FRAME_OUTSIDE) ++accepted;
+        else log_violation(v.kind, v.sentence);
+    }
+    EXPECT_EQ(expected, accepted) << "frames outside the project named to the host";
+    // Named by the one call each case expects, of that service.
+    std::vector<std::string> naming;
+    for (const LoggedCall& c : host().log)
+        if (c.frame_outside) naming.push_back(service_name(c.service));
+    EXPECT_EQ(std::vector<std::string>(expected > 0 ? 1 : 0, service_name(service)), naming);
+    clear_log();
 }
 
 TEST_F(Selector, NumbersEveryStaticChildFrom4096AndMakesItNotify)
@@ -171,18 +192,20 @@ TEST_F(Selector, RecallsTheStoredRangesAsStored)
         int id, first_slider, start_value, end_value;
         int start, end;   // the range handed to write_selection
         bool in_project;  // the host can select it as asked
+        int outside;      // frames of it outside the project
     };
     const Row rows[] = {
-        {RECALL_1, 0, 1, 30, 0, 29, true},
-        {RECALL_2, 2, 41, 50, 40, 49, true},
-        {RECALL_3, 4, 100, 100, 99, 99, true},
-        {RECALL_1, 0, 30, 10, 29, 9, false},      // the order is the user's
-        {RECALL_2, 2, 1, 99999, 0, 99998, false}, // "to the end"
-        {RECALL_2, 2, 1, 101, 0, 100, false},     // one past the last frame
-        {RECALL_3, 4, 0, 10, -1, 9, false},       // before frame 0
+        {RECALL_1, 0, 1, 30, 0, 29, true, 0},
+        {RECALL_2, 2, 41, 50, 40, 49, true, 0},
+        {RECALL_3, 4, 100, 100, 99, 99, true, 0},
+        {RECALL_1, 0, 30, 10, 29, 9, false, 0},      // the order is the user's
+        {RECALL_2, 2, 1, 99999, 0, 99998, false, 1}, // "to the end"
+        {RECALL_2, 2, 1, 101, 0, 100, false, 1},     // one past the last frame
+        {RECALL_3, 4, 0, 10, -1, 9, false, 1},       // before frame 0
+        {RECALL_1, 0, 0, 101, -1, 100, false, 2},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << ": " << row.start_value << " to "
+        SCOPED_TRACE(testing::Message() << command(row.id) << ": " << row.start_value << " to "
                                         << row.end_value);
         select_frames(60, 70);
         set_slider(plugin, row.first_slider, row.start_value);
@@ -198,8 +221,7 @@ TEST_F(Selector, RecallsTheStoredRangesAsStored)
             EXPECT_EQ(row.end, host().project.selection_end);
         }
         EXPECT_EQ(runs({{0, 99}}), identities());
-        handed_outside = host().outside_frame_calls;
-        accept_frames_handed_on();
+        accept_frames_handed_to(SVC_WRITE_SELECTION, row.outside);
     }
 }
 
@@ -267,11 +289,9 @@ TEST_F(Selector, LabelClickHandsItsSliderFrameToTheHost)
         std::vector<LoggedCall> jumps = calls_of(SVC_JUMP_TO_FRAME);
         ASSERT_EQ(1u, jumps.size());
         EXPECT_EQ(row.frame, jumps[0].args[0]);
-        if (row.frame >= 0 && row.frame < 100) {
-            EXPECT_EQ(row.frame, host().project.current);
-        }
-        handed_outside = host().outside_frame_calls;
-        accept_frames_handed_on();
+        const bool inside = row.frame >= 0 && row.frame < 100;
+        EXPECT_EQ(inside ? row.frame : 7, host().project.current);
+        accept_frames_handed_to(SVC_JUMP_TO_FRAME, inside ? 0 : 1);
     }
     // And a real click on the label.
     host().project.current = 7;
@@ -297,7 +317,7 @@ TEST_F(Selector, LabelEnabledOrDisabledIsNoClick)
         {MARK_ENDS, STN_DISABLE, true},  {CUT, STN_ENABLE, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " code " << row.code);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " code " << row.code);
         new_project(100);
         host().project.current = 7;
         select_frames(40, 49);
@@ -344,7 +364,7 @@ TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
         {SHIFT_BOTH_EARLIER, 0, 0, 0, 0, 1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " on " << row.start << " to " << row.end);
         select_frames(row.start, row.end);
         EXPECT_EQ(row.result, press(plugin, row.id));
         EXPECT_EQ(row.new_start, host().project.selection_start);
@@ -357,7 +377,7 @@ TEST_F(Selector, ShiftsStopAtTheOtherEndAndAtTheProjectEdges)
 TEST_F(Selector, ShiftsInAOneFrameProjectKeepItsFrame)
 {
     for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         new_project(1);
         select_frames(0, 0);
         clear_log();
@@ -375,7 +395,7 @@ TEST_F(Selector, ShiftRefusedByTheHostChangesNothing)
         set_failing(refused);
         for (int id = SHIFT_BOTH_LATER; id <= END_EARLIER; ++id) {
             select_frames(10, 20);
-            EXPECT_EQ(0, press(plugin, id)) << id;
+            EXPECT_EQ(0, press(plugin, id)) << command(id);
             EXPECT_EQ(10, host().project.selection_start);
             EXPECT_EQ(20, host().project.selection_end);
         }
@@ -399,7 +419,7 @@ TEST_F(Selector, MarksFlipAtTheEndsOrOverTheWholeSelection)
         {MARK_ALL, 99, 99, {99}, {}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.id << " on " << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message() << command(row.id) << " on " << row.start << " to " << row.end);
         new_project(100);
         select_frames(row.start, row.end);
         for (int f : row.marked_before) set_frame_marked(f, true);
@@ -475,6 +495,33 @@ TEST_F(Selector, MarkAllStopsAtTheProjectsEnds)
     }
 }
 
+// The ends of a selection reaching past the project: only an end the
+// project has is flipped, and no frame outside it is named.
+TEST_F(Selector, MarkEndsFlipsOnlyTheEndsInTheProject)
+{
+    struct Row {
+        int start, end;
+        std::vector<int> marked_after;
+    };
+    const Row rows[] = {
+        {97, 150, {97}},
+        {-3, 5, {5}},
+        {-3, 150, {}},
+        {100, 100, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "始点と終点をマーク on " << row.start << " to " << row.end);
+        new_project(100);
+        host().project.selection_start = row.start;
+        host().project.selection_end = row.end;
+        clear_log();
+        EXPECT_EQ(1, press(plugin, MARK_ENDS));
+        EXPECT_EQ(row.marked_after, marked_frames());
+        EXPECT_EQ(row.marked_after.size(), calls_of(SVC_WRITE_FRAME_STATE).size());
+        EXPECT_EQ(0, host().outside_frame_calls);
+    }
+}
+
 TEST_F(Selector, MarkKeepsTheRestOfTheFrameStatus)
 {
     FrameState& status = host().project.frames[10].state;
@@ -491,7 +538,7 @@ TEST_F(Selector, MarkKeepsTheRestOfTheFrameStatus)
 TEST_F(Selector, MarkLeavesAFrameWhoseStatusCannotBeRead)
 {
     for (int id : {MARK_ENDS, MARK_ALL}) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         new_project(100);
         clear_log();
         set_frame_marked(10, true);
@@ -516,28 +563,83 @@ TEST_F(Selector, MarkWithoutASelectionChangesNothing)
     }
 }
 
+// The ranges the cut hands to write_selection, each with the frame count
+// it saw: "start..end of N".
+std::string selections_written()
+{
+    std::string out;
+    for (const LoggedCall& c : calls_of(SVC_WRITE_SELECTION))
+        out += (out.empty() ? "" : ", ") + std::to_string(c.args[0]) + ".." + std::to_string(c.args[1]) +
+               " of " + std::to_string(c.frames_at_call);
+    return out;
+}
+
+// The frames after the selection go first, then those before it, each by
+// one delete command; what lies outside the project is no frame to keep
+// or delete.
 TEST_F(Selector, CutKeepsExactlyTheFormerSelection)
 {
     struct Row {
         int start, end;
+        std::vector<int> kept;   // identities left
         int delete_commands;
+        const char* written;     // selections_written()
     };
     const Row rows[] = {
-        {10, 19, 2},
-        {0, 49, 1},
-        {1, 99, 1},
-        {0, 99, 0},
-        {50, 50, 2},
+        {10, 19, runs({{10, 19}}), 2, "20..99 of 100, 0..9 of 20"},
+        {0, 49, runs({{0, 49}}), 1, "50..99 of 100"},
+        {1, 99, runs({{1, 99}}), 1, "0..0 of 100"},
+        {0, 99, runs({{0, 99}}), 0, ""},
+        {50, 50, runs({{50, 50}}), 2, "51..99 of 100, 0..49 of 51"},
+        // Reaching past the project: only the frames it has are kept.
+        {10, 150, runs({{10, 99}}), 1, "0..9 of 100"},
+        {-5, 50, runs({{0, 50}}), 1, "51..99 of 100"},
+        {-5, 150, runs({{0, 99}}), 0, ""},
+        // Nothing of it in the project: nothing to keep, nothing is cut.
+        {100, 150, runs({{0, 99}}), 0, ""},
+        {150, 200, runs({{0, 99}}), 0, ""},
+        {-50, -1, runs({{0, 99}}), 0, ""},
+        {30, 10, runs({{0, 99}}), 0, ""},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message() << "切り抜き on " << row.start << " to " << row.end);
         new_project(100);
         host().delete_commands = 0;
-        select_frames(row.start, row.end);
+        host().project.selection_start = row.start;
+        host().project.selection_end = row.end;
+        clear_log();
         EXPECT_EQ(1, press(plugin, CUT));
-        EXPECT_EQ(runs({{row.start, row.end}}), identities());
+        EXPECT_EQ(row.kept, identities());
         EXPECT_EQ(row.delete_commands, host().delete_commands);
+        EXPECT_EQ(row.written, selections_written());
+        EXPECT_EQ(0, host().outside_frame_calls);
     }
+}
+
+// The second range refused: the frames after the selection are gone, and
+// no delete command takes whatever the host left selected.
+TEST_F(Selector, CutWhoseSecondRangeIsRefusedStopsThere)
+{
+    new_project(100);
+    select_frames(10, 19);
+    clear_log();
+    EXPECT_EQ(1, press(plugin, CUT));
+    std::vector<LoggedCall> writes = calls_of(SVC_WRITE_SELECTION);
+    ASSERT_EQ(2u, writes.size());
+    int second = -1;
+    for (size_t n = 0; n < host().log.size(); ++n)
+        if (host().log[n].service == SVC_WRITE_SELECTION) second = (int)n;
+
+    new_project(100);
+    host().delete_commands = 0;
+    select_frames(10, 19);
+    clear_log();
+    host().fail_call_index = second;
+    EXPECT_EQ(1, press(plugin, CUT));
+    host().fail_call_index = -1;
+    EXPECT_EQ("20..99 of 100, 0..9 of 20", selections_written());
+    EXPECT_EQ(runs({{0, 19}}), identities());
+    EXPECT_EQ(1, host().delete_commands);
 }
 
 TEST_F(Selector, CutRefusedByTheHostDeletesNothing)
@@ -563,7 +665,7 @@ TEST_F(Selector, NothingHappensWithoutAProject)
     close_project();
     clear_log();
     for (int id : ids) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         EXPECT_EQ(0, send_message(plugin, WM_COMMAND, MAKEWPARAM(id, 0), 0));
         const Shortcut* s = find_shortcut(plugin->table, id);
         if (s) {
@@ -580,7 +682,7 @@ TEST_F(Selector, NothingHappensWithoutAProject)
 TEST_F(Selector, ShortcutDoesWhatItsButtonDoes)
 {
     for (int id = RECALL_1; id <= CUT; ++id) {
-        SCOPED_TRACE(id);
+        SCOPED_TRACE(command(id));
         const Shortcut* s = find_shortcut(plugin->table, id);
         ASSERT_NE(nullptr, s);
         ProjectView before, views[2];
@@ -598,19 +700,6 @@ TEST_F(Selector, ShortcutDoesWhatItsButtonDoes)
         EXPECT_EQ(views[0], views[1]);
         EXPECT_FALSE(views[0] == before) << "the command had an effect to compare";
     }
-}
-
-TEST_F(Selector, ForwardsKeysToTheHostMainWindow)
-{
-    EXPECT_EQ(0, send_message(plugin, WM_KEYDOWN, VK_F5, 0x003f0001));
-    EXPECT_EQ(0, send_message(plugin, WM_KEYUP, VK_F5, (LPARAM)0xc03f0001));
-    pump_until([] { return host().forwarded_keys.size() >= 2; }, 2000);
-    ASSERT_EQ(2u, host().forwarded_keys.size());
-    EXPECT_EQ((UINT)WM_KEYDOWN, host().forwarded_keys[0].message);
-    EXPECT_EQ((WPARAM)VK_F5, host().forwarded_keys[0].wParam);
-    EXPECT_EQ((LPARAM)0x003f0001, host().forwarded_keys[0].lParam);
-    EXPECT_EQ((UINT)WM_KEYUP, host().forwarded_keys[1].message);
-    EXPECT_EQ((LPARAM)0xc03f0001, host().forwarded_keys[1].lParam);
 }
 
 TEST_F(Selector, OtherMessagesAndIdsDoNothing)

@@ -1,6 +1,7 @@
 // The scene switcher against the timeline stand-in: buttons, shortcuts and
 // the wheel switch the stand-in's scene through its popup; the window
 // follows the number of buttons shown and the compact mode.
+// Runs alone: its scene buttons open the scene popup, which must become active.
 #include "active_window_spy.h"
 #include "timeline_tool_fixture.h"
 
@@ -40,13 +41,13 @@ protected:
 
 TEST_F(SceneSwitcher, SceneButtonCaptionsFollowTheirSliders)
 {
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + ROOT)), "Root");
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + SHOWN)), "表示数");
+    EXPECT_EQ("Root", window_text(GetDlgItem(tool->window, BUTTON + ROOT)));
+    EXPECT_EQ("表示数", window_text(GetDlgItem(tool->window, BUTTON + SHOWN)));
     for (int n = 2; n < 32; ++n)
-        EXPECT_EQ(window_text(GetDlgItem(tool->window, BUTTON + n)), "Scene " + std::to_string(n - 1))
+        EXPECT_EQ("Scene " + std::to_string(n - 1), window_text(GetDlgItem(tool->window, BUTTON + n)))
             << "label " << n;
     set_slider(tool, 6, 40);   // "05"
-    EXPECT_EQ(window_text(GetDlgItem(tool->window, CHECKBOX_ID_BASE + 6)), "Scene 40");
+    EXPECT_EQ("Scene 40", window_text(GetDlgItem(tool->window, CHECKBOX_ID_BASE + 6)));
 }
 
 TEST_F(SceneSwitcher, ButtonOfSlider05At40SwitchesToScene40)
@@ -54,21 +55,21 @@ TEST_F(SceneSwitcher, ButtonOfSlider05At40SwitchesToScene40)
     set_slider(tool, 6, 40);
     press(tool, CHECKBOX_ID_BASE + 6);
     ASSERT_TRUE(switched());
-    EXPECT_EQ(timeline().scene, 40);
-    EXPECT_EQ(timeline().scene_switches, 1);
+    EXPECT_EQ(40, timeline().scene);
+    EXPECT_EQ(1, timeline().scene_switches);
     EXPECT_FALSE(timeline().popup_open);
-    EXPECT_EQ(timeline().popup_opens, 1);
+    EXPECT_EQ(1, timeline().popup_opens);
     // Only the button-down opens the popup: no release follows it.
-    ASSERT_EQ(timeline().mouse.size(), 1u);
-    EXPECT_EQ(timeline().mouse[0].message, (UINT)WM_LBUTTONDOWN);
-    EXPECT_EQ(timeline().mouse[0].wparam, (WPARAM)MK_LBUTTON);
-    EXPECT_EQ(timeline().mouse[0].point.x, 8);
-    EXPECT_EQ(timeline().mouse[0].point.y, 8);
+    ASSERT_EQ(1u, timeline().mouse.size());
+    EXPECT_EQ((UINT)WM_LBUTTONDOWN, timeline().mouse[0].message);
+    EXPECT_EQ((WPARAM)MK_LBUTTON, timeline().mouse[0].wparam);
+    EXPECT_EQ(8, timeline().mouse[0].point.x);
+    EXPECT_EQ(8, timeline().mouse[0].point.y);
     // The list is hidden first, then gets the entry and Enter down and up.
     pump(20);
     std::vector<ListInput> answer = {
         {LB_SETCURSEL, 40, false}, {WM_KEYDOWN, VK_RETURN, false}, {WM_KEYUP, VK_RETURN, false}};
-    EXPECT_EQ(timeline().list_input, answer);
+    EXPECT_EQ(answer, timeline().list_input);
 }
 
 TEST_F(SceneSwitcher, RootButtonAndItsShortcutSelectScene0)
@@ -78,38 +79,57 @@ TEST_F(SceneSwitcher, RootButtonAndItsShortcutSelectScene0)
         timeline().scene = 7;
         if (via_shortcut) {
             const Shortcut* s = find_shortcut(tool->table, CHECKBOX_ID_BASE + 1);
-            ASSERT_NE(s, nullptr);
-            EXPECT_EQ(s->key, '0');
+            ASSERT_NE(nullptr, s);
+            EXPECT_EQ('0', s->key);
             invoke_shortcut(*s);
         } else {
             press(tool, CHECKBOX_ID_BASE + 1);
         }
         ASSERT_TRUE(switched()) << "shortcut " << via_shortcut;
-        EXPECT_EQ(timeline().scene, 0) << "shortcut " << via_shortcut;
+        EXPECT_EQ(0, timeline().scene) << "shortcut " << via_shortcut;
     }
+}
+
+// The last scene button, "30", is the last id of the range: pressed, and
+// as a shortcut command with its id.
+TEST_F(SceneSwitcher, ThirtiethSceneButtonSwitchesPressedAndAsAShortcut)
+{
+    set_slider(tool, 31, 44);
+    for (UINT message : {(UINT)WM_COMMAND, MSG_SHORTCUT_COMMAND}) {
+        SCOPED_TRACE(message == WM_COMMAND ? "WM_COMMAND from \"30\"" : "MSG_SHORTCUT_COMMAND of \"30\"");
+        reset_timeline();
+        timeline().scene = 3;
+        EXPECT_EQ(0, send_message(tool, message, MAKEWPARAM(BUTTON + 31, 0), 0));
+        ASSERT_TRUE(switched());
+        EXPECT_EQ(44, timeline().scene);
+    }
+    reset_timeline();
+    press(tool, BUTTON + 31);
+    ASSERT_TRUE(switched()) << "a real click";
+    EXPECT_EQ(44, timeline().scene);
 }
 
 TEST_F(SceneSwitcher, ShortcutTakesTheValueOfItsSliderNow)
 {
     set_slider(tool, 4, 21);   // "03", shortcut key "3"
     const Shortcut* s = find_shortcut(tool->table, CHECKBOX_ID_BASE + 4);
-    ASSERT_NE(s, nullptr);
+    ASSERT_NE(nullptr, s);
     invoke_shortcut(*s);
     ASSERT_TRUE(switched());
-    EXPECT_EQ(timeline().scene, 21);
+    EXPECT_EQ(21, timeline().scene);
 }
 
 TEST_F(SceneSwitcher, RegistersTenShortcutsInOrder)
 {
     // Registered once, at start; reset_host keeps the registry.
     std::vector<Shortcut> mine = shortcuts_of(tool->table);
-    ASSERT_EQ(mine.size(), 10u);
+    ASSERT_EQ(10u, mine.size());
     for (int k = 0; k < 10; ++k) {
-        EXPECT_EQ(mine[k].name, k == 0 ? std::string("Root") : "0" + std::to_string(k));
-        EXPECT_EQ(mine[k].id, CHECKBOX_ID_BASE + 1 + k);
-        EXPECT_EQ(mine[k].key, '0' + k);
-        EXPECT_EQ(mine[k].modifiers, 4);
-        EXPECT_EQ(mine[k].window, tool->window);
+        EXPECT_EQ(k == 0 ? std::string("Root") : "0" + std::to_string(k), mine[k].name);
+        EXPECT_EQ(CHECKBOX_ID_BASE + 1 + k, mine[k].id);
+        EXPECT_EQ('0' + k, mine[k].key);
+        EXPECT_EQ(4, mine[k].modifiers);
+        EXPECT_EQ(tool->window, mine[k].window);
     }
 }
 
@@ -128,14 +148,14 @@ TEST_F(SceneSwitcher, WheelStepsToTheNeighbouringSceneWithoutEnter)
     for (const Case& c : cases) {
         reset_timeline();
         timeline().scene = c.from;
-        EXPECT_EQ(send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)c.distance), 0), 0);
+        EXPECT_EQ(0, send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)c.distance), 0));
         ASSERT_TRUE(switched()) << "distance " << c.distance;
-        EXPECT_EQ(timeline().scene, c.to) << "distance " << c.distance;
-        EXPECT_EQ(timeline().scene_switches, 1);
+        EXPECT_EQ(c.to, timeline().scene) << "distance " << c.distance;
+        EXPECT_EQ(1, timeline().scene_switches);
         pump(20);
         WPARAM key = c.distance > 0 ? VK_UP : VK_DOWN;
         std::vector<ListInput> keys = {{WM_KEYDOWN, key, false}, {WM_KEYUP, key, false}};
-        EXPECT_EQ(timeline().list_input, keys) << "distance " << c.distance;
+        EXPECT_EQ(keys, timeline().list_input) << "distance " << c.distance;
     }
 }
 
@@ -144,13 +164,13 @@ TEST_F(SceneSwitcher, WheelStepsToTheNeighbouringSceneWithoutEnter)
 TEST_F(SceneSwitcher, NoPickTimerWithoutAProject)
 {
     ActiveWindowSpy* spy = spy_active_window(tool->module);
-    ASSERT_NE(spy, nullptr);
+    ASSERT_NE(nullptr, spy);
     close_project();
     press(tool, CHECKBOX_ID_BASE + 2);
     invoke_shortcut(*find_shortcut(tool->table, CHECKBOX_ID_BASE + 1));
     send_message(tool, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     settle();
-    EXPECT_EQ(spy->looks, 0) << "no pick timer may run";
+    EXPECT_EQ(0, spy->looks) << "no pick timer may run";
     unspy_active_window(tool->module);
 }
 
@@ -162,8 +182,8 @@ TEST_F(SceneSwitcher, HeightFollowsTheNumberOfButtonsShown)
     } cases[] = {{9, 510}, {30, 6}, {0, 726}, {12, 438}};
     for (const Case& c : cases) {
         set_slider(tool, SHOWN, c.shown);
-        EXPECT_EQ(size().cy, measured.cy - c.shorter) << "shown " << c.shown;
-        EXPECT_EQ(size().cx, measured.cx) << "shown " << c.shown;
+        EXPECT_EQ(measured.cy - c.shorter, size().cy) << "shown " << c.shown;
+        EXPECT_EQ(measured.cx, size().cx) << "shown " << c.shown;
     }
 }
 
@@ -171,12 +191,19 @@ TEST_F(SceneSwitcher, OtherSettingNoticesLeaveTheWindowAlone)
 {
     set_slider(tool, SHOWN, 20);
     SIZE before = size();
+    std::vector<std::string> captions;
+    for (HWND label : tool->slider_labels) captions.push_back(window_text(label));
     tool->slider_values[SHOWN] = 5;   // changed behind the tool's back
+    tool->slider_values[6] = 33;      // "05", whose notice does not come
     for (WPARAM which : {(WPARAM)0x10001, (WPARAM)0x20000, (WPARAM)0x10020, (WPARAM)0x10002})
         send_message(tool, MSG_SETTING_CHANGED, which, 0);
-    EXPECT_EQ(size().cy, before.cy);
+    EXPECT_EQ(before.cy, size().cy);
+    std::vector<std::string> now;
+    for (HWND label : tool->slider_labels) now.push_back(window_text(label));
+    EXPECT_EQ(captions, now) << "\"Root\" and every caption as they were";
+    EXPECT_EQ("Root", window_text(tool->slider_labels[ROOT]));
     send_message(tool, MSG_SETTING_CHANGED, 0, 0);
-    EXPECT_EQ(size().cy, measured.cy - 25 * 24 - 6);
+    EXPECT_EQ(measured.cy - 25 * 24 - 6, size().cy);
 }
 
 // The pick timer's procedure lives in the DLL: after on_exit the host may
@@ -184,14 +211,14 @@ TEST_F(SceneSwitcher, OtherSettingNoticesLeaveTheWindowAlone)
 TEST_F(SceneSwitcher, ExitEndsARunningPickAndForgetsIt)
 {
     ActiveWindowSpy* spy = spy_active_window(tool->module);
-    ASSERT_NE(spy, nullptr);
+    ASSERT_NE(nullptr, spy);
     spy->blind = true;   // the popup never shows: the pick keeps looking
     press(tool, BUTTON + 2);
     ASSERT_TRUE(pump_until([&] { return spy->looks >= 3; }, 2000));
     ASSERT_TRUE(call_on_exit(tool));
     int looks_at_exit = spy->looks;
     pump(150);
-    EXPECT_EQ(spy->looks, looks_at_exit) << "the timer ticked on after on_exit";
+    EXPECT_EQ(looks_at_exit, spy->looks) << "the timer ticked on after on_exit";
 
     // Started again in the same window: a pick gets its ten looks.
     ASSERT_TRUE(call_on_init(tool));
@@ -203,7 +230,7 @@ TEST_F(SceneSwitcher, ExitEndsARunningPickAndForgetsIt)
         seen = spy->looks;
         pump(80);
     }
-    EXPECT_EQ(spy->looks, 10);
+    EXPECT_EQ(10, spy->looks);
     unspy_active_window(tool->module);
 }
 

@@ -2,6 +2,7 @@
 // the timeline among the host's filters, numbering the labels, and the
 // popup picker's life cycle, looked at through the stand-in's scene and the
 // picker's looks (its GetActiveWindow calls).
+// Runs alone: the picker waits for the scene popup to become the active window.
 #include <gtest/gtest.h>
 
 #include "active_window_spy.h"
@@ -59,7 +60,7 @@ protected:
     void start_and_press()
     {
         Plugin* p = load_named("tamblin");
-        ASSERT_NE(p, nullptr);
+        ASSERT_NE(nullptr, p);
         press(p, CHECKBOX_ID_BASE + 1);
         pump(100);
         unload_plugin(p);
@@ -71,8 +72,8 @@ TEST_F(FindingTheTimeline, OfTwoWithTheTitleTheHigherIndexIsFound)
     install_timeline();
     add_filter(decoy());
     start_and_press();
-    EXPECT_EQ(decoy_presses, 1);
-    EXPECT_EQ(timeline().popup_opens, 0);
+    EXPECT_EQ(1, decoy_presses);
+    EXPECT_EQ(0, timeline().popup_opens);
 
     remove_filter(decoy());
     uninstall_timeline();
@@ -80,8 +81,8 @@ TEST_F(FindingTheTimeline, OfTwoWithTheTitleTheHigherIndexIsFound)
     install_timeline();
     decoy_presses = 0;
     start_and_press();
-    EXPECT_EQ(decoy_presses, 0);
-    EXPECT_EQ(timeline().popup_opens, 1);
+    EXPECT_EQ(0, decoy_presses);
+    EXPECT_EQ(1, timeline().popup_opens);
 }
 
 TEST_F(FindingTheTimeline, TitlesCompareExactly)
@@ -91,7 +92,7 @@ TEST_F(FindingTheTimeline, TitlesCompareExactly)
     near_miss.window = decoy()->window;
     add_filter(&near_miss);
     Plugin* p = load_named("tamblin");
-    ASSERT_NE(p, nullptr);
+    ASSERT_NE(nullptr, p);
     EXPECT_FALSE(p->init_result);
     unload_plugin(p);
     remove_filter(&near_miss);
@@ -102,12 +103,12 @@ TEST_F(FindingTheTimeline, NoFilterCountMeansNoLookUp)
     install_timeline();
     set_failing(SVC_READ_HOST_INFO);
     Plugin* p = load_named("tamblin");
-    ASSERT_NE(p, nullptr);
+    ASSERT_NE(nullptr, p);
     EXPECT_FALSE(p->init_result);
     EXPECT_TRUE(calls_of(SVC_FILTER_BY_INDEX).empty());
     press(p, CHECKBOX_ID_BASE + 1);
     pump(50);
-    EXPECT_EQ(timeline().popup_opens, 0);
+    EXPECT_EQ(0, timeline().popup_opens);
     unload_plugin(p);
 }
 
@@ -123,9 +124,9 @@ protected:
         reset_host();
         install_timeline();
         tool = load_named("tamblin");
-        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(nullptr, tool);
         spy = spy_active_window(tool->module);
-        ASSERT_NE(spy, nullptr);
+        ASSERT_NE(nullptr, spy);
     }
     static void TearDownTestSuite()
     {
@@ -162,14 +163,14 @@ ActiveWindowSpy* PopupPicker::spy = nullptr;
 
 TEST_F(PopupPicker, LabelsAreNumberedInOrderAndNotify)
 {
-    ASSERT_EQ(tool->slider_labels.size(), 32u);
+    ASSERT_EQ(32u, tool->slider_labels.size());
     for (int n = 0; n < 32; ++n) {
         HWND label = GetDlgItem(tool->window, CHECKBOX_ID_BASE + n);
-        EXPECT_EQ(label, tool->slider_labels[n]) << "label " << n;
+        EXPECT_EQ(tool->slider_labels[n], label) << "label " << n;
         EXPECT_TRUE(GetWindowLongA(label, GWL_STYLE) & SS_NOTIFY) << "label " << n;
     }
     for (HWND slider : tool->slider_controls)
-        EXPECT_EQ(GetWindowLongA(slider, GWL_ID), -1) << "only the Static children";
+        EXPECT_EQ(-1, GetWindowLongA(slider, GWL_ID)) << "only the Static children";
 }
 
 TEST_F(PopupPicker, FoundOnTheFirstLookAnsweredOnce)
@@ -177,10 +178,10 @@ TEST_F(PopupPicker, FoundOnTheFirstLookAnsweredOnce)
     press_scene_button(3);
     ASSERT_TRUE(pump_until([] { return timeline().scene_switches > 0; }, 2000));
     until_quiet();
-    EXPECT_EQ(spy->looks, 1);
-    EXPECT_EQ(timeline().scene, 3);
-    EXPECT_EQ(timeline().scene_switches, 1);
-    EXPECT_EQ(timeline().popup_opens, 1);
+    EXPECT_EQ(1, spy->looks);
+    EXPECT_EQ(3, timeline().scene);
+    EXPECT_EQ(1, timeline().scene_switches);
+    EXPECT_EQ(1, timeline().popup_opens);
 }
 
 TEST_F(PopupPicker, FoundOnTheThirdLookTheFourthTickEndsIt)
@@ -188,9 +189,9 @@ TEST_F(PopupPicker, FoundOnTheThirdLookTheFourthTickEndsIt)
     spy->blind_looks = 2;
     press_scene_button(4);
     until_quiet();
-    EXPECT_EQ(spy->looks, 3);
-    EXPECT_EQ(timeline().scene, 4);
-    EXPECT_EQ(timeline().scene_switches, 1);
+    EXPECT_EQ(3, spy->looks);
+    EXPECT_EQ(4, timeline().scene);
+    EXPECT_EQ(1, timeline().scene_switches);
 }
 
 TEST_F(PopupPicker, NoPopupTenLooksThenTheCounterStartsAfresh)
@@ -198,15 +199,15 @@ TEST_F(PopupPicker, NoPopupTenLooksThenTheCounterStartsAfresh)
     timeline().popup_kind = POPUP_NONE;
     press_scene_button(2);
     until_quiet();
-    EXPECT_EQ(spy->looks, 10);
-    EXPECT_EQ(timeline().scene_switches, 0);
+    EXPECT_EQ(10, spy->looks);
+    EXPECT_EQ(0, timeline().scene_switches);
 
     // The counter went back to 0: the next pick gets its looks.
     timeline().popup_kind = POPUP_LIST;
     press_scene_button(2);
     until_quiet();
-    EXPECT_EQ(spy->looks, 11);
-    EXPECT_EQ(timeline().scene, 2);
+    EXPECT_EQ(11, spy->looks);
+    EXPECT_EQ(2, timeline().scene);
 }
 
 TEST_F(PopupPicker, PopupWithoutAListGetsNoAnswer)
@@ -214,12 +215,38 @@ TEST_F(PopupPicker, PopupWithoutAListGetsNoAnswer)
     timeline().popup_kind = POPUP_NO_LIST;
     press_scene_button(6);
     until_quiet();
-    EXPECT_EQ(spy->looks, 10);
-    EXPECT_EQ(timeline().popup_opens, 1);
+    EXPECT_EQ(10, spy->looks);
+    EXPECT_EQ(1, timeline().popup_opens);
     EXPECT_TRUE(timeline().popup_open);
-    EXPECT_EQ(GetActiveWindow(), timeline().popup);
-    EXPECT_EQ(timeline().scene_switches, 0);
-    EXPECT_EQ(timeline().scene, 0);
+    EXPECT_EQ(timeline().popup, GetActiveWindow());
+    EXPECT_EQ(0, timeline().scene_switches);
+    EXPECT_EQ(0, timeline().scene);
+}
+
+// Only the component's popup, a "#32770", is answered: another active
+// window whose first child is a list box gets nothing.
+TEST_F(PopupPicker, ActiveWindowOfAnotherClassWithAListGetsNoAnswer)
+{
+    timeline().popup_kind = POPUP_NONE;
+    HWND previous = GetActiveWindow();
+    // Active but never shown: Wine spends seconds destroying a shown active window.
+    HWND other = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 120, 120, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    HWND list = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, other, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(list, nullptr);
+    for (const char* entry : {"a", "b", "c", "d"}) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
+    SetActiveWindow(other);
+    ASSERT_EQ(other, GetActiveWindow());
+    press_scene_button(2);
+    until_quiet();
+    EXPECT_EQ(10, spy->looks);
+    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VISIBLE) << "the list was answered (and hidden)";
+    EXPECT_EQ(LB_ERR, SendMessageA(list, LB_GETCURSEL, 0, 0));
+    EXPECT_EQ(0, timeline().scene_switches);
+    SetActiveWindow(previous);
+    DestroyWindow(other);
 }
 
 TEST_F(PopupPicker, NewPickWhileWaitingGetsOnlyTheLooksLeft)
@@ -229,8 +256,8 @@ TEST_F(PopupPicker, NewPickWhileWaitingGetsOnlyTheLooksLeft)
     ASSERT_TRUE(looks_reach(4));
     press_scene_button(7);
     until_quiet();
-    EXPECT_EQ(spy->looks, 10);
-    EXPECT_EQ(timeline().scene_switches, 0);
+    EXPECT_EQ(10, spy->looks);
+    EXPECT_EQ(0, timeline().scene_switches);
 }
 
 TEST_F(PopupPicker, NewPickWhileWaitingReplacesTheOrder)
@@ -241,9 +268,9 @@ TEST_F(PopupPicker, NewPickWhileWaitingReplacesTheOrder)
     press_scene_button(7);
     spy->blind = false;
     until_quiet();
-    EXPECT_EQ(timeline().scene, 7);
-    EXPECT_EQ(timeline().scene_switches, 1);
-    EXPECT_EQ(spy->looks, 3);
+    EXPECT_EQ(7, timeline().scene);
+    EXPECT_EQ(1, timeline().scene_switches);
+    EXPECT_EQ(3, spy->looks);
 }
 
 TEST_F(PopupPicker, NewPickRightAfterAnAnswerEndsWithoutALook)
@@ -254,9 +281,9 @@ TEST_F(PopupPicker, NewPickRightAfterAnAnswerEndsWithoutALook)
                            2000));
     press_scene_button(9);
     until_quiet();
-    EXPECT_EQ(spy->looks, 1);
-    EXPECT_EQ(timeline().scene, 5);
-    EXPECT_EQ(timeline().scene_switches, 1);
+    EXPECT_EQ(1, spy->looks);
+    EXPECT_EQ(5, timeline().scene);
+    EXPECT_EQ(1, timeline().scene_switches);
     EXPECT_TRUE(timeline().popup_open) << "the second press still opened the popup";
 }
 
@@ -266,7 +293,7 @@ TEST_F(PopupPicker, SceneBeyondTheListLeavesTheSceneAsItWas)
     timeline().scene = 12;
     press_scene_button(1);
     until_quiet();
-    EXPECT_EQ(timeline().scene, 12);
+    EXPECT_EQ(12, timeline().scene);
     EXPECT_FALSE(timeline().popup_open) << "the Enter still closed the popup";
     tool->slider_values[2] = 1;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "contract_rows.h"
 #include "import_hook.h"
 #include "testhost.h"
 #include "timeline_standin.h"
@@ -48,7 +49,7 @@ protected:
         if (tool) return;
         testhost::reset_host();
         tool = testhost::load_timeline_tool(Tool::name, &measured);
-        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(nullptr, tool);
         ASSERT_TRUE(tool->init_result);
         hook_debug_output();
     }
@@ -57,7 +58,7 @@ protected:
         testhost::reset_host();
         testhost::reset_timeline();
         testhost::install_timeline();
-        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(nullptr, tool);
         // A case that stopped the tool or started it badly leaves a fresh
         // start behind it.
         if (!tool->started || !tool->init_result) {
@@ -88,7 +89,7 @@ protected:
     {
         debug_hook.reset(new testhost::ScopedImportHook(tool->module, "kernel32.dll", "OutputDebugStringA",
                                                         (void*)catch_tool_debug_line));
-        ASSERT_NE(debug_hook->original(), nullptr);
+        ASSERT_NE(nullptr, debug_hook->original());
     }
     // The tool's next load (on_exit first when due), in the same window as
     // the host made it, started when start is true.
@@ -185,13 +186,13 @@ TYPED_TEST_P(TimelineSkeleton, CaptionDoubleClicksToggleTheCompactWidth)
     for (bool project : {true, false}) {
         SCOPED_TRACE(project ? "with a project" : "without a project");
         if (!project) close_project();
-        ASSERT_EQ(this->size().cx, measured.cx);
-        EXPECT_EQ(send_message(tool, WM_NCLBUTTONDBLCLK, HTCAPTION, 0), 0);
-        EXPECT_EQ(this->size().cx, TypeParam::compact_width) << "one double-click: compact";
-        EXPECT_EQ(this->size().cy, full_height);
+        ASSERT_EQ(measured.cx, this->size().cx);
+        EXPECT_EQ(0, send_message(tool, WM_NCLBUTTONDBLCLK, HTCAPTION, 0));
+        EXPECT_EQ(TypeParam::compact_width, this->size().cx) << "one double-click: compact";
+        EXPECT_EQ(full_height, this->size().cy);
         double_click_caption(tool);
-        EXPECT_EQ(this->size().cx, measured.cx) << "two: the former width";
-        EXPECT_EQ(this->size().cy, full_height);
+        EXPECT_EQ(measured.cx, this->size().cx) << "two: the former width";
+        EXPECT_EQ(full_height, this->size().cy);
     }
 }
 
@@ -202,15 +203,15 @@ TYPED_TEST_P(TimelineSkeleton, FirstFullNoticeWritesTheCaptionsAndTheSize)
     ASSERT_TRUE(this->fresh_start(false));
     tool->started = true;
     ASSERT_TRUE(call_on_init(tool));
-    EXPECT_EQ(this->size().cx, this->measured.cx) << "on_init keeps the host's size";
-    EXPECT_EQ(this->size().cy, this->measured.cy);
+    EXPECT_EQ(this->measured.cx, this->size().cx) << "on_init keeps the host's size";
+    EXPECT_EQ(this->measured.cy, this->size().cy);
     std::vector<std::string> host_names;
     for (int n = 0; n < tool->table->slider_count; ++n) host_names.push_back(tool->table->slider_names[n]);
-    EXPECT_EQ(this->label_captions(), host_names) << "no caption before the first notice";
-    EXPECT_EQ(send_message(tool, MSG_SETTING_CHANGED, 0, 0), 0);
-    EXPECT_EQ(this->label_captions(), this->expected_captions());
-    EXPECT_EQ(this->size().cx, this->measured.cx);
-    EXPECT_EQ(this->size().cy, this->measured.cy - TypeParam::height_loss);
+    EXPECT_EQ(host_names, this->label_captions()) << "no caption before the first notice";
+    EXPECT_EQ(0, send_message(tool, MSG_SETTING_CHANGED, 0, 0));
+    EXPECT_EQ(this->expected_captions(), this->label_captions());
+    EXPECT_EQ(this->measured.cx, this->size().cx);
+    EXPECT_EQ(this->measured.cy - TypeParam::height_loss, this->size().cy);
 }
 
 TYPED_TEST_P(TimelineSkeleton, NoticesOfNoSliderChangeNothing)
@@ -225,13 +226,48 @@ TYPED_TEST_P(TimelineSkeleton, NoticesOfNoSliderChangeNothing)
     for (WPARAM which : {CHECKBOX_CHANGED_BASE, SLIDER_CHANGED_BASE + (WPARAM)t->slider_count,
                          SLIDER_CHANGED_BASE + 0xFFFF, (WPARAM)1}) {
         SCOPED_TRACE("notice 0x" + [&] { char s[16]; wsprintfA(s, "%x", (unsigned)which); return std::string(s); }());
-        EXPECT_EQ(send_message(tool, MSG_SETTING_CHANGED, which, 0), 0);
-        EXPECT_EQ(this->label_captions(), captions);
-        EXPECT_EQ(this->size().cx, before.cx);
-        EXPECT_EQ(this->size().cy, before.cy);
+        EXPECT_EQ(0, send_message(tool, MSG_SETTING_CHANGED, which, 0));
+        EXPECT_EQ(captions, this->label_captions());
+        EXPECT_EQ(before.cx, this->size().cx);
+        EXPECT_EQ(before.cy, this->size().cy);
     }
     send_message(tool, MSG_SETTING_CHANGED, 0, 0);
-    EXPECT_EQ(this->label_captions(), this->expected_captions()) << "the full notice reads them all";
+    EXPECT_EQ(this->expected_captions(), this->label_captions()) << "the full notice reads them all";
+}
+
+// The first and the last captioned slider write their button's caption
+// when they change (a tool without captions keeps the host's names); a
+// notice one past the last slider writes none, not even to a Static child
+// numbered after the labels.
+TYPED_TEST_P(TimelineSkeleton, SliderNoticesCaptionTheirOwnButtonOnly)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    const FilterTable* t = tool->table;
+    const bool captioned = TypeParam::first_captioned < TypeParam::end_captioned;
+    const std::vector<int> sliders =
+        captioned ? std::vector<int>{TypeParam::first_captioned, TypeParam::end_captioned - 1} : std::vector<int>{0};
+    for (int n : sliders) {
+        const int value = tool->slider_values[n] == t->slider_maximums[n] ? t->slider_minimums[n]
+                                                                           : t->slider_maximums[n];
+        SCOPED_TRACE("slider " + std::to_string(n) + " set to " + std::to_string(value));
+        set_slider(tool, n, value);
+        if (captioned) {
+            EXPECT_EQ(TypeParam::label_prefix + std::to_string(value), window_text(tool->slider_labels[n]));
+        }
+        EXPECT_EQ(this->expected_captions(), this->label_captions());
+    }
+    if (!captioned) return;   // its labels are not numbered: 12004 on are the host's controls
+    const int past = CHECKBOX_ID_BASE + t->slider_count;   // where the labels' numbering goes on
+    ASSERT_EQ(nullptr, GetDlgItem(tool->window, past));
+    HWND extra = CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 0, 0, 40, 16, tool->window,
+                                 (HMENU)(INT_PTR)past, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, extra);
+    const std::vector<std::string> captions = this->label_captions();
+    EXPECT_EQ(0, send_message(tool, MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + (WPARAM)t->slider_count, 0));
+    EXPECT_EQ("extra", window_text(extra)) << "notice of slider " << t->slider_count;
+    EXPECT_EQ(captions, this->label_captions());
+    DestroyWindow(extra);
 }
 
 TYPED_TEST_P(TimelineSkeleton, EveryMessageIsAnsweredZero)
@@ -261,50 +297,10 @@ TYPED_TEST_P(TimelineSkeleton, EveryMessageIsAnsweredZero)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(send_message(tool, r.message, r.wparam, r.lparam), 0);
+        EXPECT_EQ(0, send_message(tool, r.message, r.wparam, r.lparam));
     }
     pump(TypeParam::settle_ms);
-    EXPECT_EQ(tool->redraw_requests, 0);
-}
-
-// The host main window's other key messages, which the host itself does
-// not keep: counted by a subclass while the case runs.
-inline int other_keys_at_host = 0;
-inline WNDPROC host_main_window_proc = nullptr;
-inline LRESULT CALLBACK count_other_keys(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    if (m == WM_CHAR || m == WM_DEADCHAR || (m >= WM_SYSKEYDOWN && m <= WM_SYSDEADCHAR)) ++other_keys_at_host;
-    return CallWindowProcA(host_main_window_proc, w, m, wp, lp);
-}
-struct OtherKeysCounted {
-    OtherKeysCounted()
-    {
-        other_keys_at_host = 0;
-        host_main_window_proc = (WNDPROC)SetWindowLongPtrA(testhost::host().main_window, GWLP_WNDPROC,
-                                                           (LONG_PTR)count_other_keys);
-    }
-    ~OtherKeysCounted()
-    {
-        SetWindowLongPtrA(testhost::host().main_window, GWLP_WNDPROC, (LONG_PTR)host_main_window_proc);
-    }
-};
-
-TYPED_TEST_P(TimelineSkeleton, OnlyKeyDownAndUpReachTheHostMainWindow)
-{
-    using namespace testhost;
-    auto* tool = this->tool;
-    OtherKeysCounted counted;
-    ASSERT_NE(host_main_window_proc, nullptr);
-    for (UINT m : {WM_CHAR, WM_DEADCHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_SYSDEADCHAR})
-        EXPECT_EQ(send_message(tool, m, 'K', 0x20250001), 0) << "message " << m;
-    // F5: a key the pump's translation gives no character for.
-    send_message(tool, WM_KEYDOWN, VK_F5, 0x003F0001);
-    send_message(tool, WM_KEYUP, VK_F5, (LPARAM)0xC03F0001);
-    pump(30);
-    EXPECT_EQ(other_keys_at_host, 0);
-    ASSERT_EQ(host().forwarded_keys.size(), 2u);
-    EXPECT_EQ(host().forwarded_keys[0].message, (UINT)WM_KEYDOWN);
-    EXPECT_EQ(host().forwarded_keys[1].message, (UINT)WM_KEYUP);
+    EXPECT_EQ(0, tool->redraw_requests);
 }
 
 // A click (code 0) and a double click (1) do the same to the timeline; a
@@ -315,27 +311,29 @@ TYPED_TEST_P(TimelineSkeleton, ClicksActEnableAndDisableNoticesDoNot)
     struct Row {
         int code;
         bool acts;
-    } rows[] = {{0, true}, {1, true}, {STN_ENABLE, false}, {STN_DISABLE, false}, {0x10000 + STN_ENABLE, false}};
+    } rows[] = {{0, true}, {1, true}, {STN_ENABLE, false}, {STN_DISABLE, false},
+                // Enable and disable only in their low byte: other codes, which act.
+                {0x0100 + STN_ENABLE, true}, {0xFF00 + STN_DISABLE, true}};
     std::string untouched = timeline_state(), after_click;
     for (const Row& r : rows) {
-        SCOPED_TRACE("WM_COMMAND from " + std::to_string(TypeParam::button) + " with code " + std::to_string(r.code) +
+        SCOPED_TRACE("WM_COMMAND from " + control_name(TypeParam::name, TypeParam::button) + " with code " + std::to_string(r.code) +
                      " on " + untouched);
         reset_timeline();
         install_timeline();
         send_message(this->tool, WM_COMMAND, MAKEWPARAM(TypeParam::button, (WORD)r.code), 0);
-        EXPECT_EQ(this->timeline_reached(), r.acts) << this->what_reached();
+        EXPECT_EQ(r.acts, this->timeline_reached()) << this->what_reached();
         std::string now = timeline_state();
         if (r.code == 0) after_click = now;
-        EXPECT_EQ(now, r.acts ? after_click : untouched);
+        EXPECT_EQ(r.acts ? after_click : untouched, now);
     }
-    EXPECT_NE(after_click, untouched) << "the click changed nothing a user sees";
+    EXPECT_NE(untouched, after_click) << "the click changed nothing a user sees";
 }
 
 TYPED_TEST_P(TimelineSkeleton, CommandsOfNoButtonDoNothing)
 {
     using namespace testhost;
     for (int id : TypeParam::outside_ids) {
-        SCOPED_TRACE("WM_COMMAND and shortcut " + std::to_string(id));
+        SCOPED_TRACE("WM_COMMAND and shortcut " + control_name(TypeParam::name, id));
         send_message(this->tool, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         send_message(this->tool, MSG_SHORTCUT_COMMAND, MAKEWPARAM(id, 0), 0);
         EXPECT_FALSE(this->timeline_reached()) << this->what_reached();
@@ -347,7 +345,7 @@ TYPED_TEST_P(TimelineSkeleton, NothingReachesTheTimelineWithoutAProject)
     using namespace testhost;
     auto* tool = this->tool;
     const Shortcut* s = find_shortcut(tool->table, TypeParam::button);
-    ASSERT_NE(s, nullptr);
+    ASSERT_NE(nullptr, s);
     close_project();
     press(tool, TypeParam::button);
     invoke_shortcut(*s);
@@ -365,22 +363,39 @@ TYPED_TEST_P(TimelineSkeleton, CompactIsStoredAtExitAndRestoredAtTheNextStart)
     const SIZE measured = this->measured;
     double_click_caption(tool);
     ASSERT_TRUE(this->fresh_start(false));   // on_exit, then the next load
-    ASSERT_EQ(host().settings.count(this->compact_key()), 1u);
-    EXPECT_EQ(host().settings[this->compact_key()], 1);
+    ASSERT_EQ(1u, host().settings.count(this->compact_key()));
+    EXPECT_EQ(1, host().settings[this->compact_key()]);
 
     tool->started = true;
     ASSERT_TRUE(call_on_init(tool));
-    EXPECT_EQ(this->size().cx, TypeParam::compact_at_start ? TypeParam::compact_width : measured.cx)
+    EXPECT_EQ(TypeParam::compact_at_start ? TypeParam::compact_width : measured.cx, this->size().cx)
         << "at start, before the first notice";
-    EXPECT_EQ(this->size().cy, measured.cy);
+    EXPECT_EQ(measured.cy, this->size().cy);
     send_message(tool, MSG_SETTING_CHANGED, 0, 0);
-    EXPECT_EQ(this->size().cx, TypeParam::compact_width);
-    EXPECT_EQ(this->size().cy, measured.cy - TypeParam::height_loss);
+    EXPECT_EQ(TypeParam::compact_width, this->size().cx);
+    EXPECT_EQ(measured.cy - TypeParam::height_loss, this->size().cy);
     // One double-click in compact mode gives back the measured width.
     double_click_caption(tool);
-    EXPECT_EQ(this->size().cx, measured.cx);
+    EXPECT_EQ(measured.cx, this->size().cx);
     ASSERT_TRUE(this->fresh_start());
-    EXPECT_EQ(host().settings[this->compact_key()], 0);
+    EXPECT_EQ(0, host().settings[this->compact_key()]);
+}
+
+// A first install has no stored layout: the tool starts and stays at the
+// host's width.
+TYPED_TEST_P(TimelineSkeleton, FirstInstallIsNotCompact)
+{
+    using namespace testhost;
+    auto* tool = this->tool;
+    ASSERT_TRUE(this->fresh_start(false));   // its on_exit stores a layout: forget it
+    host().settings.erase(this->compact_key());
+    tool->started = true;
+    ASSERT_TRUE(call_on_init(tool));
+    EXPECT_EQ(this->measured.cx, this->size().cx) << "at start";
+    EXPECT_EQ(this->measured.cy, this->size().cy);
+    send_message(tool, MSG_SETTING_CHANGED, 0, 0);
+    EXPECT_EQ(this->measured.cx, this->size().cx) << "after the first notice";
+    EXPECT_EQ(this->measured.cy - TypeParam::height_loss, this->size().cy);
 }
 
 // A start without the timeline or without an owner sets nothing up and
@@ -405,8 +420,8 @@ TYPED_TEST_P(TimelineSkeleton, FailedStartSetsNothingUpAndKeepsTheStoredLayout)
             EXPECT_FALSE(tool->init_result);
             EXPECT_TRUE(shortcuts_of(tool->table).empty()) << "no shortcut registered";
             EXPECT_TRUE(this->labels_as_the_host_made_them()) << "no label numbered";
-            EXPECT_EQ(this->size().cx, this->measured.cx) << "nothing measured, nothing resized";
-            EXPECT_EQ(this->size().cy, this->measured.cy);
+            EXPECT_EQ(this->measured.cx, this->size().cx) << "nothing measured, nothing resized";
+            EXPECT_EQ(this->measured.cy, this->size().cy);
             new_project(3);
             // The tool did not start: no command reaches the component, even
             // when it was there and only the owner was missing.
@@ -417,28 +432,29 @@ TYPED_TEST_P(TimelineSkeleton, FailedStartSetsNothingUpAndKeepsTheStoredLayout)
             EXPECT_FALSE(this->timeline_reached()) << this->what_reached();
             for (int click = 0; click < 2; ++click) {
                 double_click_caption(tool);
-                EXPECT_EQ(this->size().cx, this->measured.cx) << "no measured size to toggle";
+                EXPECT_EQ(this->measured.cx, this->size().cx) << "no measured size to toggle";
             }
             send_message(tool, WM_KEYDOWN, 'A', 1);
             pump(30);
-            EXPECT_EQ(host().forwarded_keys.size(), no_owner ? 0u : 1u) << "keys pass while there is an owner";
+            EXPECT_EQ(no_owner ? 0u : 1u, host().forwarded_keys.size()) << "keys pass while there is an owner";
             ASSERT_TRUE(this->fresh_start(false));   // on_exit of the failed start
         }
-        EXPECT_EQ(host().settings[this->compact_key()], 1);
+        EXPECT_EQ(1, host().settings[this->compact_key()]);
 
         install_timeline();
         tool->started = true;
         ASSERT_TRUE(call_on_init(tool));
         send_message(tool, MSG_SETTING_CHANGED, 0, 0);
-        EXPECT_EQ(this->size().cx, TypeParam::compact_width) << "the next start is compact";
+        EXPECT_EQ(TypeParam::compact_width, this->size().cx) << "the next start is compact";
         ASSERT_TRUE(this->fresh_start());
-        EXPECT_EQ(host().settings[this->compact_key()], 1);
+        EXPECT_EQ(1, host().settings[this->compact_key()]);
     }
 }
 
 REGISTER_TYPED_TEST_SUITE_P(TimelineSkeleton, CaptionDoubleClicksToggleTheCompactWidth,
                             FirstFullNoticeWritesTheCaptionsAndTheSize, NoticesOfNoSliderChangeNothing,
-                            EveryMessageIsAnsweredZero, OnlyKeyDownAndUpReachTheHostMainWindow,
+                            SliderNoticesCaptionTheirOwnButtonOnly, FirstInstallIsNotCompact,
+                            EveryMessageIsAnsweredZero,
                             ClicksActEnableAndDisableNoticesDoNot, CommandsOfNoButtonDoNothing,
                             NothingReachesTheTimelineWithoutAProject,
                             CompactIsStoredAtExitAndRestoredAtTheNextStart,

@@ -114,9 +114,7 @@ public:
         ASSERT_NE(nullptr, real_close_handle);
         reset_host();
         new_project(10);
-        char tmp[MAX_PATH];
-        ASSERT_NE(0u, GetTempPathA(sizeof tmp, tmp));
-        dir = std::string(tmp) + "timestamp_test_" + std::to_string(GetCurrentProcessId()) + "\\";
+        dir = temp_path("files") + "\\";
         CreateDirectoryA(dir.c_str(), nullptr);
         source = dir + "source.avi";
         output = dir + "output.mp4";
@@ -287,16 +285,28 @@ TEST_F(Timestamp, TheThreeTimesKeepTheirRoles)
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(marker(i + 1), times_set[i])) << roles[i];
 }
 
-// The host holds the edited file open for reading and lets others only
-// read it: the plug-in, which only reads it, still gets its times.
-TEST_F(Timestamp, EditedFileHeldOpenForReadingByTheHostIsStillRead)
+// The edited file held open by others: by the host for reading, letting
+// others only read it, or by another program for writing, letting others
+// read. The plug-in, which only reads it and shares reading and writing,
+// still gets its times.
+TEST_F(Timestamp, EditedFileHeldOpenByOthersIsStillRead)
 {
-    HANDLE held = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    EXPECT_EQ(TRUE, save_end());
-    CloseHandle(held);
-    expect_output_times(source_times);
-    EXPECT_EQ("the edited file", contents_of(source));
+    struct Row {
+        const char* holder;
+        DWORD access;
+    };
+    const Row rows[] = {{"the host, reading", GENERIC_READ}, {"another program, writing", GENERIC_WRITE}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("edited file held open by ") + row.holder);
+        ASSERT_TRUE(write_times(source, source_times));   // the last row's read moved its access time
+        ASSERT_TRUE(write_times(output, output_times));
+        HANDLE held = CreateFileA(source.c_str(), row.access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        EXPECT_EQ(TRUE, save_end());
+        CloseHandle(held);
+        expect_output_times(source_times);
+        EXPECT_EQ("the edited file", contents_of(source));
+    }
 }
 
 // With no project open the host may answer read_host_info either way. A

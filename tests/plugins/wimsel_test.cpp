@@ -4,6 +4,8 @@
 // through counting import hooks, which can also make one call fail.
 #include <gtest/gtest.h>
 
+#include "files.h"
+#include "import_hook.h"
 #include "resource_watch.h"
 #include "wave_watch.h"
 #include "testhost.h"
@@ -70,17 +72,12 @@ std::string capture_path()
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
+// Everything played since the last open; empty when there is no file.
 std::vector<char> read_capture()
 {
-    std::vector<char> out;
-    HANDLE f = CreateFileA(capture_path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) out.insert(out.end(), chunk, chunk + got);
-    CloseHandle(f);
-    return out;
+    std::string bytes;
+    read_file(capture_path(), bytes);
+    return std::vector<char>(bytes.begin(), bytes.end());
 }
 
 long long capture_size()
@@ -254,9 +251,9 @@ protected:
 
     void expect_nothing_left()
     {
-        EXPECT_EQ(wave_tally().opened, wave_tally().closed) << "devices";
-        EXPECT_EQ(wave_tally().prepared, wave_tally().unprepared) << "prepared headers";
-        EXPECT_EQ(watch_tally().live_blocks, memory_blocks_at_start) << "buffer blocks and player records";
+        EXPECT_EQ(wave_tally().closed, wave_tally().opened) << "devices";
+        EXPECT_EQ(wave_tally().unprepared, wave_tally().prepared) << "prepared headers";
+        EXPECT_EQ(memory_blocks_at_start, watch_tally().live_blocks) << "buffer blocks and player records";
     }
 };
 
@@ -273,18 +270,18 @@ TEST_F(AudioPreview, PlaysEveryFrameAfterTheCurrentOneInOrder)
     REQUIRE_CAPTURE();
     host().project.current = 5;
     press_timed("first press in the process");
-    EXPECT_EQ(window_text(plugin->window), "[7/12]") << "two frames are queued at once";
-    EXPECT_EQ(wave_tally().written, 2);
+    EXPECT_EQ("[7/12]", window_text(plugin->window)) << "two frames are queued at once";
+    EXPECT_EQ(2, wave_tally().written);
 
     play_until_captured(11);
-    EXPECT_EQ(window_text(plugin->window), "[11/12]") << "the caption keeps its last text";
+    EXPECT_EQ("[11/12]", window_text(plugin->window)) << "the caption keeps its last text";
     press(plugin, PLAY);
-    EXPECT_EQ(window_text(plugin->window), TITLE);
+    EXPECT_EQ(TITLE, window_text(plugin->window));
 
-    EXPECT_EQ(frames_in(read_capture()), range(6, 11));
-    EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
-    EXPECT_EQ(host().outside_frame_calls, 0);
-    EXPECT_EQ(host().project.current, 5) << "the host's current frame does not follow";
+    EXPECT_EQ(range(6, 11), frames_in(read_capture()));
+    EXPECT_EQ(captions_then_title(range(6, 11), 12), captions);
+    EXPECT_EQ(0, host().outside_frame_calls);
+    EXPECT_EQ(5, host().project.current) << "the host's current frame does not follow";
     expect_nothing_left();
 }
 
@@ -294,8 +291,8 @@ TEST_F(AudioPreview, LongProjectAtAHighFrameRate)
     REQUIRE_CAPTURE();
     host().project.frame_rate = 1000;
     new_project(300);
-    EXPECT_EQ(play_to_end(100), range(101, 299));
-    EXPECT_EQ(captions, captions_then_title(range(101, 299), 300));
+    EXPECT_EQ(range(101, 299), play_to_end(100));
+    EXPECT_EQ(captions_then_title(range(101, 299), 300), captions);
     expect_nothing_left();
 }
 
@@ -305,15 +302,15 @@ TEST_F(AudioPreview, PressWhilePlayingStopsAtOnce)
     host().project.frame_rate = 2;  // half-second frames: still playing at the second press
     host().project.current = 2;
     press(plugin, PLAY);
-    ASSERT_EQ(window_text(plugin->window), "[4/12]");
+    ASSERT_EQ("[4/12]", window_text(plugin->window));
     press(plugin, PLAY);
-    EXPECT_EQ(window_text(plugin->window), TITLE);
+    EXPECT_EQ(TITLE, window_text(plugin->window));
     expect_nothing_left();
     size_t shown = captions.size();
     pump(300);
-    EXPECT_EQ(captions.size(), shown) << "nothing is queued after the stop";
-    EXPECT_EQ(window_text(plugin->window), TITLE);
-    EXPECT_EQ(wave_tally().written, 2);
+    EXPECT_EQ(shown, captions.size()) << "nothing is queued after the stop";
+    EXPECT_EQ(TITLE, window_text(plugin->window));
+    EXPECT_EQ(2, wave_tally().written);
 }
 
 TEST_F(AudioPreview, RestartWithTheLastPlaybacksNoticesStillQueued)
@@ -331,9 +328,9 @@ TEST_F(AudioPreview, RestartWithTheLastPlaybacksNoticesStillQueued)
     printf("devices %p %p\n", (void*)wave_tally().devices.front(), (void*)wave_tally().devices.back());
     play_until_captured(11);
     press(plugin, PLAY);
-    EXPECT_EQ(frames_in(read_capture()), range(6, 11));
-    EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
-    EXPECT_EQ(wave_tally().written, 6) << "writes of the last playback";
+    EXPECT_EQ(range(6, 11), frames_in(read_capture()));
+    EXPECT_EQ(captions_then_title(range(6, 11), 12), captions);
+    EXPECT_EQ(6, wave_tally().written) << "writes of the last playback";
     expect_nothing_left();
 }
 
@@ -343,18 +340,18 @@ TEST_F(AudioPreview, OnTheLastFrameOpensTheDeviceAndQueuesNothing)
     host().project.current = 11;
     press(plugin, PLAY);
     pump(100);
-    EXPECT_EQ(wave_tally().opened, 1);
-    EXPECT_EQ(wave_tally().closed, 0);
-    EXPECT_EQ(wave_tally().written, 0);
+    EXPECT_EQ(1, wave_tally().opened);
+    EXPECT_EQ(0, wave_tally().closed);
+    EXPECT_EQ(0, wave_tally().written);
     EXPECT_TRUE(captions.empty());
-    EXPECT_EQ(window_text(plugin->window), TITLE);
-    EXPECT_EQ(capture_size(), 0);
+    EXPECT_EQ(TITLE, window_text(plugin->window));
+    EXPECT_EQ(0, capture_size());
 
     press(plugin, PLAY);
-    EXPECT_EQ(captions, std::vector<std::string>{TITLE}) << "the second press only stops";
-    EXPECT_EQ(wave_tally().opened, 1);
+    EXPECT_EQ(std::vector<std::string>{TITLE}, captions) << "the second press only stops";
+    EXPECT_EQ(1, wave_tally().opened);
     expect_nothing_left();
-    EXPECT_EQ(host().outside_frame_calls, 0);
+    EXPECT_EQ(0, host().outside_frame_calls);
 }
 
 TEST_F(AudioPreview, MovingTheCurrentFrameContinuesFromThere)
@@ -368,10 +365,10 @@ TEST_F(AudioPreview, MovingTheCurrentFrameContinuesFromThere)
     std::vector<int> frames = {6, 7};
     for (int f = 21; f <= 29; ++f) frames.push_back(f);
     play_until_captured(29);
-    EXPECT_EQ(window_text(plugin->window), "[29/30]");
+    EXPECT_EQ("[29/30]", window_text(plugin->window));
     press(plugin, PLAY);
-    EXPECT_EQ(frames_in(read_capture()), frames);
-    EXPECT_EQ(captions, captions_then_title(frames, 30));
+    EXPECT_EQ(frames, frames_in(read_capture()));
+    EXPECT_EQ(captions_then_title(frames, 30), captions);
 }
 
 // The playback ends at the count of its start, or at the project's new
@@ -392,12 +389,12 @@ TEST_F(AudioPreview, ProjectResizedWhilePlaying)
         press(plugin, PLAY);
         host().project.frames.resize(c.frames_now);
         play_until_captured(c.last_played);
-        EXPECT_EQ(window_text(plugin->window), "[" + std::to_string(c.last_played) + "/12]")
+        EXPECT_EQ("[" + std::to_string(c.last_played) + "/12]", window_text(plugin->window))
             << "the count shown is that of the start";
         press(plugin, PLAY);
-        EXPECT_EQ(frames_in(read_capture()), range(6, c.last_played));
-        EXPECT_EQ(captions, captions_then_title(range(6, c.last_played), 12));
-        EXPECT_EQ(host().outside_frame_calls, 0);
+        EXPECT_EQ(range(6, c.last_played), frames_in(read_capture()));
+        EXPECT_EQ(captions_then_title(range(6, c.last_played), 12), captions);
+        EXPECT_EQ(0, host().outside_frame_calls);
         expect_nothing_left();
         pump(20);
     }
@@ -413,8 +410,8 @@ TEST_F(AudioPreview, NoticesOfAnotherDeviceOrRepeatedAreNotActedOn)
     host().project.frame_rate = 1000;   // a frame is done within milliseconds
     host().project.current = 5;
     press(plugin, PLAY);
-    ASSERT_EQ(wave_tally().written_headers.size(), 2u);
-    ASSERT_EQ(window_text(plugin->window), "[7/12]");
+    ASSERT_EQ(2u, wave_tally().written_headers.size());
+    ASSERT_EQ("[7/12]", window_text(plugin->window));
     WAVEHDR* first = wave_tally().written_headers[0];
     HWAVEOUT device = wave_tally().devices.back();
     // Done on the device, its notice still in the queue.
@@ -422,8 +419,8 @@ TEST_F(AudioPreview, NoticesOfAnotherDeviceOrRepeatedAreNotActedOn)
     while (!(first->dwFlags & WHDR_DONE) && GetTickCount() - start < 5000) Sleep(1);
     ASSERT_TRUE(first->dwFlags & WHDR_DONE);
     send_message(plugin, MM_WOM_DONE, (WPARAM)device + 0x100, (LPARAM)first);
-    EXPECT_EQ(window_text(plugin->window), "[7/12]") << "another device's notice";
-    EXPECT_EQ(wave_tally().written, 2);
+    EXPECT_EQ("[7/12]", window_text(plugin->window)) << "another device's notice";
+    EXPECT_EQ(2, wave_tally().written);
 
     play_until_captured(11);
     pump(50);
@@ -435,18 +432,18 @@ TEST_F(AudioPreview, NoticesOfAnotherDeviceOrRepeatedAreNotActedOn)
     const size_t shown = captions.size();
     for (WAVEHDR* header : {wave_tally().written_headers[0], wave_tally().written_headers[1]})
         send_message(plugin, MM_WOM_DONE, (WPARAM)device, (LPARAM)header);
-    EXPECT_EQ(wave_tally().written, written);
-    EXPECT_EQ(captions.size(), shown);
-    EXPECT_EQ(window_text(plugin->window), "[11/12]");
+    EXPECT_EQ(written, wave_tally().written);
+    EXPECT_EQ(shown, captions.size());
+    EXPECT_EQ("[11/12]", window_text(plugin->window));
     press(plugin, PLAY);
-    EXPECT_EQ(frames_in(read_capture()), range(6, 11));
+    EXPECT_EQ(range(6, 11), frames_in(read_capture()));
     expect_nothing_left();
 }
 
 TEST_F(AudioPreview, ViewChangeWithoutPlaybackDoesNothing)
 {
     send_message(plugin, MSG_VIEW_CHANGED, 0, 0);
-    EXPECT_EQ(wave_tally().opened, 0);
+    EXPECT_EQ(0, wave_tally().opened);
     EXPECT_TRUE(captions.empty());
 }
 
@@ -472,15 +469,15 @@ TEST_F(AudioPreview, HostMessagesThatStopThePlayback)
         host().project.current = 2;
         start_counting();
         press(plugin, PLAY);
-        ASSERT_EQ(window_text(plugin->window), "[4/12]");
+        ASSERT_EQ("[4/12]", window_text(plugin->window));
         if (c.close_first) close_project();
         send_message(plugin, c.message, 0, 0);
         if (c.stops) {
-            EXPECT_EQ(window_text(plugin->window), TITLE);
+            EXPECT_EQ(TITLE, window_text(plugin->window));
             expect_nothing_left();
         } else {
-            EXPECT_EQ(window_text(plugin->window), "[4/12]");
-            EXPECT_EQ(wave_tally().closed, 0);
+            EXPECT_EQ("[4/12]", window_text(plugin->window));
+            EXPECT_EQ(0, wave_tally().closed);
         }
         send_message(plugin, MSG_PROJECT_CLOSED, 0, 0);
         expect_nothing_left();
@@ -493,18 +490,18 @@ TEST_F(AudioPreview, ShortcutActsAsTheButton)
     REQUIRE_CAPTURE();
     const Shortcut* s = find_shortcut(plugin->table, PLAY);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->name, "再生");
-    EXPECT_EQ(s->key, VK_SPACE);
-    EXPECT_EQ(s->modifiers, 2);
-    EXPECT_EQ(s->window, plugin->window);
+    EXPECT_EQ("再生", s->name);
+    EXPECT_EQ(VK_SPACE, s->key);
+    EXPECT_EQ(2, s->modifiers);
+    EXPECT_EQ(plugin->window, s->window);
 
     host().project.current = 5;
-    EXPECT_EQ(invoke_shortcut(*s), 0);
-    EXPECT_EQ(window_text(plugin->window), "[7/12]");
+    EXPECT_EQ(0, invoke_shortcut(*s));
+    EXPECT_EQ("[7/12]", window_text(plugin->window));
     play_until_captured(11);
-    EXPECT_EQ(invoke_shortcut(*s), 0);
-    EXPECT_EQ(window_text(plugin->window), TITLE);
-    EXPECT_EQ(frames_in(read_capture()), range(6, 11));
+    EXPECT_EQ(0, invoke_shortcut(*s));
+    EXPECT_EQ(TITLE, window_text(plugin->window));
+    EXPECT_EQ(range(6, 11), frames_in(read_capture()));
     expect_nothing_left();
 }
 
@@ -516,11 +513,12 @@ TEST_F(AudioPreview, AnyNotificationCodeStartsAndStops)
     host().project.current = 5;
     for (UINT message : {(UINT)WM_COMMAND, MSG_SHORTCUT_COMMAND})
         for (WORD code : {0, 1, 2, 3, 0xFFFF}) {
-            SCOPED_TRACE(testing::Message() << "message " << message << " code " << code);
+            const char* name = message == WM_COMMAND ? "WM_COMMAND" : "MSG_SHORTCUT_COMMAND";
+            SCOPED_TRACE(testing::Message() << name << " with code " << code);
             send_message(plugin, message, MAKEWPARAM(PLAY, code), 0);
-            EXPECT_EQ(window_text(plugin->window), "[7/12]");
+            EXPECT_EQ("[7/12]", window_text(plugin->window));
             send_message(plugin, message, MAKEWPARAM(PLAY, code), 0);
-            EXPECT_EQ(window_text(plugin->window), TITLE);
+            EXPECT_EQ(TITLE, window_text(plugin->window));
         }
     pump(20);
 }
@@ -528,27 +526,15 @@ TEST_F(AudioPreview, AnyNotificationCodeStartsAndStops)
 TEST_F(AudioPreview, NoProjectOrAnotherCommandDoesNothing)
 {
     close_project();
-    EXPECT_EQ(press(plugin, PLAY), 0);
+    EXPECT_EQ(0, press(plugin, PLAY));
     new_project(12);
     send_message(plugin, WM_COMMAND, PLAY + 1, 0);
     send_message(plugin, MSG_SHORTCUT_COMMAND, SETTINGS_EXTRA_CONTROL_ID, 0);
     pump(20);
-    EXPECT_EQ(wave_tally().calls[WAVE_OPEN], 0);
-    EXPECT_EQ(allocation_calls_of("GlobalAlloc"), 0);
+    EXPECT_EQ(0, wave_tally().calls[WAVE_OPEN]);
+    EXPECT_EQ(0, allocation_calls_of("GlobalAlloc"));
     EXPECT_TRUE(captions.empty());
-    EXPECT_EQ(window_text(plugin->window), TITLE);
-}
-
-TEST_F(AudioPreview, KeysGoToTheHostMainWindow)
-{
-    send_message(plugin, WM_KEYDOWN, 'A', 0x001e0001);
-    send_message(plugin, WM_KEYUP, 'A', (LPARAM)0xc01e0001);
-    pump(20);
-    ASSERT_EQ(host().forwarded_keys.size(), 2u);
-    EXPECT_EQ(host().forwarded_keys[0].message, (UINT)WM_KEYDOWN);
-    EXPECT_EQ(host().forwarded_keys[0].lParam, 0x001e0001);
-    EXPECT_EQ(host().forwarded_keys[1].message, (UINT)WM_KEYUP);
-    EXPECT_EQ(host().forwarded_keys[1].wParam, (WPARAM)'A');
+    EXPECT_EQ(TITLE, window_text(plugin->window));
 }
 
 // A host's read_source_info as a test wants it: what it writes into the
@@ -598,12 +584,17 @@ TEST_F(AudioPreview, SourceFormatDecidesNotTheAnswer)
         {"filled, answered 1", {true, 48000, 2, 1}, true},
         {"filled, answered 0", {true, 48000, 2, 0}, true},
         {"filled mono, answered 0", {true, 8000, 1, 0}, true},
+        // Unwritten, the record holds what the host's guard painted on the
+        // stack: a plausible format that a trusting plug-in would open.
         {"nothing written, answered 0", {false, 0, 0, 0}, false},
         {"nothing written, answered 1", {false, 0, 0, 1}, false},
         {"no channels", {true, 48000, 0, 1}, false},
         {"no rate", {true, 0, 2, 1}, false},
         {"negative rate", {true, -48000, 2, 1}, false},
         {"more channels than the format holds", {true, 48000, 0x10000, 1}, false},
+        // Ten seconds of it would not fit the largest buffer made (256 MiB).
+        {"buffer just beyond the size limit", {true, 6710887, 2, 1}, false},
+        {"buffer size beyond 32 bits", {true, 0x40000000, 4, 1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -616,27 +607,27 @@ TEST_F(AudioPreview, SourceFormatDecidesNotTheAnswer)
         source_answer = c.answer;
         SourceInfoSlot slot;
         if (c.plays) {
-            EXPECT_EQ(play_to_end(5), range(6, 11));
-            EXPECT_EQ(captions, captions_then_title(range(6, 11), 12));
+            EXPECT_EQ(range(6, 11), play_to_end(5));
+            EXPECT_EQ(captions_then_title(range(6, 11), 12), captions);
             // The bytes alone do not say how the device plays them.
-            ASSERT_EQ(wave_tally().formats.size(), 1u);
+            ASSERT_EQ(1u, wave_tally().formats.size());
             const WAVEFORMATEX& f = wave_tally().formats[0];
             const int block = c.answer.channel_count * 2;
-            EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_PCM);
-            EXPECT_EQ(f.nChannels, c.answer.channel_count);
-            EXPECT_EQ(f.nSamplesPerSec, (DWORD)c.answer.sample_rate);
-            EXPECT_EQ(f.wBitsPerSample, 16);
-            EXPECT_EQ(f.nBlockAlign, block);
-            EXPECT_EQ(f.nAvgBytesPerSec, (DWORD)(c.answer.sample_rate * block));
-            EXPECT_EQ(f.cbSize, 0);
+            EXPECT_EQ(WAVE_FORMAT_PCM, f.wFormatTag);
+            EXPECT_EQ(c.answer.channel_count, f.nChannels);
+            EXPECT_EQ((DWORD)c.answer.sample_rate, f.nSamplesPerSec);
+            EXPECT_EQ(16, f.wBitsPerSample);
+            EXPECT_EQ(block, f.nBlockAlign);
+            EXPECT_EQ((DWORD)(c.answer.sample_rate * block), f.nAvgBytesPerSec);
+            EXPECT_EQ(0, f.cbSize);
         } else {
             host().project.current = 5;
             press(plugin, PLAY);
             pump(20);
-            EXPECT_EQ(wave_tally().calls[WAVE_OPEN], 0);
-            EXPECT_EQ(allocation_calls_of("GlobalAlloc"), 0);
+            EXPECT_EQ(0, wave_tally().calls[WAVE_OPEN]);
+            EXPECT_EQ(0, allocation_calls_of("GlobalAlloc"));
             EXPECT_TRUE(captions.empty());
-            EXPECT_EQ(window_text(plugin->window), TITLE);
+            EXPECT_EQ(TITLE, window_text(plugin->window));
         }
         expect_nothing_left();
     }
@@ -666,16 +657,92 @@ TEST_F(AudioPreview, FailureToSetUpReleasesEverythingAndTheNextPressStartsCleanl
         host().project.current = 5;
         press(plugin, PLAY);
         pump(20);
-        EXPECT_EQ(calls_of(c.fault), c.fault.call) << "the failing call was made";
-        EXPECT_EQ(wave_tally().calls[WAVE_WRITE], 0);
+        EXPECT_EQ(c.fault.call, calls_of(c.fault)) << "the failing call was made";
+        EXPECT_EQ(0, wave_tally().calls[WAVE_WRITE]);
         EXPECT_TRUE(captions.empty());
-        EXPECT_EQ(window_text(plugin->window), TITLE);
+        EXPECT_EQ(TITLE, window_text(plugin->window));
         expect_nothing_left();
 
         bool opened_before = c.fault.wave != WAVE_OPEN && !(c.fault.allocation && !strcmp(c.fault.allocation, "GlobalAlloc"));
         plant({WAVE_CALL_COUNT, nullptr, 0});
-        EXPECT_EQ(play_to_end(5), range(6, 11));
-        EXPECT_EQ(wave_tally().opened, opened_before ? 2 : 1);
+        EXPECT_EQ(range(6, 11), play_to_end(5));
+        EXPECT_EQ(opened_before ? 2 : 1, wave_tally().opened);
+        expect_nothing_left();
+        pump(20);
+    }
+}
+
+// waveOutReset made to fail for its first `resets_failing` calls; the
+// device then still holds the buffers it was given.
+int resets_failing;
+MMRESULT(WINAPI* forward_reset)(HWAVEOUT);
+
+MMRESULT WINAPI failing_reset(HWAVEOUT device)
+{
+    if (resets_failing > 0) {
+        --resets_failing;
+        return MMSYSERR_NOMEM;
+    }
+    return forward_reset(device);
+}
+
+// A stop whose resets fail frees no buffer the device still holds, queues
+// nothing more, and ends once the device hands the buffers back: by their
+// notices, or by the next stop. So does a stop whose first unprepare or
+// close fails. The player then starts cleanly again.
+TEST_F(AudioPreview, StopWhoseResetFailsKeepsWhatTheDeviceHolds)
+{
+    REQUIRE_CAPTURE();
+    struct Case {
+        int failing;        // resets that fail
+        WaveCall also;      // and the first call of this, or WAVE_CALL_COUNT
+        UINT stop;          // the message that stops
+        bool stop_again;    // stopped a second time at once, rather than waited for
+    };
+    const Case cases[] = {
+        {1, WAVE_CALL_COUNT, WM_COMMAND, false}, {2, WAVE_CALL_COUNT, WM_COMMAND, false},
+        {2, WAVE_CALL_COUNT, WM_COMMAND, true},  {1, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, false},
+        {2, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, false}, {2, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, true},
+        {0, WAVE_UNPREPARE, WM_COMMAND, false},  {0, WAVE_CLOSE, WM_COMMAND, false},
+        {0, WAVE_CLOSE, WM_COMMAND, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.failing << " resets fail"
+                                        << (c.also == WAVE_UNPREPARE ? ", the first unprepare fails"
+                                            : c.also == WAVE_CLOSE   ? ", the first close fails"
+                                                                     : "")
+                                        << ", stopped by "
+                                        << (c.stop == WM_COMMAND ? "the button" : "closing the project")
+                                        << (c.stop_again ? ", twice" : ""));
+        new_project(12);
+        host().project.frame_rate = 2;   // half-second frames: both buffers are queued at the stop
+        start_counting();
+        captions.clear();
+        host().project.current = 2;
+        press(plugin, PLAY);
+        ASSERT_EQ(window_text(plugin->window), "[4/12]");
+        ScopedImportHook hook(plugin->module, "winmm.dll", "waveOutReset", (void*)failing_reset);
+        ASSERT_TRUE(hook.original());
+        forward_reset = (MMRESULT(WINAPI*)(HWAVEOUT))hook.original();
+        resets_failing = c.failing;
+        if (c.also != WAVE_CALL_COUNT) plant({c.also, nullptr, 1});
+        send_message(plugin, c.stop, PLAY, 0);
+        if (c.stop_again) send_message(plugin, c.stop, PLAY, 0);
+        EXPECT_EQ(0, resets_failing) << "every failing reset was tried";
+        if (c.also != WAVE_CALL_COUNT) {
+            EXPECT_LE(1, wave_tally().calls[c.also]) << "the failing call was made";
+        }
+        EXPECT_TRUE(pump_until([] { return wave_tally().closed == wave_tally().opened; }, 3000))
+            << "the device is closed once it gave the buffers back";
+        EXPECT_EQ(2, wave_tally().written) << "nothing is queued after the stop";
+        EXPECT_EQ(TITLE, window_text(plugin->window));
+        expect_nothing_left();
+        hook.release();
+        plant({WAVE_CALL_COUNT, nullptr, 0});
+
+        host().project.frame_rate = 1000;
+        start_counting();
+        EXPECT_EQ(range(6, 11), play_to_end(5));
         expect_nothing_left();
         pump(20);
     }
@@ -685,8 +752,8 @@ TEST_F(AudioPreview, RefusedBufferStaysIdleWhileTheOtherCarriesOn)
 {
     REQUIRE_CAPTURE();
     plant({WAVE_WRITE, nullptr, 1});
-    EXPECT_EQ(play_to_end(5), range(7, 11)) << "frame 6 was refused";
-    EXPECT_EQ(captions, captions_then_title(range(7, 11), 12));
+    EXPECT_EQ(range(7, 11), play_to_end(5)) << "frame 6 was refused";
+    EXPECT_EQ(captions_then_title(range(7, 11), 12), captions);
     expect_nothing_left();
 }
 
@@ -697,11 +764,11 @@ TEST_F(AudioPreview, FramesWithoutSamplesPlayNothing)
     host().project.current = 5;
     press(plugin, PLAY);
     pump(100);
-    EXPECT_EQ(wave_tally().calls[WAVE_WRITE], 0);
+    EXPECT_EQ(0, wave_tally().calls[WAVE_WRITE]);
     EXPECT_TRUE(captions.empty());
-    EXPECT_EQ(capture_size(), 0);
+    EXPECT_EQ(0, capture_size());
     press(plugin, PLAY);
-    EXPECT_EQ(window_text(plugin->window), TITLE);
+    EXPECT_EQ(TITLE, window_text(plugin->window));
     expect_nothing_left();
 }
 
@@ -710,7 +777,7 @@ TEST_F(AudioPreview, FramesWithoutSamplesPlayNothing)
 TEST_F(AudioPreview, FramesLongerThanASecondPlayWhole)
 {
     REQUIRE_CAPTURE();
-    for (int seconds : {2, 4}) {
+    for (int seconds : {2, 10}) {
         SCOPED_TRACE(std::to_string(seconds) + " s a frame");
         start_counting();
         host().project.sample_rate = 8000;
@@ -718,13 +785,13 @@ TEST_F(AudioPreview, FramesLongerThanASecondPlayWhole)
         host().project.frame_rate = 1;
         host().project.frame_rate_scale = seconds;
         new_project(3);
-        ASSERT_EQ(samples_per_frame(), 8000 * seconds);
+        ASSERT_EQ(8000 * seconds, samples_per_frame());
         host().project.current = 0;
         press(plugin, PLAY);
-        EXPECT_EQ(wave_tally().written, 2);
-        EXPECT_EQ(wave_tally().overlong_writes, 0);
+        EXPECT_EQ(2, wave_tally().written);
+        EXPECT_EQ(0, wave_tally().overlong_writes);
         const DWORD frame_bytes = 8000u * seconds * 2;
-        EXPECT_EQ(wave_tally().written_lengths, (std::vector<DWORD>{frame_bytes, frame_bytes}));
+        EXPECT_EQ((std::vector<DWORD>{frame_bytes, frame_bytes}), wave_tally().written_lengths);
         // Frame 1 whole, and frame 2 after it.
         std::vector<char> first = sound_of({1}), second = sound_of({2});
         const size_t enough = first.size() + 64;
@@ -753,17 +820,17 @@ TEST_F(AudioPreview, CountBeyondTheBufferQueuesNoMoreThanItHolds)
         host().audio_samples_reported = count;
         host().project.current = 5;
         press(plugin, PLAY);
-        EXPECT_EQ(wave_tally().written, 2);
+        EXPECT_EQ(2, wave_tally().written);
         pump(50);
         EXPECT_GT(wave_tally().written, 0);
-        EXPECT_EQ(wave_tally().overlong_writes, 0);
-        std::vector<char> capture = read_capture();
+        EXPECT_EQ(0, wave_tally().overlong_writes);
         std::vector<char> first = sound_of({6});
-        if (capture.size() >= first.size()) {
-            EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()));
-        }
+        EXPECT_TRUE(pump_until([&] { return capture_size() >= (long long)first.size(); }, 5000));
+        std::vector<char> capture = read_capture();
+        ASSERT_GE(capture.size(), first.size()) << "frame 6 was captured";
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), capture.begin()));
         press(plugin, PLAY);
-        EXPECT_EQ(window_text(plugin->window), TITLE);
+        EXPECT_EQ(TITLE, window_text(plugin->window));
         expect_nothing_left();
         pump(20);
     }

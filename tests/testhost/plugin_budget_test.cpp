@@ -52,9 +52,7 @@ protected:
     {
         original = bytes_of(plugin_path("blacken"));
         ASSERT_FALSE(original.empty()) << plugin_path("blacken");
-        char temp[MAX_PATH];
-        ASSERT_NE(0u, GetTempPathA(sizeof temp, temp));
-        dir = std::string(temp) + "plugin_budget_" + std::to_string(GetCurrentProcessId());
+        dir = temp_path("dlls");
         ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
     }
     void TearDown() override

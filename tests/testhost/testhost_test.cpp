@@ -42,7 +42,9 @@ TEST_F(TestHost, FrameServicesRefuseFramesOutsideTheProjectAndLogThem)
     EXPECT_EQ(0, f->jump_to_frame(e, -1));
     EXPECT_EQ(0, f->duplicate_frame(e, 5, 100));
     EXPECT_EQ(3, host().outside_frame_calls);
-    EXPECT_EQ(3u, take_violations().size());
+    std::vector<Violation> seen = take_violations();
+    ASSERT_EQ(3u, seen.size());
+    for (const Violation& v : seen) EXPECT_EQ(VIOLATION_FRAME_OUTSIDE, v.kind) << v.sentence;
     EXPECT_EQ(1, f->duplicate_frame(e, 5, 7));
     EXPECT_EQ(7, identities()[5]);
     EXPECT_EQ(3, host().outside_frame_calls);
@@ -250,12 +252,21 @@ TEST(HostInterface, ForeignHandlesAndForeignBitsAreViolations)
     f->write_frame_state(edit_handle(), 2, &s);
     HostInfo info;
     f->read_host_info(nullptr, &info);            // the filter count needs no edit: fine
-    std::vector<std::string> seen = take_violations();
+    const struct {
+        ViolationKind kind;
+        const char* sentence;
+    } expected[] = {
+        {VIOLATION_FOREIGN_EDIT_HANDLE, "has_project got a null edit handle"},
+        {VIOLATION_FOREIGN_EDIT_HANDLE, "current_frame got a foreign edit handle"},
+        {VIOLATION_STATUS_REWRITTEN, "write_frame_state of frame 2 changed word 0x04"},
+    };
+    std::vector<Violation> seen = take_violations();
     ASSERT_EQ(3u, seen.size());
-    EXPECT_NE(std::string::npos, seen[0].find("has_project got a null edit handle")) << seen[0];
-    EXPECT_NE(std::string::npos, seen[1].find("current_frame got a foreign edit handle")) << seen[1];
-    EXPECT_NE(std::string::npos, seen[2].find("write_frame_state of frame 2 changed word 0x04"))
-        << seen[2];
+    for (size_t n = 0; n < seen.size(); ++n) {
+        SCOPED_TRACE(seen[n].sentence);
+        EXPECT_EQ(expected[n].kind, seen[n].kind);
+        EXPECT_NE(std::string::npos, seen[n].sentence.find(expected[n].sentence));
+    }
 }
 
 // A plug-in that writes through a null pointer on a message: Wine's
@@ -271,15 +282,39 @@ TEST(HostInterface, AFaultInACallbackIsCaughtAndNamed)
     Plugin* p = load_plugin(std::string(dir) + "\\faulty_crash.dll");
     ASSERT_NE(nullptr, p);
     SendMessageA(p->window, 0x0ABC, 0x12, 0x34);
-    std::vector<std::string> seen = take_violations();
+    std::vector<Violation> seen = take_violations();
     ASSERT_EQ(1u, seen.size());
-    EXPECT_NE(std::string::npos, seen[0].find("fault 0xc0000005")) << seen[0];
-    EXPECT_NE(std::string::npos,
-              seen[0].find("on_window_message(message 0x0abc, wparam 0x12, lparam 0x34) of faulty crash"))
-        << seen[0];
+    EXPECT_EQ(VIOLATION_FAULT, seen[0].kind) << seen[0].sentence;
+    EXPECT_NE(std::string::npos, seen[0].sentence.find("fault 0xc0000005")) << seen[0].sentence;
+    EXPECT_NE(std::string::npos, seen[0].sentence.find("on_window_message(message 0x0abc, wparam "
+                                                        "0x12, lparam 0x34) of faulty crash"))
+        << seen[0].sentence;
     clear_log();
     press(p, CHECKBOX_ID_BASE);
     EXPECT_EQ(1u, calls_of(SVC_HAS_PROJECT).size()) << "the next message reaches it";
+    unload_plugin(p);
+}
+
+// A press that writes one past checkbox_values: the host's guard words
+// show it after the callback, as filter-check reports it, and are put back.
+TEST(HostInterface, AWritePastTheValueArraysIsAViolation)
+{
+    char dir[MAX_PATH] = "";
+    if (!GetEnvironmentVariableA("FAULTY_PLUGIN_DIR", dir, sizeof dir))
+        GTEST_SKIP() << "no faulty plug-ins here";
+    reset_host();
+    Plugin* p = load_plugin(std::string(dir) + "\\faulty_values.dll");
+    ASSERT_NE(nullptr, p);
+    EXPECT_TRUE(take_violations().empty()) << "nothing before the press";
+    press(p, CHECKBOX_ID_BASE);
+    std::vector<Violation> seen = take_violations();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(VIOLATION_VALUE_OVERRUN, seen[0].kind) << seen[0].sentence;
+    const std::string past = "checkbox_values[" + std::to_string(p->table->checkbox_count) + "] (past its " +
+                             std::to_string(p->table->checkbox_count) + " entries) was set to 0";
+    EXPECT_NE(std::string::npos, seen[0].sentence.find("on_window_message of faulty values: " + past))
+        << seen[0].sentence;
+    EXPECT_EQ("", value_overruns(p)) << "the guard words are back";
     unload_plugin(p);
 }
 

@@ -1,5 +1,6 @@
 // The timeline stand-in itself, row by row of the input the tools rely on:
 // if it reacted wrongly, every tool test built on it would prove nothing.
+// Runs alone: it checks that the scene popup becomes the active window.
 #include <gtest/gtest.h>
 
 #include "testhost.h"
@@ -44,13 +45,13 @@ TEST_F(TimelineStandIn, IsAFilterOfTheHostWithItsOwnWindow)
     FilterTable* t = nullptr;
     for (FilterTable* f : host().filters)
         if (f->title && strcmp(f->title, "拡張編集") == 0) t = f;
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->window, window());
-    EXPECT_EQ(t->host_functions, host_functions());
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(window(), t->window);
+    EXPECT_EQ(host_functions(), t->host_functions);
     HWND first = FindWindowExA(window(), nullptr, "ScrollBar", nullptr);
     HWND second = FindWindowExA(window(), first, "ScrollBar", nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second, timeline().scroll_bars[1]);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(timeline().scroll_bars[1], second);
     EXPECT_TRUE(GetWindowLongA(second, GWL_STYLE) & SBS_VERT);
 }
 
@@ -59,21 +60,21 @@ TEST_F(TimelineStandIn, PressAt8x8OpensTheActiveScenePopup)
     timeline().scene = 3;
     open_popup();
     HWND active = GetActiveWindow();
-    ASSERT_EQ(active, timeline().popup);
+    ASSERT_EQ(timeline().popup, active);
     char cls[32] = "";
     GetClassNameA(active, cls, sizeof cls);
-    EXPECT_STREQ(cls, "#32770");
+    EXPECT_STREQ("#32770", cls);
     HWND list = GetWindow(active, GW_CHILD);
     GetClassNameA(list, cls, sizeof cls);
-    EXPECT_STREQ(cls, "ListBox");
-    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 50);
-    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_STREQ("ListBox", cls);
+    EXPECT_EQ(50, SendMessageA(list, LB_GETCOUNT, 0, 0));
+    EXPECT_EQ(3, SendMessageA(list, LB_GETCURSEL, 0, 0));
 
     PostMessageA(list, LB_SETCURSEL, 17, 0);
     list_key(VK_RETURN);
-    EXPECT_EQ(timeline().scene, 17);
+    EXPECT_EQ(17, timeline().scene);
     EXPECT_FALSE(timeline().popup_open);
-    EXPECT_NE(GetActiveWindow(), timeline().popup);
+    EXPECT_NE(timeline().popup, GetActiveWindow());
 }
 
 TEST_F(TimelineStandIn, ArrowKeysInThePopupStepTheScene)
@@ -88,7 +89,7 @@ TEST_F(TimelineStandIn, ArrowKeysInThePopupStepTheScene)
         timeline().scene = c.from;
         open_popup();
         list_key(c.key);
-        EXPECT_EQ(timeline().scene, c.to) << "from " << c.from;
+        EXPECT_EQ(c.to, timeline().scene) << "from " << c.from;
         EXPECT_FALSE(timeline().popup_open);
     }
 }
@@ -97,25 +98,25 @@ TEST_F(TimelineStandIn, ZoomGaugeTakesTheStepClicked)
 {
     for (int s : {0, 1, 13, 26}) {
         click(4 + 2 * s, 32);
-        EXPECT_EQ(timeline().zoom, s);
+        EXPECT_EQ(s, timeline().zoom);
     }
     // A press without its release is no click.
     PostMessageA(window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 32));
     pump(10);
-    EXPECT_EQ(timeline().zoom, 26);
+    EXPECT_EQ(26, timeline().zoom);
 }
 
 TEST_F(TimelineStandIn, CtrlWheelZoomsOneStepPerNotch)
 {
     PostMessageA(window(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 240), MAKELPARAM(8, 8));
     pump(10);
-    EXPECT_EQ(timeline().zoom, 15);
+    EXPECT_EQ(15, timeline().zoom);
     PostMessageA(window(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)-120), MAKELPARAM(8, 8));
     pump(10);
-    EXPECT_EQ(timeline().zoom, 14);
+    EXPECT_EQ(14, timeline().zoom);
     PostMessageA(window(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(8, 8));
     pump(10);
-    EXPECT_EQ(timeline().zoom, 14) << "without Ctrl the wheel does not zoom";
+    EXPECT_EQ(14, timeline().zoom) << "without Ctrl the wheel does not zoom";
 }
 
 TEST_F(TimelineStandIn, LayerBarMessagesSetTheTopLayer)
@@ -124,14 +125,27 @@ TEST_F(TimelineStandIn, LayerBarMessagesSetTheTopLayer)
     SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 29), (LPARAM)bar);
     SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 29), (LPARAM)bar);
     SendMessageA(window(), WM_VSCROLL, SB_ENDSCROLL, (LPARAM)bar);
-    EXPECT_EQ(timeline().top_layer, 30);
-    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0) << "the timeline leaves its bar to the sender";
+    EXPECT_EQ(30, timeline().top_layer);
+    EXPECT_EQ(0, GetScrollPos(bar, SB_CTL)) << "the timeline leaves its bar to the sender";
     std::vector<ScrollInput> logged = {
         {SB_THUMBTRACK, 29, 0}, {SB_THUMBPOSITION, 29, 0}, {SB_ENDSCROLL, 0, 0}};
-    EXPECT_EQ(timeline().scrolls, logged);
+    EXPECT_EQ(logged, timeline().scrolls);
     SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3),
                  (LPARAM)timeline().scroll_bars[0]);
-    EXPECT_EQ(timeline().top_layer, 30) << "the other bar scrolls no layers";
+    EXPECT_EQ(30, timeline().top_layer) << "the other bar scrolls no layers";
+    SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), 0);
+    EXPECT_EQ(30, timeline().top_layer) << "nor a scroll without a bar";
+    EXPECT_EQ(logged, timeline().scrolls);
+    // Neither is a move the component knows: each is a violation.
+    const std::vector<std::string> expected = {
+        "the timeline got WM_VSCROLL code 4 from another window, not its layer scroll bar",
+        "the timeline got WM_VSCROLL code 4 from no scroll bar, not its layer scroll bar"};
+    std::vector<std::string> seen;
+    for (const Violation& v : take_violations()) {
+        EXPECT_EQ(VIOLATION_TIMELINE_INPUT, v.kind) << v.sentence;
+        seen.push_back(v.sentence);
+    }
+    EXPECT_EQ(expected, seen);
 }
 
 TEST_F(TimelineStandIn, SwitchAtXZeroTogglesTheLayerOfThatRow)
@@ -142,7 +156,7 @@ TEST_F(TimelineStandIn, SwitchAtXZeroTogglesTheLayerOfThatRow)
     for (const Case& c : cases) {
         reset_timeline();
         set_small_layer(c.small_layer);
-        EXPECT_EQ(layer_switch_point(c.row).y, c.y) << "small_layer " << c.small_layer;
+        EXPECT_EQ(c.y, layer_switch_point(c.row).y) << "small_layer " << c.small_layer;
         click(0, c.y);
         EXPECT_TRUE(timeline().hidden[c.row]) << "small_layer " << c.small_layer;
         click(0, c.y);
@@ -167,7 +181,7 @@ TEST(TimelineStandInDrawing, EveryChangeOfStateAsksForAPaint)
     install_timeline();
     HWND w = timeline().window;
     HWND bar = FindWindowExA(w, FindWindowExA(w, nullptr, "ScrollBar", nullptr), "ScrollBar", nullptr);
-    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(nullptr, bar);
     struct Change {
         const char* what;
         void (*make)(HWND window, HWND bar);
@@ -200,8 +214,8 @@ TEST(TimelineStandInDrawing, EveryChangeOfStateAsksForAPaint)
         c.make(w, bar);
         EXPECT_TRUE(GetUpdateRect(w, nullptr, FALSE)) << c.what;
     }
-    EXPECT_EQ(timeline().scene, 4);
-    EXPECT_EQ(timeline().top_layer, 8);
+    EXPECT_EQ(4, timeline().scene);
+    EXPECT_EQ(8, timeline().top_layer);
     reset_timeline();
     set_small_layer(0);
 }

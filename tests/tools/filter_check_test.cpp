@@ -88,10 +88,11 @@ void parse(CheckRun& run)
 CheckRun run_filter_check(const std::vector<std::string>& args)
 {
     CheckRun run;
-    char dir[MAX_PATH], file[MAX_PATH];
-    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "fct", 0, file)) return run;
+    static int runs = 0;
+    ScopedTempFile file(temp_path("run" + std::to_string(++runs) + ".txt"));
+    // Its output goes to the file through an inherited handle.
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+    HANDLE out = CreateFileA(file.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) return run;
     std::string cmd = "\"" + tool_path() + "\"";
@@ -113,8 +114,7 @@ CheckRun run_filter_check(const std::vector<std::string>& args)
         CloseHandle(pi.hProcess);
     }
     CloseHandle(out);
-    read_file(file, run.output);
-    DeleteFileA(file);
+    read_file(file.path(), run.output);
     parse(run);
     return run;
 }
@@ -319,10 +319,8 @@ protected:
     static CheckRun* run;
     static void SetUpTestSuite()
     {
-        char dir[MAX_PATH];
-        GetTempPathA(sizeof dir, dir);
-        junit_path = std::string(dir) + "filter-check-test.xml";
-        std::vector<std::string> args = {"--junit", junit_path, faulty_path("faulty_crash"),
+        junit = new ScopedTempFile(temp_path("junit.xml"));
+        std::vector<std::string> args = {"--junit", junit->path(), faulty_path("faulty_crash"),
                                          plugin_path("blacken")};
         for (const Fault& f : FAULTS)
             if (std::find(args.begin(), args.end(), faulty_path(f.plugin)) == args.end())
@@ -338,11 +336,13 @@ protected:
         SetEnvironmentVariableA("PATH", (faulty_dir() + ";" + env("PATH")).c_str());
         run = new CheckRun(run_filter_check(args));
     }
-    static std::string junit_path;
+    static ScopedTempFile* junit;
     static void TearDownTestSuite()
     {
         delete run;
         run = nullptr;
+        delete junit;
+        junit = nullptr;
     }
     static const Row& row(const char* plugin, const char* check)
     {
@@ -350,7 +350,7 @@ protected:
     }
 };
 CheckRun* FilterCheck::run = nullptr;
-std::string FilterCheck::junit_path;
+ScopedTempFile* FilterCheck::junit = nullptr;
 
 
 TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
@@ -442,8 +442,7 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
 TEST_F(FilterCheck, TheJUnitReportHasACaseForEveryCheckWithTheFindings)
 {
     std::string xml;
-    ASSERT_TRUE(read_file(junit_path, xml)) << junit_path;
-    DeleteFileA(junit_path.c_str());
+    ASSERT_TRUE(read_file(junit->path(), xml)) << junit->path();
     size_t suite = xml.find("<testsuite name=\"faulty_kept_block.dll\"");
     ASSERT_NE(std::string::npos, suite) << xml;
     size_t end = xml.find("</testsuite>", suite);

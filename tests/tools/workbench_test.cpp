@@ -2,6 +2,7 @@
 // DLLs of a folder, the shortcuts they register and how their keys read, the
 // project as text, the wave device as the plug-ins use it, the windows laid
 // out side by side, and the guide's generated blocks.
+// Runs alone: its scene case opens the scene popup, which must become active.
 #include <gtest/gtest.h>
 
 #include "frame_strip.h"
@@ -17,6 +18,8 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,21 +27,28 @@ using namespace testhost;
 
 namespace {
 
-std::vector<std::string> built_plugins()
+const char* const GUIDES[] = {"guide.md", "guide.ja.md"};
+
+std::string guide_path(const char* name) { return exe_folder() + "..\\..\\docs\\" + name; }
+
+// The rows of a block's tables: every table line but the header and the line
+// under it.
+std::vector<std::string> table_rows(const std::string& block)
 {
-    char buf[512] = "";
-    DWORD n = GetEnvironmentVariableA("BUILT_PLUGINS", buf, sizeof buf);
-    std::vector<std::string> out;
-    std::string list(buf, n < sizeof buf ? n : 0);
+    std::vector<std::string> lines, rows;
     size_t at = 0;
-    while (at < list.size()) {
-        size_t comma = list.find(',', at);
-        if (comma == std::string::npos) comma = list.size();
-        if (comma > at) out.push_back(list.substr(at, comma - at));
-        at = comma + 1;
+    while (at < block.size()) {
+        size_t end = block.find('\n', at);
+        if (end == std::string::npos) end = block.size();
+        lines.push_back(block.substr(at, end - at));
+        at = end + 1;
     }
-    std::sort(out.begin(), out.end());
-    return out;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        bool header = n + 1 < lines.size() && lines[n + 1].compare(0, 4, "|---") == 0;
+        if (lines[n].compare(0, 1, "|") == 0 && !header && lines[n].compare(0, 4, "|---") != 0)
+            rows.push_back(lines[n]);
+    }
+    return rows;
 }
 
 bool overlap(const RECT& a, const RECT& b)
@@ -82,16 +92,16 @@ protected:
 };
 std::vector<Plugin*> Workbench::plugins;
 
-TEST_F(Workbench, LoadsEveryBuiltPluginOfTheFolder)
+TEST_F(Workbench, LoadsEveryListedPluginOfTheFolder)
 {
     std::vector<std::string> stems;
     for (Plugin* p : plugins) {
         stems.push_back(file_stem(p->path));
-        ASSERT_NE(p->table->title, nullptr) << p->path;
+        ASSERT_NE(nullptr, p->table->title) << p->path;
     }
     std::vector<std::string> expected = built_plugins();
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(stems, expected);
+    EXPECT_EQ(expected, stems);
 }
 
 // Code page 932 has two codes for some characters (0xED40 and 0xFA5C are one
@@ -104,32 +114,29 @@ TEST(WorkbenchFilters, TitlesCompareByteForByte)
     add_filter(&first);
     add_filter(&second);
     printf("lstrcmpA finds them %s\n", lstrcmpA(first.title, second.title) == 0 ? "equal" : "different");
-    EXPECT_EQ(find_filter("\xFA\x5C"), &second);
-    EXPECT_EQ(find_filter("\xED\x40"), &first);
+    EXPECT_EQ(&second, find_filter("\xFA\x5C"));
+    EXPECT_EQ(&first, find_filter("\xED\x40"));
     remove_filter(&first);
     remove_filter(&second);
-    EXPECT_EQ(find_filter("\xED\x40"), nullptr);
+    EXPECT_EQ(nullptr, find_filter("\xED\x40"));
 }
 
 TEST(WorkbenchFolder, TakesOnlyDllFilesSortedByName)
 {
-    char temp[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    std::string dir = std::string(temp) + "workbench-folder-test\\";
+    std::string dir = temp_path("folder") + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
-    const char* files[] = {"zeta.dll", "alpha.DLL", "notes.txt", "beta.dll.bak"};
-    for (const char* f : files) {
-        HANDLE h = CreateFileA((dir + f).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE) << f;
-        CloseHandle(h);
+    std::vector<std::unique_ptr<ScopedTempFile>> files;
+    for (const char* f : {"zeta.dll", "alpha.DLL", "notes.txt", "beta.dll.bak"}) {
+        files.emplace_back(new ScopedTempFile(dir + f, ""));
+        ASSERT_TRUE(files.back()->written()) << f;
     }
     CreateDirectoryA((dir + "folder.dll").c_str(), nullptr);
     std::vector<std::string> found = plugin_files(dir);
     std::vector<std::string> expected = {dir + "alpha.DLL", dir + "zeta.dll"};
-    EXPECT_EQ(found, expected);
-    EXPECT_EQ(file_stem(dir + "alpha.DLL"), "alpha");
+    EXPECT_EQ(expected, found);
+    EXPECT_EQ("alpha", file_stem(dir + "alpha.DLL"));
     EXPECT_TRUE(plugin_files(dir + "missing\\").empty());
-    for (const char* f : files) DeleteFileA((dir + f).c_str());
+    files.clear();
     RemoveDirectoryA((dir + "folder.dll").c_str());
     RemoveDirectoryA(dir.c_str());
 }
@@ -149,7 +156,7 @@ TEST(WorkbenchShortcuts, KeysReadAsTheHostNamesThem)
         {VK_F5, 0, "F5"},             {0x99, 7, "Shift+Ctrl+Alt+key 0x99"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shortcut_keys(c.key, c.modifiers), c.text) << c.key << " " << c.modifiers;
+        EXPECT_EQ(c.text, shortcut_keys(c.key, c.modifiers)) << c.key << " " << c.modifiers;
 }
 
 TEST_F(Workbench, ShortcutsOfOneRecordInRegistrationOrder)
@@ -162,10 +169,10 @@ TEST_F(Workbench, ShortcutsOfOneRecordInRegistrationOrder)
     f->add_shortcut_command(&first, "c", nullptr, 3, 'C', 2);
     std::vector<Shortcut> got = shortcuts_of(&first);
     host().shortcuts.resize(before);
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].name, "a");
-    EXPECT_EQ(got[1].name, "c");
-    EXPECT_EQ(got[1].modifiers, 2);
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ("a", got[0].name);
+    EXPECT_EQ("c", got[1].name);
+    EXPECT_EQ(2, got[1].modifiers);
 }
 
 // What the guide lists must be what a user can press: every registration
@@ -174,8 +181,8 @@ TEST_F(Workbench, EveryRegisteredShortcutIsAControlOfItsWindow)
 {
     for (Plugin* p : plugins)
         for (const Shortcut& s : shortcuts_of(p->table)) {
-            EXPECT_EQ(s.window, p->window) << p->path << " " << s.name;
-            EXPECT_NE(GetDlgItem(p->window, s.id), nullptr) << p->path << " " << s.name << " " << s.id;
+            EXPECT_EQ(p->window, s.window) << p->path << " " << s.name;
+            EXPECT_NE(nullptr, GetDlgItem(p->window, s.id)) << p->path << " " << s.name << " " << s.id;
         }
 }
 
@@ -196,7 +203,7 @@ TEST_F(Workbench, MarkedFramesReadAsRanges)
     for (const Case& c : cases) {
         new_project(20);
         for (int f : c.marked) set_frame_marked(f, true);
-        EXPECT_EQ(marked_frames_text(c.limit), c.text);
+        EXPECT_EQ(c.text, marked_frames_text(c.limit));
     }
 }
 
@@ -209,12 +216,12 @@ TEST_F(Workbench, SummaryShowsTheProject)
     set_frame_marked(3, true);
     set_frame_marked(4, true);
     std::string text = project_summary();
-    EXPECT_NE(text.find("Project: 20 frames"), std::string::npos) << text;
-    EXPECT_NE(text.find("Current frame: 7\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Selection: 2 to 8\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Marked frames: 3-4\r\n"), std::string::npos) << text;
+    EXPECT_NE(std::string::npos, text.find("Project: 20 frames")) << text;
+    EXPECT_NE(std::string::npos, text.find("Current frame: 7\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Selection: 2 to 8\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Marked frames: 3-4\r\n")) << text;
     close_project();
-    EXPECT_EQ(project_summary(), "Project: none open\r\n");
+    EXPECT_EQ("Project: none open\r\n", project_summary());
 }
 
 TEST_F(Workbench, SoundIsCountedOnlyWherePluginsUseTheDevice)
@@ -229,17 +236,17 @@ TEST_F(Workbench, SoundIsCountedOnlyWherePluginsUseTheDevice)
         }
     }
     Plugin* player = plugin("wimsel");
-    if (!player) GTEST_SKIP() << "wimsel not built";
+    ASSERT_NE(nullptr, player) << "wimsel is not in the plug-in folder";
     WaveTally before = wave_tally();
     press(player, CHECKBOX_ID_BASE);
-    EXPECT_EQ(wave_tally().calls[WAVE_OPEN], before.calls[WAVE_OPEN] + 1);
+    EXPECT_EQ(before.calls[WAVE_OPEN] + 1, wave_tally().calls[WAVE_OPEN]);
     std::string text = sound_summary();
     if (wave_tally().opened > before.opened) {
-        EXPECT_NE(text.find("open (playing)"), std::string::npos) << text;
+        EXPECT_NE(std::string::npos, text.find("open (playing)")) << text;
         press(player, CHECKBOX_ID_BASE);  // stops
-        EXPECT_EQ(wave_tally().closed, wave_tally().opened);
+        EXPECT_EQ(wave_tally().opened, wave_tally().closed);
     } else {
-        EXPECT_NE(text.find("the last open failed"), std::string::npos) << text;
+        EXPECT_NE(std::string::npos, text.find("the last open failed")) << text;
     }
 }
 
@@ -247,45 +254,46 @@ TEST_F(Workbench, FiltersActOnTheCurrentFrameWhileItIsMarked)
 {
     Plugin* black = plugin("blacken");
     Plugin* mute = plugin("nuvrin");
-    if (!black || !mute) GTEST_SKIP() << "blacken and nuvrin not built";
+    ASSERT_NE(nullptr, black) << "blacken is not in the plug-in folder";
+    ASSERT_NE(nullptr, mute) << "nuvrin is not in the plug-in folder";
     std::vector<Plugin*> filters = {black, mute};
     std::string black_title = black->table->title, mute_title = mute->table->title;
 
     host().project.current = 5;
     std::string plain = run_filters_on_current_frame(filters);
-    EXPECT_NE(plain.find(black_title + ": picture kept, sound kept"), std::string::npos) << plain;
-    EXPECT_NE(plain.find(mute_title + ": picture kept, sound kept"), std::string::npos) << plain;
+    EXPECT_NE(std::string::npos, plain.find(black_title + ": picture kept, sound kept")) << plain;
+    EXPECT_NE(std::string::npos, plain.find(mute_title + ": picture kept, sound kept")) << plain;
 
     set_frame_marked(5, true);
     std::string marked = run_filters_on_current_frame(filters);
-    EXPECT_NE(marked.find(black_title + ": picture black, sound kept"), std::string::npos) << marked;
-    EXPECT_NE(marked.find(mute_title + ": picture kept, sound silent"), std::string::npos) << marked;
-    EXPECT_EQ(marked.find("wrote past"), std::string::npos) << marked;
+    EXPECT_NE(std::string::npos, marked.find(black_title + ": picture black, sound kept")) << marked;
+    EXPECT_NE(std::string::npos, marked.find(mute_title + ": picture kept, sound silent")) << marked;
+    EXPECT_EQ(std::string::npos, marked.find("wrote past")) << marked;
 
     // Only the current frame's mark counts.
     host().project.current = 6;
-    EXPECT_EQ(run_filters_on_current_frame(filters), plain);
-    EXPECT_EQ(run_filters_on_current_frame({}), "No processing filter loaded.");
+    EXPECT_EQ(plain, run_filters_on_current_frame(filters));
+    EXPECT_EQ("No processing filter loaded.", run_filters_on_current_frame({}));
 }
 
 TEST_F(Workbench, MemoTextSurvivesSavingAndReopening)
 {
     Plugin* memo = plugin("memo");
-    if (!memo) GTEST_SKIP() << "memo not built";
+    ASSERT_NE(nullptr, memo) << "memo is not in the plug-in folder";
     HWND edit = FindWindowExA(memo->window, nullptr, "RichEdit20A", nullptr);
-    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(nullptr, edit);
     ASSERT_TRUE(SetWindowTextA(edit, "note 1"));
     std::vector<char> data;
     ASSERT_TRUE(save_project_data(plugins, data));
     // The text and its NUL; the control's count may leave more room.
     ASSERT_GE(data.size(), 7u);
-    EXPECT_EQ(std::string(data.data(), 7), std::string("note 1", 7));
+    EXPECT_EQ(std::string("note 1", 7), std::string(data.data(), 7));
     send_message(memo, MSG_PROJECT_CLOSED, 0, 0);
-    EXPECT_EQ(window_text(edit), "");
+    EXPECT_EQ("", window_text(edit));
     load_project_data(plugins, &data);
-    EXPECT_EQ(window_text(edit), "note 1");
+    EXPECT_EQ("note 1", window_text(edit));
     load_project_data(plugins, nullptr);  // a project without memo data leaves the text
-    EXPECT_EQ(window_text(edit), "note 1");
+    EXPECT_EQ("note 1", window_text(edit));
 }
 
 TEST_F(Workbench, WindowsStandInRowsWithoutOverlap)
@@ -306,17 +314,17 @@ TEST_F(Workbench, WindowsStandInRowsWithoutOverlap)
         ASSERT_TRUE(GetWindowRect(w, &r));
         rects.push_back(r);
     }
-    EXPECT_EQ(rects[0].left, left);
-    EXPECT_EQ(rects[0].top, top);
+    EXPECT_EQ(left, rects[0].left);
+    EXPECT_EQ(top, rects[0].top);
     for (size_t i = 0; i < rects.size(); ++i) {
-        EXPECT_EQ(rects[i].right - rects[i].left, sizes[i].cx);
-        EXPECT_EQ(rects[i].bottom - rects[i].top, sizes[i].cy);
+        EXPECT_EQ(sizes[i].cx, rects[i].right - rects[i].left);
+        EXPECT_EQ(sizes[i].cy, rects[i].bottom - rects[i].top);
         EXPECT_GE(rects[i].left, left);
         EXPECT_TRUE(rects[i].right <= left + width || rects[i].left == left) << i;
         for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(rects[i], rects[j])) << i << " " << j;
     }
     if (rects.size() >= 3 && sizes[1].cx <= sizes[0].cx) {
-        EXPECT_EQ(rects[1].top, top);
+        EXPECT_EQ(top, rects[1].top);
         EXPECT_GT(rects[2].top, top);  // the third starts a new row
     }
 }
@@ -345,35 +353,56 @@ TEST_F(Workbench, GuideSectionReadsTheRecordAndItsRegistrations)
     sample.path = "C:\\plugins\\sample.dll";
 
     size_t before = host().shortcuts.size();
-    std::string bare = guide_section(&sample);
+    std::string bare = guide_section(&sample, GuideLanguage::english);
     host_functions()->add_shortcut_command(&record, "再生", nullptr, CHECKBOX_ID_BASE, VK_SPACE, 2);
-    std::string text = guide_section(&sample);
+    std::string text = guide_section(&sample, GuideLanguage::english);
+    std::string japanese = guide_section(&sample, GuideLanguage::japanese);
     host().shortcuts.resize(before);
 
-    const char* expected[] = {
-        "![編集＋: the settings window](images/sample.png)",
-        "Shown in the host as **編集＋** (`sample.dll`, version 0.2.1).",
-        "| Slider | Starts at | Range |",
-        "| 表示数 | 9 | 0 to 30 |",
-        "| a\\|b | 0 | -5 to 5 |",
-        "Buttons: \"再生\".",
-        "Checkboxes: \"01\" (ticked), \"02\" (clear).",
-        "| Shortcut command | Default keys |",
+    // The rows are the record's, the same in both languages; the words differ.
+    const char* rows[] = {
+        "| 表示数 | 9 | 0 | 30 |",
+        "| a\\|b | 0 | -5 | 5 |",
+        "| 再生 |",
+        "| 01 | ON |",
+        "| 02 | OFF |",
         "| 再生 | Ctrl+Space |",
     };
-    for (const char* line : expected) {
-        std::string utf8 = to_utf8(line);
-        EXPECT_NE(text.find(utf8 + "\n"), std::string::npos) << utf8 << "\n---\n" << text;
-    }
-    EXPECT_NE(bare.find("Registers no shortcut commands."), std::string::npos) << bare;
+    const char* english[] = {
+        "![編集＋: the settings window](images/sample.png)",
+        "Shown in the host as **編集＋** (`sample.dll`, version 0.2.1).",
+        "| Slider | Starts at | Lowest | Highest |",
+        "| Button |",
+        "| Checkbox | Starts |",
+        "| Shortcut command | Default keys |",
+    };
+    const char* in_japanese[] = {
+        "![編集＋の設定ウィンドウ](images/sample.png)",
+        "本体では「編集＋」と表示されます（`sample.dll`、バージョン 0.2.1）。",
+        "| スライダー | 初期値 | 最小 | 最大 |",
+        "| ボタン |",
+        "| チェックボックス | 初期状態 |",
+        "| ショートカットのコマンド | 初期のキー |",
+    };
+    auto expect_lines = [](const std::string& text, const char* const* lines, size_t count) {
+        for (size_t n = 0; n < count; ++n) {
+            std::string utf8 = to_utf8(lines[n]);
+            EXPECT_NE(std::string::npos, text.find(utf8 + "\n")) << utf8 << "\n---\n" << text;
+        }
+    };
+    expect_lines(text, rows, 6);
+    expect_lines(japanese, rows, 6);
+    expect_lines(text, english, 6);
+    expect_lines(japanese, in_japanese, 6);
+    EXPECT_NE(std::string::npos, bare.find("Registers no shortcut commands.")) << bare;
 
     Plugin* black = plugin("blacken");
-    if (!black) return;
-    std::string filter = guide_section(black);
-    EXPECT_NE(filter.find("No sliders or buttons of its own."), std::string::npos) << filter;
-    std::string overview = guide_overview({black});
-    EXPECT_NE(overview.find("| `blacken.dll` | " + to_utf8(black->table->title) + " | 0.1 |\n"),
-              std::string::npos)
+    ASSERT_NE(nullptr, black) << "blacken is not in the plug-in folder";
+    std::string filter = guide_section(black, GuideLanguage::english);
+    EXPECT_NE(std::string::npos, filter.find("No sliders or buttons of its own.")) << filter;
+    std::string overview = guide_overview({black}, GuideLanguage::japanese);
+    EXPECT_NE(std::string::npos,
+              overview.find("| `blacken.dll` | " + to_utf8(black->table->title) + " | 0.1 |\n"))
         << overview;
 }
 
@@ -386,17 +415,17 @@ TEST(WorkbenchGuide, FillsOnlyTheNamedBlocks)
     std::map<std::string, std::string> bodies = {{"a", "new a\n"}, {"b", "new b\n"}, {"c", "x\n"}};
     int filled = -1;
     std::string out = fill_generated_blocks(text, bodies, filled);
-    EXPECT_EQ(filled, 2);
-    EXPECT_EQ(out,
-              "intro\n<!-- generated: a -->\nnew a\n<!-- end generated -->\nmiddle\n"
+    EXPECT_EQ(2, filled);
+    EXPECT_EQ("intro\n<!-- generated: a -->\nnew a\n<!-- end generated -->\nmiddle\n"
               "<!-- generated: keep -->\nkept\n<!-- end generated -->\n"
-              "<!-- generated: b -->\nnew b\n<!-- end generated -->\nend\n");
+              "<!-- generated: b -->\nnew b\n<!-- end generated -->\nend\n",
+              out);
     // Filling again gives the same text: the blocks do not grow.
-    EXPECT_EQ(fill_generated_blocks(out, bodies, filled), out);
+    EXPECT_EQ(out, fill_generated_blocks(out, bodies, filled));
     // A block without its end is left as it stands.
     std::string open = "x\n<!-- generated: a -->\nold\n";
-    EXPECT_EQ(fill_generated_blocks(open, bodies, filled), open);
-    EXPECT_EQ(filled, 0);
+    EXPECT_EQ(open, fill_generated_blocks(open, bodies, filled));
+    EXPECT_EQ(0, filled);
 }
 
 // docgen stops on a plug-in the guide has no block for; the guide's own
@@ -405,15 +434,125 @@ TEST(WorkbenchGuide, NamesEveryPluginWithoutABlock)
 {
     std::string text = "<!-- generated: a -->\n<!-- end generated -->\n<!-- generated: ab-->\n";
     std::map<std::string, std::string> bodies = {{"a", ""}, {"ab", ""}, {"c", ""}};
-    EXPECT_EQ(blocks_missing(text, bodies), (std::vector<std::string>{"ab", "c"}));
+    EXPECT_EQ((std::vector<std::string>{"ab", "c"}), blocks_missing(text, bodies));
 
-    std::string guide;
-    ASSERT_TRUE(read_file(exe_folder() + "..\\..\\docs\\guide.md", guide));
     std::map<std::string, std::string> built = {{"overview", ""}};
     for (const std::string& path : plugin_files(plugin_dir())) built[file_stem(path)] = "";
     for (const std::string& name : built_plugins()) built[name] = "";
     ASSERT_GT(built.size(), 1u) << "no plug-in in " << plugin_dir();
-    EXPECT_EQ(blocks_missing(guide, built), std::vector<std::string>());
+    for (const char* name : GUIDES) {
+        SCOPED_TRACE(name);
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(name), guide));
+        EXPECT_EQ(std::vector<std::string>(), blocks_missing(guide, built));
+    }
+}
+
+// The Japanese guide's tables hold the rows of the English guide's, block by
+// block: the plug-ins' texts, numbers and keys; only the headers differ.
+TEST(WorkbenchGuide, JapaneseTablesHoldTheEnglishRows)
+{
+    std::string english, japanese;
+    ASSERT_TRUE(read_file(guide_path(GUIDES[0]), english));
+    ASSERT_TRUE(read_file(guide_path(GUIDES[1]), japanese));
+    std::vector<std::string> names = {"overview"};
+    for (const std::string& path : plugin_files(plugin_dir())) names.push_back(file_stem(path));
+    ASSERT_GT(names.size(), 1u) << "no plug-in in " << plugin_dir();
+    size_t rows_seen = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE("", generated_block(japanese, name));
+        std::vector<std::string> rows = table_rows(generated_block(english, name));
+        EXPECT_EQ(rows, table_rows(generated_block(japanese, name)));
+        rows_seen += rows.size();
+    }
+    EXPECT_GT(rows_seen, names.size());
+}
+
+// Every text either guide quotes is one the plug-ins show, byte for byte in
+// a DLL: a title, a button, a slider, a caption's start ("Scene" of
+// "Scene 3", "選択開始位置" of the four "選択開始位置…" buttons). The few
+// quotes of the guides' own words are named here.
+TEST(WorkbenchGuide, QuotesOnlyWhatThePluginsShow)
+{
+    std::string dlls;
+    for (const std::string& path : plugin_files(plugin_dir())) {
+        std::string bytes;
+        ASSERT_TRUE(read_file(path, bytes)) << path;
+        dlls += bytes;
+    }
+    ASSERT_FALSE(dlls.empty()) << "no plug-in in " << plugin_dir();
+    struct Quoting {
+        const char* guide;
+        const char* open;  // CP932, like every text here
+        const char* close;
+        std::vector<std::string> own_words;
+    };
+    const Quoting QUOTINGS[] = {
+        {"guide.md", "\"", "\"", {"to the end"}},
+        {"guide.ja.md", "「", "」", {"本体", "最後まで"}},
+    };
+    for (const Quoting& q : QUOTINGS) {
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(q.guide), guide));
+        std::string open = to_utf8(q.open), close = to_utf8(q.close);
+        int quotes = 0;
+        for (size_t at = guide.find(open); at != std::string::npos; at = guide.find(open, at)) {
+            size_t start = at + open.size();
+            size_t end = guide.find(close, start);
+            ASSERT_NE(std::string::npos, end) << q.guide << ": a quote without its end at byte " << at;
+            std::string quoted = guide.substr(start, end - start);
+            at = end + close.size();
+            std::string shown = to_cp932(quoted);
+            const std::string ellipsis = "…";
+            if (shown.size() > ellipsis.size() &&
+                shown.compare(shown.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
+                shown.resize(shown.size() - ellipsis.size());
+            while (!shown.empty() && (isdigit((unsigned char)shown.back()) || shown.back() == ' ')) shown.pop_back();
+            if (std::find(q.own_words.begin(), q.own_words.end(), to_cp932(quoted)) != q.own_words.end()) continue;
+            ++quotes;
+            EXPECT_NE(std::string::npos, dlls.find(shown)) << q.guide << " quotes \"" << quoted << "\"";
+        }
+        EXPECT_GT(quotes, 20) << q.guide;
+    }
+}
+
+// Every picture make-docs.sh draws is shown in both guides.
+TEST(WorkbenchGuide, ShowsEveryPictureInBothGuides)
+{
+    std::vector<std::string> pictures;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((exe_folder() + "..\\..\\docs\\images\\*.png").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do pictures.push_back(found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    EXPECT_GT(pictures.size(), 11u);
+    for (const char* name : GUIDES) {
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(name), guide));
+        for (const std::string& picture : pictures)
+            EXPECT_NE(std::string::npos, guide.find("](images/" + picture + ")")) << name << " never shows " << picture;
+    }
+}
+
+// Both guides hold what the built plug-ins hand over now: `make docs` was
+// run after the last change of a record or a registration.
+TEST_F(Workbench, GuidesHoldWhatThePluginsHandOver)
+{
+    ASSERT_FALSE(all().empty());
+    for (const char* name : GUIDES) {
+        std::string guide;
+        ASSERT_TRUE(read_file(guide_path(name), guide));
+        GuideLanguage language = guide_language(name);
+        EXPECT_EQ(guide_overview(all(), language), generated_block(guide, "overview")) << name;
+        EXPECT_EQ(guide_cases(language), generated_block(guide, "workbench-cases")) << name;
+        for (Plugin* p : all()) {
+            SCOPED_TRACE(std::string(name) + ": " + file_stem(p->path));
+            EXPECT_EQ(guide_section(p, language), generated_block(guide, file_stem(p->path)))
+                << "run `make docs`";
+        }
+    }
 }
 
 // The workbench program itself, as `make docs` runs it: every built plug-in
@@ -421,15 +560,10 @@ TEST(WorkbenchGuide, NamesEveryPluginWithoutABlock)
 TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)
 {
     std::string dir = exe_folder();
-    char temp[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    char layout[MAX_PATH];
-    wsprintfA(layout, "%sworkbench-layout-%lu.txt", temp, GetCurrentProcessId());
-    std::string done = std::string(layout) + ".done";
-    DeleteFileA(layout);
-    DeleteFileA(done.c_str());
+    ScopedTempFile layout(temp_path("layout.txt"));
+    ScopedTempFile done(layout.path() + ".done");   // the workbench ends when it appears
 
-    std::string command = "\"" + dir + "workbench.exe\" --sample --layout \"" + layout + "\"";
+    std::string command = "\"" + dir + "workbench.exe\" --sample --layout \"" + layout.path() + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -438,39 +572,36 @@ TEST(WorkbenchProgram, ShowsEveryPluginAndEndsWhenAsked)
         << command;
     bool written = pump_until([&] {
         WIN32_FILE_ATTRIBUTE_DATA a;
-        return GetFileAttributesExA(layout, GetFileExInfoStandard, &a) && a.nFileSizeLow > 0;
+        return GetFileAttributesExA(layout.path().c_str(), GetFileExInfoStandard, &a) && a.nFileSizeLow > 0;
     }, 20000);
     std::vector<std::string> names;
     std::vector<RECT> rects;
-    if (written) {
-        FILE* in = fopen(layout, "r");
-        char name[64];
+    std::string text;
+    if (written && read_file(layout.path(), text)) {
+        std::istringstream in(text);
+        std::string name;
         long x, y, w, h;
-        while (in && fscanf(in, "%63s %ld %ld %ld %ld", name, &x, &y, &w, &h) == 5) {
+        while (in >> name >> x >> y >> w >> h) {
             names.push_back(name);
             rects.push_back(RECT{x, y, x + w, y + h});
         }
-        if (in) fclose(in);
     }
-    HANDLE mark = CreateFileA(done.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+    write_file(done.path(), "");
     DWORD waited = WaitForSingleObject(process.hProcess, 10000);
     if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    DeleteFileA(layout);
-    DeleteFileA(done.c_str());
 
     ASSERT_TRUE(written) << "no layout from " << command;
-    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the workbench did not end when asked";
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the workbench did not end when asked";
+    EXPECT_EQ(0u, code);
     std::vector<std::string> expected = built_plugins();
     expected.insert(expected.begin(), "workbench");
     std::vector<std::string> shown = names;  // the timeline's window comes too, once there is one
     shown.erase(std::remove(shown.begin(), shown.end(), "timeline"), shown.end());
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(expected, shown);
     for (size_t i = 0; i < rects.size(); ++i) {
         EXPECT_GT(rects[i].right - rects[i].left, 0) << names[i];
         EXPECT_GT(rects[i].bottom - rects[i].top, 0) << names[i];
@@ -494,7 +625,7 @@ const WorkbenchCase& worked_case(const char* name)
 {
     const WorkbenchCase* c = find_workbench_case(name);
     if (!c) ADD_FAILURE() << "no worked case " << name;
-    static const WorkbenchCase none = {"", "", false, [](const CaseBench&) {}, [](const CaseBench&) {}};
+    static const WorkbenchCase none = {"", "", "", false, [](const CaseBench&) {}, [](const CaseBench&) {}};
     return c ? *c : none;
 }
 
@@ -563,7 +694,7 @@ bool grey(COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == G
 TEST_F(Workbench, TimelineCasesShowTheSceneTheZoomAndTheHiddenLayers)
 {
     for (const char* stem : {"tamblin", "pellow", "druzet"})
-        if (!plugin(stem)) GTEST_SKIP() << stem << " not built";
+        ASSERT_NE(nullptr, plugin(stem)) << stem << " is not in the plug-in folder";
     reset_timeline();
     install_timeline();
     set_small_layer(0);
@@ -573,23 +704,23 @@ TEST_F(Workbench, TimelineCasesShowTheSceneTheZoomAndTheHiddenLayers)
 
     const WorkbenchCase& scene = worked_case("scene");
     scene.prepare(bench);
-    EXPECT_EQ(ink(print_client(w), name_box), ink_of_name("Root"));
+    EXPECT_EQ(ink_of_name("Root"), ink(print_client(w), name_box));
     scene.act(bench);
-    EXPECT_EQ(timeline().scene, 3);
+    EXPECT_EQ(3, timeline().scene);
     std::vector<bool> header = ink(print_client(w), name_box);
-    EXPECT_EQ(header, ink_of_name("Scene 3"));
-    EXPECT_NE(header, ink_of_name("Root"));
+    EXPECT_EQ(ink_of_name("Scene 3"), header);
+    EXPECT_NE(ink_of_name("Root"), header);
 
     // The ruler's ticks spread as the zoom rises from 13 to 26.
     const WorkbenchCase& zoom = worked_case("zoom");
     zoom.prepare(bench);
     int before = measured_tick_spacing(print_client(w));
     zoom.act(bench);
-    EXPECT_EQ(timeline().zoom, 26);
+    EXPECT_EQ(26, timeline().zoom);
     int after = measured_tick_spacing(print_client(w));
     EXPECT_GT(before, 0);
     EXPECT_GT(after, before);
-    EXPECT_EQ(after, timeline_tick_spacing(26));
+    EXPECT_EQ(timeline_tick_spacing(26), after);
 
     // Layers 2 and 3 hidden: their rows greyed, their neighbours as before.
     const WorkbenchCase& layers = worked_case("layers");
@@ -601,24 +732,24 @@ TEST_F(Workbench, TimelineCasesShowTheSceneTheZoomAndTheHiddenLayers)
     for (int row = 1; row <= 5; ++row) {
         hidden_rows.push_back(timeline().hidden[row]);
         COLORREF c = row_body(toggled, row);
-        EXPECT_EQ(row_body(shown, row), row_body(shown, 1)) << "row " << row;
+        EXPECT_EQ(row_body(shown, 1), row_body(shown, row)) << "row " << row;
         bool greyed = c != row_body(shown, row) && grey(c) && GetRValue(c) < GetRValue(row_body(shown, row));
         greyed_rows.push_back(greyed);
     }
-    EXPECT_EQ(hidden_rows, expected);
-    EXPECT_EQ(greyed_rows, expected);
+    EXPECT_EQ(expected, hidden_rows);
+    EXPECT_EQ(expected, greyed_rows);
 
     // Rows follow the top layer: scrolled to layer 2, the first row is greyed.
     HWND bar = FindWindowExA(w, FindWindowExA(w, nullptr, "ScrollBar", nullptr), "ScrollBar", nullptr);
     SendMessageA(w, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), (LPARAM)bar);
     ClientPicture scrolled = print_client(w);
-    EXPECT_EQ(row_body(scrolled, 1), row_body(toggled, 2));
-    EXPECT_EQ(row_body(scrolled, 3), row_body(toggled, 1));
+    EXPECT_EQ(row_body(toggled, 2), row_body(scrolled, 1));
+    EXPECT_EQ(row_body(toggled, 1), row_body(scrolled, 3));
     // At small_layer 2 the rows are 22 pixels high and still where they are clicked.
     set_small_layer(2);
     ClientPicture small = print_client(w);
-    EXPECT_EQ(row_body(small, 2), row_body(toggled, 2));
-    EXPECT_EQ(row_body(small, 3), row_body(toggled, 1));
+    EXPECT_EQ(row_body(toggled, 2), row_body(small, 2));
+    EXPECT_EQ(row_body(toggled, 1), row_body(small, 3));
     set_small_layer(0);
     reset_timeline();
 }
@@ -664,7 +795,7 @@ std::vector<int> range(int first, int last)
 TEST_F(Workbench, FrameCasesShowTheFramesInTheirNewOrder)
 {
     for (const char* stem : {"selector", "brondle"})
-        if (!plugin(stem)) GTEST_SKIP() << stem << " not built";
+        ASSERT_NE(nullptr, plugin(stem)) << stem << " is not in the plug-in folder";
     std::vector<int> copied = runs({{0, 4}});
     copied.insert(copied.end(), 16, 4);
     std::vector<int> rest = runs({{21, 99}});
@@ -687,19 +818,19 @@ TEST_F(Workbench, FrameCasesShowTheFramesInTheirNewOrder)
         const WorkbenchCase& worked = worked_case(c.name);
         worked.prepare(bench);
         worked.act(bench);
-        ASSERT_EQ(identities(), c.identities);
-        ASSERT_EQ(pictures(), c.pictures);
+        ASSERT_EQ(c.identities, identities());
+        ASSERT_EQ(c.pictures, pictures());
         StripReading r = read_strip();
         std::vector<COLORREF> expected;
         for (int f : r.frames) expected.push_back(frame_colour(c.pictures[f]));
-        EXPECT_EQ(r.frames.front(), 0);
-        EXPECT_EQ((int)r.frames.size(), std::min(25, (int)c.pictures.size()));
-        EXPECT_EQ(r.colours, expected);
-        EXPECT_EQ(r.at(STRIP_UNDERLINE_Y), std::vector<int>{c.current});
+        EXPECT_EQ(0, r.frames.front());
+        EXPECT_EQ(std::min(25, (int)c.pictures.size()), (int)r.frames.size());
+        EXPECT_EQ(expected, r.colours);
+        EXPECT_EQ(std::vector<int>{c.current}, r.at(STRIP_UNDERLINE_Y));
         if (c.selection_end > c.selection_start) {
-            EXPECT_EQ(host().project.selection_start, c.selection_start);
-            EXPECT_EQ(host().project.selection_end, c.selection_end);
-            EXPECT_EQ(r.at(0), range(c.selection_start, std::min(c.selection_end, r.frames.back())));
+            EXPECT_EQ(c.selection_start, host().project.selection_start);
+            EXPECT_EQ(c.selection_end, host().project.selection_end);
+            EXPECT_EQ(range(c.selection_start, std::min(c.selection_end, r.frames.back())), r.at(0));
         }
     }
 }
@@ -707,7 +838,7 @@ TEST_F(Workbench, FrameCasesShowTheFramesInTheirNewOrder)
 TEST_F(Workbench, PictureColoursTellNeighboursApart)
 {
     for (int a = 0; a < 110; ++a)
-        for (int b = a + 1; b < 110; ++b) EXPECT_NE(frame_colour(a), frame_colour(b)) << a << " " << b;
+        for (int b = a + 1; b < 110; ++b) EXPECT_NE(frame_colour(b), frame_colour(a)) << a << " " << b;
 }
 
 TEST_F(Workbench, StripClicksMoveTheCurrentFrameAndDragsSelect)
@@ -715,40 +846,40 @@ TEST_F(Workbench, StripClicksMoveTheCurrentFrameAndDragsSelect)
     bench_new_project(100);
     select_frames(0, 99);
     click_tile(7);
-    EXPECT_EQ(host().project.current, 7);
-    EXPECT_EQ(host().project.selection_start, 0);
-    EXPECT_EQ(host().project.selection_end, 99);
+    EXPECT_EQ(7, host().project.current);
+    EXPECT_EQ(0, host().project.selection_start);
+    EXPECT_EQ(99, host().project.selection_end);
     drag_tiles(12, 9);   // right to left
-    EXPECT_EQ(host().project.selection_start, 9);
-    EXPECT_EQ(host().project.selection_end, 12);
-    EXPECT_EQ(host().project.current, 7);
+    EXPECT_EQ(9, host().project.selection_start);
+    EXPECT_EQ(12, host().project.selection_end);
+    EXPECT_EQ(7, host().project.current);
     StripReading r = read_strip();
-    EXPECT_EQ(r.at(0), range(9, 12));
-    EXPECT_EQ(r.at(STRIP_UNDERLINE_Y), std::vector<int>{7});
+    EXPECT_EQ(range(9, 12), r.at(0));
+    EXPECT_EQ(std::vector<int>{7}, r.at(STRIP_UNDERLINE_Y));
     EXPECT_TRUE(r.at(STRIP_FLAG_Y).empty());
 
     // Marks set by the selection editor fly their flags over exactly those tiles.
-    if (Plugin* selector = plugin("selector")) {
-        press(selector, CHECKBOX_ID_BASE + 10);   // every selected frame
-        EXPECT_EQ(marked_frames(), range(9, 12));
-        EXPECT_EQ(read_strip().at(STRIP_FLAG_Y), range(9, 12));
-    }
+    Plugin* selector = plugin("selector");
+    ASSERT_NE(nullptr, selector) << "selector is not in the plug-in folder";
+    press(selector, CHECKBOX_ID_BASE + 10);   // every selected frame
+    EXPECT_EQ(range(9, 12), marked_frames());
+    EXPECT_EQ(range(9, 12), read_strip().at(STRIP_FLAG_Y));
 
     // The host moves the current frame far on: the strip follows it.
     host().project.current = 60;
     r = read_strip();
-    EXPECT_EQ(r.frames.front(), 60 - 24);   // scrolled just far enough
-    EXPECT_EQ(r.at(STRIP_UNDERLINE_Y), std::vector<int>{60});
+    EXPECT_EQ(60 - 24, r.frames.front());   // scrolled just far enough
+    EXPECT_EQ(std::vector<int>{60}, r.at(STRIP_UNDERLINE_Y));
     EXPECT_TRUE(r.at(0).empty());   // the selection is out of view
     // ... and back to the start.
     host().project.current = 0;
-    EXPECT_EQ(read_strip().frames.front(), 0);
+    EXPECT_EQ(0, read_strip().frames.front());
 }
 
 TEST_F(Workbench, StripShowsTheFramePlayed)
 {
     Plugin* player = plugin("wimsel");
-    if (!player) GTEST_SKIP() << "wimsel not built";
+    ASSERT_NE(nullptr, player) << "wimsel is not in the plug-in folder";
     bench_new_project(100);
     strip_follow_player(player->window);
     host().project.current = 50;
@@ -762,15 +893,15 @@ TEST_F(Workbench, StripShowsTheFramePlayed)
     }
     int played = atoi(caption.c_str() + 1);
     StripReading r = read_strip();   // nothing is pumped: the caption stays
-    EXPECT_EQ(strip_playing_frame(), played);
+    EXPECT_EQ(played, strip_playing_frame());
     std::vector<int> underlined = r.at(STRIP_UNDERLINE_Y);
     std::vector<int> expected = {50, played};
-    EXPECT_EQ(underlined, expected);
+    EXPECT_EQ(expected, underlined);
     COLORREF played_bar = r.picture.at(strip_point(played, STRIP_UNDERLINE_Y).x, STRIP_UNDERLINE_Y);
     COLORREF current_bar = r.picture.at(strip_point(50, STRIP_UNDERLINE_Y).x, STRIP_UNDERLINE_Y);
-    EXPECT_NE(played_bar, current_bar);
+    EXPECT_NE(current_bar, played_bar);
     press(player, CHECKBOX_ID_BASE);   // stops
-    EXPECT_EQ(read_strip().at(STRIP_UNDERLINE_Y), std::vector<int>{50});
+    EXPECT_EQ(std::vector<int>{50}, read_strip().at(STRIP_UNDERLINE_Y));
     strip_follow_player(nullptr);
 }
 

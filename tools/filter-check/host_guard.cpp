@@ -189,7 +189,8 @@ void check_values()
     std::string overrun = value_overruns(host_plugin);
     if (!overrun.empty()) {
         std::string where = step_name();
-        log_violation((where.empty() ? std::string() : where + ": ") + overrun);
+        log_violation(VIOLATION_VALUE_OVERRUN,
+                      (where.empty() ? std::string() : where + ": ") + overrun);
     }
 }
 
@@ -212,8 +213,8 @@ int nesting = 0;
 void note_message_box(const std::string& text)
 {
     std::string where = step_name();
-    log_violation((where.empty() ? std::string() : where + ": ") + "showed a message box \"" +
-                  text + "\"");
+    log_violation(VIOLATION_MESSAGE_BOX, (where.empty() ? std::string() : where + ": ") +
+                                             "showed a message box \"" + text + "\"");
 }
 int WINAPI message_box_a(HWND, LPCSTR text, LPCSTR, UINT)
 {
@@ -307,7 +308,8 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
 {
     if (nesting >= NESTING_LIMIT) {
         if (nesting++ == NESTING_LIMIT)
-            log_violation(format("%s: on_window_message was called %d deep within itself "
+            log_violation(VIOLATION_ENDLESS_RECURSION,
+                          format("%s: on_window_message was called %d deep within itself "
                                  "(message 0x%x), a recursion without end",
                                  step_name().c_str(), NESTING_LIMIT, m));
         --nesting;

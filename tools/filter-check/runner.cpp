@@ -76,10 +76,9 @@ void watch_call(const LoggedCall& call)
 std::string host_breaches()
 {
     std::vector<std::string> seen;
-    for (const std::string& v : take_violations())
-        if (v.find(" named frame ") == std::string::npos &&
-            v.find(" edit handle ") == std::string::npos)
-            seen.push_back(v);
+    for (const Violation& v : take_violations())
+        if (v.kind != VIOLATION_FRAME_OUTSIDE && v.kind != VIOLATION_FOREIGN_EDIT_HANDLE)
+            seen.push_back(v.sentence);
     return seen.empty() ? std::string()
                         : format("the host saw %d breaches of its contract (", (int)seen.size()) +
                               join_capped(seen) + ")";
