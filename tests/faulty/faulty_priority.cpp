@@ -1,5 +1,5 @@
-// Deliberately faulty: its command raises the host thread's priority for a long task and
-// never lowers it again. Built only for the filter-check test.
+// Deliberately faulty: its command lowers the host thread's priority for a long task, to
+// keep the system responsive, and never raises it again. Built only for the filter-check test.
 #include "../../host/filter.h"
 
 #define FAULTY_TITLE "faulty priority"
@@ -10,7 +10,7 @@ static volatile int work;
 
 static BOOL on_press(HostFunctions*, EditHandle)
 {
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);   // the fault: not put back
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);   // the fault: not put back
     for (int i = 0; i < 1000; ++i) work += i;
     return FALSE;
 }

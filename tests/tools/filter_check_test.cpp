@@ -240,7 +240,7 @@ const Fault FAULTS[] = {
      "button 0 \"sum\", WM_COMMAND left the x87 control word changed from 0x037f to 0x007f",
      nullptr},
     {"faulty_priority", "host state",
-     "the host thread's priority, set to 2 in button 0 \"render\", WM_COMMAND, is still so after "
+     "the host thread's priority, set to -1 in button 0 \"render\", WM_COMMAND, is still so after "
      "on_exit, not 0", nullptr},
     {"faulty_clipboard", "host state",
      "button 0 \"copy\", WM_COMMAND left the clipboard open (OpenClipboard without "
@@ -263,7 +263,7 @@ const Fault FAULTS[] = {
      "the host thread's processors, set to 0x1 in button 0 \"time\", WM_COMMAND, is still so after "
      "on_exit", nullptr},
     {"faulty_quit", "host state",
-     "WM_DESTROY posted WM_QUIT (PostQuitMessage(0)): the host's message loop would end", nullptr},
+     "the unload posted WM_QUIT (PostQuitMessage(0)): the host's message loop would end", nullptr},
     {"faulty_load_result", "host state", "a save and load, on_project_load returned 7, not 0 or 1",
      nullptr},
     // Orders the host may start in: its notices before the first

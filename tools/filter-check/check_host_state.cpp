@@ -432,11 +432,6 @@ static CheckResult check_host_state(CheckContext& c)
         step("on_save_end");
         t->on_save_end(t, edit_handle());
     }
-    if (t->on_window_message) {
-        // The host's last message to the window before on_exit.
-        step("WM_DESTROY");
-        t->on_window_message(p->window, WM_DESTROY, 0, 0, edit_handle(), t);
-    }
     step("");   // on_exit names itself
     call_on_exit(p);
     p->started = false;
@@ -447,6 +442,7 @@ static CheckResult check_host_state(CheckContext& c)
     judge_lifetime(j, after_exit);
     unload_plugin(p);
     judge = nullptr;
+    // The unload destroys the settings window: its WM_DESTROY comes last.
     std::string quit = posted_quit();
     if (!quit.empty()) j.findings.push_back("the unload" + quit);
     std::string notes = j.notes.empty() ? "" : " (note: " + join_capped(j.notes) + ")";
