@@ -117,7 +117,8 @@ void parts::check_values(Plugin* p, const char* callback)
 {
     std::string overrun = value_overruns(p);
     if (!overrun.empty())
-        log_violation(VIOLATION_VALUE_OVERRUN, std::string(callback) + " of " + to_utf8(p->table->title) + ": " + overrun);
+        log_violation(VIOLATION_VALUE_OVERRUN,
+                      std::string(callback) + " of " + to_utf8(p->table->title) + ": " + overrun);
 }
 
 std::vector<Violation> take_violations()

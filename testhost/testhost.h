@@ -62,6 +62,8 @@ enum ViolationKind {
     VIOLATION_MESSAGE_BOX,           // a message box shown
     VIOLATION_ENDLESS_RECURSION,     // on_window_message nested within itself without end
     VIOLATION_TIMELINE_INPUT,        // input the timeline component cannot take (a scroll without its bar)
+    VIOLATION_REGISTERS_CHANGED,     // a callback gave back other ebx, esi, edi or ebp
+    VIOLATION_BUFFER_TOO_SMALL,      // a buffer handed to a service smaller than it must fill
 };
 
 struct Violation {

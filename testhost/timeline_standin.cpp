@@ -194,7 +194,8 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
             // The component scrolls its layers by that bar only; a scroll
             // from anything else (no bar yet) would be lost unseen.
             char what[128];
-            snprintf(what, sizeof what, "the timeline got WM_VSCROLL code %u from %s, not its layer scroll bar",
+            snprintf(what, sizeof what,
+                     "the timeline got WM_VSCROLL code %u from %s, not its layer scroll bar",
                      (unsigned)LOWORD(wparam), lparam ? "another window" : "no scroll bar");
             log_violation(VIOLATION_TIMELINE_INPUT, what);
             return 0;

@@ -242,13 +242,15 @@ static BOOL close_player(PreviewPlayer** slot)
             waveOutReset(p->device);
             for (int j = 0; j <= i; ++j) {
                 WAVEHDR* header = p->buffers[j];
-                if (!header || waveOutUnprepareHeader(p->device, header, HEADER_BYTES) != MMSYSERR_NOERROR)
+                if (!header ||
+                    waveOutUnprepareHeader(p->device, header, HEADER_BYTES) != MMSYSERR_NOERROR)
                     continue;
                 VirtualFree(header, 0, MEM_RELEASE);
                 p->buffers[j] = nullptr;
             }
         }
-        if (p->buffers[0] || p->buffers[1] || waveOutClose(p->device) != MMSYSERR_NOERROR) return FALSE;
+        if (p->buffers[0] || p->buffers[1] || waveOutClose(p->device) != MMSYSERR_NOERROR)
+            return FALSE;
     }
     GlobalFree(p);
     *slot = nullptr;

@@ -135,4 +135,10 @@ const ImportReplacement GDI_HOOKS[] = {
 
 Replacements watch::gdi_replacements() { return replacements(GDI_HOOKS); }
 
+std::vector<HGDIOBJ> live_gdi_objects()
+{
+    return gdi_objects ? std::vector<HGDIOBJ>(gdi_objects->begin(), gdi_objects->end())
+                       : std::vector<HGDIOBJ>();
+}
+
 }  // namespace testhost

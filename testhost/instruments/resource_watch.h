@@ -41,6 +41,8 @@ struct WatchTally {
 // costs do not count against it.
 void watch_module(HMODULE module);
 WatchTally watch_tally();
+// The GDI objects and DCs the watched modules made or borrowed and still hold.
+std::vector<HGDIOBJ> live_gdi_objects();
 
 // Size of a live block a watched module allocated; -1 when none lives there.
 long long watched_block_size(const void* block);

@@ -1,6 +1,6 @@
 // Deliberately faulty: on_exit uses what only a successful on_init made.
 // Built only for the filter-check test.
-#include "../../host/filter.h"
+#include "find_timeline.h"
 
 #define FAULTY_TITLE "faulty exit"
 #define FAULTY_BUTTON "go"
@@ -17,18 +17,12 @@ static BOOL on_press(HostFunctions*, EditHandle) { return FALSE; }
 
 static BOOL start(FilterTable* table)
 {
-    HostInfo info;
-    if (!table->host_functions->read_host_info(nullptr, &info)) return FALSE;
-    for (int i = 0; i < info.filter_count; ++i) {
-        FilterTable* f = table->host_functions->filter_by_index(i);
-        if (f && f->title && lstrcmpA(f->title, "拡張編集") == 0) {
-            static Timeline found;
-            found.window = f->window;
-            timeline = &found;
-            return TRUE;
-        }
-    }
-    return FALSE;
+    FilterTable* f = find_timeline(table);
+    if (!f) return FALSE;
+    static Timeline found;
+    found.window = f->window;
+    timeline = &found;
+    return TRUE;
 }
 
 static BOOL stop(FilterTable*)

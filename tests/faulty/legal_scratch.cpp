@@ -1,11 +1,12 @@
 // Correct: on_process keeps one scratch row between calls, grown to the
 // widest picture seen, and on_exit frees it. filter-check must pass it.
 // Built only for the filter-check test.
-#define FAULTY_TITLE "legal scratch"
+#define PROCESS_TITLE "legal scratch"
+#define PROCESS_ON_EXIT stop
 #include "process_plugin.h"
 #include "scratch_row.h"
 
-static BOOL process(FilterTable*, FrameBuffers* f)
+static BOOL on_process(FilterTable*, FrameBuffers* f)
 {
     if (f->width <= 0 || f->height <= 0 || f->row_pitch < f->width || !f->image) return TRUE;
     Pixel* scratch = scratch_row(f->width);

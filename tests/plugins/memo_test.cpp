@@ -432,7 +432,8 @@ TEST_F(Memo, LoadLaysTheControlOutAgain)
     SIZE window = window_size(plugin->window);
     ASSERT_TRUE(SetWindowPos(control, nullptr, 0, 0, 50, 40, SWP_NOMOVE | SWP_NOZORDER));
     // Away from the screen's corner, where a resize that also moves would put it.
-    ASSERT_TRUE(SetWindowPos(plugin->window, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(SetWindowPos(plugin->window, nullptr, 123, 77, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
     RECT placed;
     ASSERT_TRUE(GetWindowRect(plugin->window, &placed));
     std::vector<char> block = {'h', 'i', '\0'};

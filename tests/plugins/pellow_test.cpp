@@ -100,9 +100,12 @@ TEST_F(ZoomPresets, WheelReachesTheTimelineAsCtrlWheel)
         WORD keys;
         short distance;
         int zoom;
-    } cases[] = {{0, 120, START_ZOOM + 1}, {0, -240, START_ZOOM - 2}, {MK_SHIFT, 360, START_ZOOM + 3},
+    } cases[] = {{0, 120, START_ZOOM + 1},
+                 {0, -240, START_ZOOM - 2},
+                 {MK_SHIFT, 360, START_ZOOM + 3},
                  // Ctrl already held stays Ctrl, and becomes no other button.
-                 {MK_CONTROL, 120, START_ZOOM + 1}, {MK_CONTROL | MK_LBUTTON, -120, START_ZOOM - 1}};
+                 {MK_CONTROL, 120, START_ZOOM + 1},
+                 {MK_CONTROL | MK_LBUTTON, -120, START_ZOOM - 1}};
     for (const Case& c : cases) {
         timeline().mouse.clear();
         EXPECT_EQ(c.zoom, zoom_after([&c] {

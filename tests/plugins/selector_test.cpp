@@ -510,7 +510,8 @@ TEST_F(Selector, MarkEndsFlipsOnlyTheEndsInTheProject)
         {100, 100, {}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "始点と終点をマーク on " << row.start << " to " << row.end);
+        SCOPED_TRACE(testing::Message()
+                     << "始点と終点をマーク on " << row.start << " to " << row.end);
         new_project(100);
         host().project.selection_start = row.start;
         host().project.selection_end = row.end;
@@ -569,8 +570,8 @@ std::string selections_written()
 {
     std::string out;
     for (const LoggedCall& c : calls_of(SVC_WRITE_SELECTION))
-        out += (out.empty() ? "" : ", ") + std::to_string(c.args[0]) + ".." + std::to_string(c.args[1]) +
-               " of " + std::to_string(c.frames_at_call);
+        out += (out.empty() ? "" : ", ") + std::to_string(c.args[0]) + ".." +
+               std::to_string(c.args[1]) + " of " + std::to_string(c.frames_at_call);
     return out;
 }
 

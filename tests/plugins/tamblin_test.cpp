@@ -96,7 +96,8 @@ TEST_F(SceneSwitcher, ThirtiethSceneButtonSwitchesPressedAndAsAShortcut)
 {
     set_slider(tool, 31, 44);
     for (UINT message : {(UINT)WM_COMMAND, MSG_SHORTCUT_COMMAND}) {
-        SCOPED_TRACE(message == WM_COMMAND ? "WM_COMMAND from \"30\"" : "MSG_SHORTCUT_COMMAND of \"30\"");
+        SCOPED_TRACE(message == WM_COMMAND ? "WM_COMMAND from \"30\""
+                                           : "MSG_SHORTCUT_COMMAND of \"30\"");
         reset_timeline();
         timeline().scene = 3;
         EXPECT_EQ(0, send_message(tool, message, MAKEWPARAM(BUTTON + 31, 0), 0));

@@ -232,17 +232,19 @@ TEST_F(PopupPicker, ActiveWindowOfAnotherClassWithAListGetsNoAnswer)
     // Active but never shown: Wine spends seconds destroying a shown active window.
     HWND other = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 120, 120, nullptr, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(other, nullptr);
-    HWND list = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, other, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(list, nullptr);
-    for (const char* entry : {"a", "b", "c", "d"}) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
+    ASSERT_NE(nullptr, other);
+    HWND list = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, other,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, list);
+    for (const char* entry : {"a", "b", "c", "d"})
+        SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
     SetActiveWindow(other);
     ASSERT_EQ(other, GetActiveWindow());
     press_scene_button(2);
     until_quiet();
     EXPECT_EQ(10, spy->looks);
-    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VISIBLE) << "the list was answered (and hidden)";
+    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VISIBLE)
+        << "the list was answered (and hidden)";
     EXPECT_EQ(LB_ERR, SendMessageA(list, LB_GETCURSEL, 0, 0));
     EXPECT_EQ(0, timeline().scene_switches);
     SetActiveWindow(previous);

@@ -246,25 +246,29 @@ TYPED_TEST_P(TimelineSkeleton, SliderNoticesCaptionTheirOwnButtonOnly)
     const FilterTable* t = tool->table;
     const bool captioned = TypeParam::first_captioned < TypeParam::end_captioned;
     const std::vector<int> sliders =
-        captioned ? std::vector<int>{TypeParam::first_captioned, TypeParam::end_captioned - 1} : std::vector<int>{0};
+        captioned ? std::vector<int>{TypeParam::first_captioned, TypeParam::end_captioned - 1}
+                  : std::vector<int>{0};
     for (int n : sliders) {
         const int value = tool->slider_values[n] == t->slider_maximums[n] ? t->slider_minimums[n]
                                                                            : t->slider_maximums[n];
         SCOPED_TRACE("slider " + std::to_string(n) + " set to " + std::to_string(value));
         set_slider(tool, n, value);
         if (captioned) {
-            EXPECT_EQ(TypeParam::label_prefix + std::to_string(value), window_text(tool->slider_labels[n]));
+            EXPECT_EQ(TypeParam::label_prefix + std::to_string(value),
+                      window_text(tool->slider_labels[n]));
         }
         EXPECT_EQ(this->expected_captions(), this->label_captions());
     }
     if (!captioned) return;   // its labels are not numbered: 12004 on are the host's controls
     const int past = CHECKBOX_ID_BASE + t->slider_count;   // where the labels' numbering goes on
     ASSERT_EQ(nullptr, GetDlgItem(tool->window, past));
-    HWND extra = CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 0, 0, 40, 16, tool->window,
-                                 (HMENU)(INT_PTR)past, GetModuleHandleA(nullptr), nullptr);
+    HWND extra =
+        CreateWindowExA(0, "Static", "extra", WS_CHILD | WS_VISIBLE, 0, 0, 40, 16, tool->window,
+                        (HMENU)(INT_PTR)past, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(nullptr, extra);
     const std::vector<std::string> captions = this->label_captions();
-    EXPECT_EQ(0, send_message(tool, MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + (WPARAM)t->slider_count, 0));
+    EXPECT_EQ(0, send_message(tool, MSG_SETTING_CHANGED,
+                              SLIDER_CHANGED_BASE + (WPARAM)t->slider_count, 0));
     EXPECT_EQ("extra", window_text(extra)) << "notice of slider " << t->slider_count;
     EXPECT_EQ(captions, this->label_captions());
     DestroyWindow(extra);

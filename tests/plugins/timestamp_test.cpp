@@ -295,12 +295,15 @@ TEST_F(Timestamp, EditedFileHeldOpenByOthersIsStillRead)
         const char* holder;
         DWORD access;
     };
-    const Row rows[] = {{"the host, reading", GENERIC_READ}, {"another program, writing", GENERIC_WRITE}};
+    const Row rows[] = {{"the host, reading", GENERIC_READ},
+                        {"another program, writing", GENERIC_WRITE}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("edited file held open by ") + row.holder);
-        ASSERT_TRUE(write_times(source, source_times));   // the last row's read moved its access time
+        // The last row's read moved the edited file's access time.
+        ASSERT_TRUE(write_times(source, source_times));
         ASSERT_TRUE(write_times(output, output_times));
-        HANDLE held = CreateFileA(source.c_str(), row.access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE held = CreateFileA(source.c_str(), row.access, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
         EXPECT_EQ(TRUE, save_end());
         CloseHandle(held);

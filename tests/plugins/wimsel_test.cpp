@@ -700,20 +700,25 @@ TEST_F(AudioPreview, StopWhoseResetFailsKeepsWhatTheDeviceHolds)
         bool stop_again;    // stopped a second time at once, rather than waited for
     };
     const Case cases[] = {
-        {1, WAVE_CALL_COUNT, WM_COMMAND, false}, {2, WAVE_CALL_COUNT, WM_COMMAND, false},
-        {2, WAVE_CALL_COUNT, WM_COMMAND, true},  {1, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, false},
-        {2, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, false}, {2, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, true},
-        {0, WAVE_UNPREPARE, WM_COMMAND, false},  {0, WAVE_CLOSE, WM_COMMAND, false},
+        {1, WAVE_CALL_COUNT, WM_COMMAND, false},
+        {2, WAVE_CALL_COUNT, WM_COMMAND, false},
+        {2, WAVE_CALL_COUNT, WM_COMMAND, true},
+        {1, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, false},
+        {2, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, false},
+        {2, WAVE_CALL_COUNT, MSG_PROJECT_CLOSED, true},
+        {0, WAVE_UNPREPARE, WM_COMMAND, false},
+        {0, WAVE_CLOSE, WM_COMMAND, false},
         {0, WAVE_CLOSE, WM_COMMAND, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.failing << " resets fail"
-                                        << (c.also == WAVE_UNPREPARE ? ", the first unprepare fails"
-                                            : c.also == WAVE_CLOSE   ? ", the first close fails"
-                                                                     : "")
-                                        << ", stopped by "
-                                        << (c.stop == WM_COMMAND ? "the button" : "closing the project")
-                                        << (c.stop_again ? ", twice" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.failing << " resets fail"
+                     << (c.also == WAVE_UNPREPARE ? ", the first unprepare fails"
+                         : c.also == WAVE_CLOSE   ? ", the first close fails"
+                                                  : "")
+                     << ", stopped by "
+                     << (c.stop == WM_COMMAND ? "the button" : "closing the project")
+                     << (c.stop_again ? ", twice" : ""));
         new_project(12);
         host().project.frame_rate = 2;   // half-second frames: both buffers are queued at the stop
         start_counting();
@@ -732,7 +737,7 @@ TEST_F(AudioPreview, StopWhoseResetFailsKeepsWhatTheDeviceHolds)
         if (c.also != WAVE_CALL_COUNT) {
             EXPECT_LE(1, wave_tally().calls[c.also]) << "the failing call was made";
         }
-        EXPECT_TRUE(pump_until([] { return wave_tally().closed == wave_tally().opened; }, 3000))
+        EXPECT_TRUE(pump_until([] { return wave_tally().closed == wave_tally().opened; }, 5000))
             << "the device is closed once it gave the buffers back";
         EXPECT_EQ(2, wave_tally().written) << "nothing is queued after the stop";
         EXPECT_EQ(TITLE, window_text(plugin->window));

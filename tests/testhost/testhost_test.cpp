@@ -310,9 +310,11 @@ TEST(HostInterface, AWritePastTheValueArraysIsAViolation)
     std::vector<Violation> seen = take_violations();
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ(VIOLATION_VALUE_OVERRUN, seen[0].kind) << seen[0].sentence;
-    const std::string past = "checkbox_values[" + std::to_string(p->table->checkbox_count) + "] (past its " +
-                             std::to_string(p->table->checkbox_count) + " entries) was set to 0";
-    EXPECT_NE(std::string::npos, seen[0].sentence.find("on_window_message of faulty values: " + past))
+    const std::string past = "checkbox_values[" + std::to_string(p->table->checkbox_count) +
+                             "] (past its " + std::to_string(p->table->checkbox_count) +
+                             " entries) was set to 0";
+    EXPECT_NE(std::string::npos,
+              seen[0].sentence.find("on_window_message of faulty values: " + past))
         << seen[0].sentence;
     EXPECT_EQ("", value_overruns(p)) << "the guard words are back";
     unload_plugin(p);

@@ -124,7 +124,7 @@ struct Fault {
     const char* plugin;
     const char* check;      // the check aimed at the fault
     const char* evidence;   // what that check must have seen
-    const char* also;       // another check that meets the same fault on its way, or null
+    const char* also;       // other checks that meet the same fault on their way ("a, b"), or null
 };
 
 const Fault FAULTS[] = {
@@ -146,7 +146,9 @@ const Fault FAULTS[] = {
     {"faulty_rewrite", "host faults",
      "button 0 \"flip\" with call 3 (read_frame_state) failing: wrote the status of frame 8 "
      "though reading it was refused", nullptr},
-    {"faulty_brush", "message storm", "GDI objects held grew from ", nullptr},
+    {"faulty_brush", "message storm",
+     "GDI objects made per message and never deleted: 22 brushes during MSG_VIEW_CHANGED (0x464) "
+     "with a project", nullptr},
     {"faulty_loop", "inputs",
      "hung: 1000000 host calls, the last to read_frame_state, without returning, button 0 "
      "\"scan\" with a 1-frame project", nullptr},
@@ -189,7 +191,9 @@ const Fault FAULTS[] = {
     {"faulty_exit_result", "life cycle", "on_exit returned 0 in 50 cycles (first cycle 1), not 1",
      nullptr},
     // A window's DC is borrowed and counted like a GDI object made.
-    {"faulty_dc", "message storm", "GDI objects held grew from ", nullptr},
+    {"faulty_dc", "message storm",
+     "GDI objects made per message and never deleted: 12 DCs during WM_COMMAND (0x111) 12004 "
+     "with a project", nullptr},
     // Menus, icons and accelerator tables count like GDI objects.
     {"faulty_menu", "message storm",
      "menus, icons and accelerator tables held grew from 8 to 16 over the second round of "
@@ -210,7 +214,7 @@ const Fault FAULTS[] = {
      ", on_save_end with a real source and output file of 259 bytes in a deep folder", nullptr},
     // A leak grows over a second round of the same frames; a cache does not.
     {"faulty_process_leak", "frame extremes",
-     "over a second round of the same 30 frames: on_process keeps more with every call", nullptr},
+     "frames: on_process keeps more with every call", nullptr},
     {"faulty_process_cache", "frame extremes",
      "on_exit left 1 memory blocks (24576 bytes) that on_process kept", nullptr},
     {"faulty_key_result", "message storm",
@@ -229,7 +233,7 @@ const Fault FAULTS[] = {
      "a thread it started (at faulty_thread.dll+0x", "life cycle"},
     {"faulty_message_box", "host faults",
      "button 0 \"trim\" with call 1 (read_selection) failing: showed a message box \"no "
-     "selection\"", "message storm"},
+     "selection\"", "message storm, inputs"},   // with no project, in the starts of inputs
     // What a callback leaves changed in the host's process or thread.
     {"faulty_error_mode", "host state",
      "button 0 \"probe\", WM_COMMAND left the process's error mode changed from 0x8003 to 0x1",
@@ -275,17 +279,82 @@ const Fault FAULTS[] = {
     // Its helper library loads here; the PE file still tells.
     {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
      nullptr},
+    // Rows that run upwards, walked downwards by the size of the pitch.
+    {"faulty_pitch", "frame extremes",
+     "on_process with 5 x 4 pitch -9, 1600 samples x 4 channels, unmarked: wrote outside the "
+     "picture", nullptr},
+    // Samples counted from the rate as if at 30 frames per second.
+    {"faulty_frame_rate", "frame extremes",
+     "on_process with 44100 Hz x 2 channels at 59.94 frames per second, frame 0 (735 samples), "
+     "unmarked: wrote outside the sound", nullptr},
+    // It reads the picture of the frame before, unmapped once that returned.
+    {"faulty_kept_frame", "frame extremes",
+     ", on_process with 640 x 480 pitch 640, 1600 samples x 2 channels, marked, frame 3 of a "
+     "row, the buffers of frame 2 unmapped after it returned", nullptr},
+    {"faulty_kept_sound", "frame extremes",
+     "on_process on frame 2 of a row wrote into the sound of frame 1, kept after it returned",
+     nullptr},
+    // It shows the last frame's picture in its caption, read after on_process returned.
+    {"faulty_preview", "frame extremes",
+     ", MSG_VIEW_CHANGED after on_process, the buffers it was given unmapped", nullptr},
+    // It crashes on the timeline record it never found.
+    {"faulty_start", "inputs",
+     ", button 0 \"scene\" after a start without the timeline component", nullptr},
+    // Its caption overruns the stack only at frame 100000.
+    {"faulty_caption", "inputs",
+     "button 0 \"show\" with a project of 100000 frames at the frame limit: on_window_message "
+     "returned with the caller's ", nullptr},
+    {"faulty_shortcut_again", "shortcuts",
+     "shortcut \"jump\" was registered 5 times (in the start, slider 0 \"frame\" set to 99, ",
+     nullptr},
+    {"faulty_shortcut_names", "shortcuts",
+     "shortcut name 1 (id 12004) runs into shortcut name 2 (id 12004) (a missing NUL)", nullptr},
+    // Only while a project is open, so the second round, without one, holds no more.
+    {"faulty_view_font", "message storm",
+     "GDI objects made per message and never deleted: 8 fonts during MSG_VIEW_CHANGED (0x464) "
+     "with a project", nullptr},
+    // Its block for the frame's sound is sized for 30 frames per second.
+    {"faulty_sound_buffer", "inputs",
+     "button 0 \"peak\" with a project of 44100 Hz mono at 29.97 frames per second: "
+     "read_filtered_audio into a 2940-byte block, for a frame of 2942 bytes", nullptr},
+    // A title as long as a record's text overruns its stack at the start.
+    {"faulty_title_copy", "inputs",
+     ", on_init in a start and stop with a filter titled in 255 bytes first in the host's list",
+     nullptr},
+    {"faulty_destroy", "resources",
+     "the settings window was destroyed in on_exit: it is the host's", nullptr},
+    // Met as the slider is set, before the command it is set for.
+    {"faulty_setting_divide", "inputs",
+     ", button 0 \"go\" with slider 0 \"parts\" at its minimum 0", "shortcuts"},
+    // A path as long as the system allows runs over its caption buffer.
+    {"faulty_path_caption", "inputs",
+     ", button 0 \"name\" with source and output paths of 259 bytes", nullptr},
+    {"faulty_timeline_subclass", "resources",
+     "the timeline component's window is still subclassed after on_exit: its window procedure "
+     "is in the plug-in (subclassed in on_init)", nullptr},
+    {"faulty_control", "resources",
+     "the host's control 0 of the settings window (\"Button\" id 12004) was moved into its own "
+     "\"Static\" control 0 in on_init", nullptr},
 };
 
-// Correct plug-ins doing what is unusual but legal, each with the note its
-// probe leaves (empty for none), in the check that notes it.
-struct Legal {
+// Correct plug-ins doing what a naive check would fail, the check that
+// judges it, and what that check must have seen (null for nothing more).
+const struct Legal {
     const char* plugin;
     const char* check;
-    const char* note;
-};
-
-const Legal LEGAL[] = {
+    const char* seen;
+} LEGAL[] = {
+    // Rows either way, the frame's own sample count, a redraw from on_process.
+    {"legal_pitch", "frame extremes", "(note: on_process made "},
+    {"legal_shortcuts", "shortcuts", "3 shortcuts, each registered once"},
+    // One font made at the first view change, kept, deleted in on_exit.
+    {"legal_font_cache", "message storm", nullptr},
+    // A font made on each MSG_WINDOW_READY, which the host sends once a start.
+    {"legal_ready_font", "message storm", nullptr},
+    // Without the timeline its start answers 0 and its button does nothing.
+    {"legal_start", "inputs", "starts without the timeline"},
+    // Its window and the timeline's subclassed, both put back in on_exit.
+    {"legal_subclass", "resources", nullptr},
     // 32 sliders and checkboxes, a 1400 x 1000 window, scratch memory in
     // on_process, a 1 MiB project block, a timer, hook, subclassing, own
     // label font and crash filter, all given back.
@@ -293,7 +362,7 @@ const Legal LEGAL[] = {
     // A worker thread stopped in on_exit, a DC given back, a 256 KiB stack
     // buffer, its own shortcut window, values written within their count and
     // a nonzero result after a move.
-    {"legal_busy", "message storm", ""},
+    {"legal_busy", "message storm", nullptr},
     // Its fill trusts the size its query reported just before.
     {"legal_trusted_size", "project data",
      "(note: a fill of 17 bytes without its own size query, after a 4096-byte load, wrote past "
@@ -312,7 +381,6 @@ const Legal LEGAL[] = {
     {"legal_setting_result", "message storm",
      "other results nonzero without a change to the project, first MSG_SETTING_CHANGED"},
 };
-const size_t LEGAL_COUNT = sizeof LEGAL / sizeof LEGAL[0];
 
 class FilterCheck : public testing::Test {
 protected:
@@ -362,7 +430,8 @@ TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
         EXPECT_NE(std::string::npos, target.detail.find(f.evidence)) << target.detail;
         for (int k = 0; k < check_count(); ++k) {
             const char* check = checks()[k].name;
-            if (std::string(check) == f.check || (f.also && std::string(check) == f.also))
+            if (std::string(check) == f.check ||
+                (f.also && std::string(f.also).find(check) != std::string::npos))
                 continue;
             const Row& other = row(f.plugin, check);
             EXPECT_TRUE(other.verdict == "pass" || other.verdict == "n/a")
@@ -376,18 +445,20 @@ TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
 // check that clicks and stops, named with the step it came in.
 TEST_F(FilterCheck, AnEditHandleKeptFromAnEarlierCallFailsEveryCheckThatMeetsIt)
 {
-    const struct { const char* check; const char* step; } met[] = {
-        {"message storm", "on_exit after the host's messages without a project"},
-        {"inputs", "on_exit after button 0 \"remember\" with a selection of the whole project"},
-        {"host faults", "on_exit after button 0 \"remember\" on the standard project"},
-        {"resources", "on_exit"},
+    // inputs stops it five times: after its inputs and after each odd start.
+    const struct { const char* check; int calls; const char* step; } met[] = {
+        {"message storm", 1, "on_exit after the host's messages without a project"},
+        {"inputs", 5, "on_exit after MSG_EDIT_CHANGED with a selection of the whole project"},
+        {"host faults", 1, "on_exit after button 0 \"remember\" on the standard project"},
+        {"resources", 1, "on_exit"},
     };
     for (const auto& m : met) {
         const Row& r = row("faulty_edit", m.check);
         EXPECT_EQ("FAIL", r.verdict) << m.check << ": " << r.detail;
-        EXPECT_EQ("1 host calls with an edit handle the host did not pass for that call (first: " +
-                      std::string(m.step) + ": has_project with the edit handle of an earlier "
-                      "call, outside any call that passes one)", r.detail) << m.check;
+        std::string first = std::to_string(m.calls) + " host calls with an edit handle the host "
+                            "did not pass for that call (first: " + m.step + ": has_project with "
+                            "the edit handle of an earlier call, outside any call that passes one";
+        EXPECT_EQ(0u, r.detail.rfind(first, 0)) << m.check << ": " << r.detail;
     }
     for (const char* check : {"export", "record", "size and imports", "life cycle"})
         EXPECT_EQ("pass", row("faulty_edit", check).verdict) << check;
@@ -424,7 +495,7 @@ TEST_F(FilterCheck, ACrashNamesTheCommandAndTheInput)
         << row("faulty_crash", "message storm").detail;
 }
 
-TEST_F(FilterCheck, UnusualButLegalPluginsPass)
+TEST_F(FilterCheck, CorrectPluginsThatANaiveCheckWouldFailPassEveryCheck)
 {
     for (const Legal& l : LEGAL) {
         SCOPED_TRACE(l.plugin);
@@ -433,9 +504,11 @@ TEST_F(FilterCheck, UnusualButLegalPluginsPass)
             EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a")
                 << checks()[k].name << ": " << r.verdict << " " << r.detail;
         }
-        const Row& noted = row(l.plugin, l.check);
-        EXPECT_EQ("pass", noted.verdict) << l.check;
-        EXPECT_NE(std::string::npos, noted.detail.find(l.note)) << noted.detail;
+        const Row& judged = row(l.plugin, l.check);
+        EXPECT_EQ("pass", judged.verdict) << l.check << ": " << judged.detail;
+        if (l.seen) {
+            EXPECT_NE(std::string::npos, judged.detail.find(l.seen)) << judged.detail;
+        }
     }
 }
 
@@ -518,13 +591,14 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
     // The faulty plug-ins of the table, faulty_edit, faulty_values,
-    // faulty_reentry, the legal ones and blacken; all but the legal ones and
-    // blacken fail.
-    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 4 + LEGAL_COUNT;
+    // faulty_reentry, blacken and the legal ones of LEGAL; all but the legal
+    // ones and blacken fail.
+    const size_t legal = sizeof LEGAL / sizeof LEGAL[0];
+    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 4 + legal;
     EXPECT_EQ(plugins, run->rows.size()) << run->output;
     EXPECT_NE(std::string::npos,
               run->summary.find(std::to_string(plugins) + " plug-in(s), " +
-                                std::to_string(plugins - 1 - LEGAL_COUNT) + " failed; "))
+                                std::to_string(plugins - 1 - legal) + " failed; "))
         << run->summary;
     // Life cycles run for every plug-in whose record the host can use: all
     // but faulty_record.

@@ -93,6 +93,10 @@ int live_user_objects();
 // What a faulting address was, when it is one of the host's read-only texts;
 // empty otherwise.
 std::string fault_address_note(const void* address);
+// Calls a callback of the plug-in (up to 8 argument words) as the host does;
+// one that returns with the caller's saved registers changed (its stack
+// overrun) is a breach, named with the step.
+uint32_t call_plugin(const char* callback, void* function, std::initializer_list<uint32_t> args);
 // "3 host calls with an edit handle ... (first: ...)", or empty; forgets them.
 std::string take_bad_edit_handles();
 
@@ -110,6 +114,9 @@ std::string join_capped(const std::vector<std::string>& findings, size_t shown =
 // message windows of its own on threads of its own, when it first needs them.
 std::string new_windows(const std::vector<HWND>& before, const std::string& over);
 
+// Whether address lies in module's image (a window procedure, a thread's start).
+bool in_module(const void* address, HMODULE module);
+
 // --- The record ---------------------------------------------------------------
 
 struct RecordVerdict {
@@ -118,6 +125,34 @@ struct RecordVerdict {
     int texts = 0;
 };
 RecordVerdict inspect_record(const FilterTable* t, HMODULE module);
+
+// A text the plug-in hands the host: where it starts and how long it reads.
+struct TextSpan {
+    std::string what;
+    const char* text;
+    int length;
+};
+const int TEXT_MAX = 256;
+// Checks one text as the host reads it (there, NUL-terminated within max
+// bytes, CP932); adds what is wrong to findings, and where it lies to spans.
+// False when it cannot be read at all.
+bool check_text(const char* what, const char* text, int max, bool may_be_empty,
+                std::string& findings, std::vector<TextSpan>& spans);
+// "a runs into b (a missing NUL)" for each text whose bytes reach the next.
+void add_texts_running_on(const std::vector<TextSpan>& spans, std::string& findings);
+
+// --- Shortcuts ------------------------------------------------------------------
+
+// One add_shortcut_command as it came, its name judged then.
+struct ShortcutCall {
+    int id;
+    std::string step;       // what the check was doing
+    std::string name;       // the text, when it could be read
+    std::string findings;   // what is wrong with the text
+    TextSpan span;          // where it lay
+};
+// The calls since the plug-in was loaded, and forgets them.
+std::vector<ShortcutCall> take_shortcut_calls();
 
 // --- Loading ------------------------------------------------------------------
 
@@ -163,6 +198,17 @@ struct Command {
     int id;
 };
 std::vector<Command> commands_of(Plugin* p);
+
+// The host's own notices, as it sends them.
+struct HostMessage {
+    UINT message;
+    WPARAM wparam;
+    const char* name;
+};
+extern const HostMessage HOST_MESSAGES[];
+extern const int HOST_MESSAGE_COUNT;
+// Sends one as the host does (the project closed first for MSG_PROJECT_CLOSED).
+void send_host_message(Plugin* p, const HostMessage& m);
 void run_command(Plugin* p, const Command& c);   // as the user would
 
 }  // namespace filter_check

@@ -60,6 +60,33 @@ std::vector<Input> inputs_of(Plugin* p)
                        pr.selection_start = 0;
                        pr.selection_end = FULL_PROJECT_FRAMES - 1;
                    }});
+    // The sound as other sources have it: a buffer sized for one format
+    // is overrun in another.
+    const struct { int rate, channels, frames, per; const char* name; } sounds[] = {
+        {44100, 1, 30000, 1001, "44100 Hz mono at 29.97 frames per second"},
+        {48000, 8, 24, 1, "48000 Hz on 8 channels at 24 frames per second"},
+        {8000, 2, 1, 1, "8000 Hz stereo at 1 frame per second"},
+    };
+    for (const auto& sound : sounds)
+        out.push_back({format("a project of %s", sound.name), [sound](Plugin*) {
+                           Project& pr = host().project;
+                           pr.sample_rate = sound.rate;
+                           pr.channel_count = sound.channels;
+                           pr.frame_rate = sound.frames;
+                           pr.frame_rate_scale = sound.per;
+                       }});
+    // Paths as long as the system allows (MAX_PATH less the NUL), deep,
+    // with spaces and CP932: a plug-in that shows the file's name in its
+    // window copies it somewhere.
+    out.push_back({"source and output paths of 259 bytes", [](Plugin*) {
+                       std::string path = "C:\\";
+                       const std::string folder = "\x95\xD2\x8F\x57 folder\\";   // "編集 folder"
+                       while (path.size() + folder.size() <= MAX_PATH - 8) path += folder;
+                       path.resize(MAX_PATH - 8, 'x');   // the file names add 7 bytes
+                       Project& pr = host().project;
+                       pr.source_path = path + "\\in.avi";
+                       pr.output_path = path + "\\out.av";
+                   }});
     out.push_back({"a one-frame selection at 5", [](Plugin*) {
                        host().project.selection_start = host().project.selection_end = 5;
                    }});
@@ -73,13 +100,7 @@ std::vector<Input> inputs_of(Plugin* p)
 // A window whose procedure is the plug-in's: its own, or one it subclassed.
 bool window_of_module(HWND w, HMODULE module)
 {
-    HMODULE owner = nullptr;
-    const void* procedure = w ? (const void*)GetWindowLongPtrA(w, GWLP_WNDPROC) : nullptr;
-    return procedure &&
-           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              (LPCSTR)procedure, &owner) &&
-           owner == module;
+    return w && in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), module);
 }
 
 bool is_stored_value(Plugin* p, int frame)
@@ -113,19 +134,22 @@ int frames_outside(Plugin* p)
     return n;
 }
 
-// One small marked frame through on_process, as the host renders it.
+// One small marked frame through on_process, as the host renders it; its
+// sound is the project's, as read_source_info answers.
 void process_one(Plugin* p)
 {
+    int samples = samples_per_frame();
+    int channels = std::max(1, host().project.channel_count);
     std::vector<Pixel> picture(64 * 48);
-    std::vector<int16_t> sound(1600 * 2);
+    std::vector<int16_t> sound((size_t)samples * channels);
     FrameBuffers fb = {};
     fb.image = picture.data();
     fb.width = 64;
     fb.height = 48;
     fb.row_pitch = 64;
     fb.audio = sound.data();
-    fb.sample_count = 1600;
-    fb.channel_count = 2;
+    fb.sample_count = samples;
+    fb.channel_count = channels;
     fb.edit = edit_handle();
     p->table->on_process(p->table, &fb);
 }
@@ -144,6 +168,22 @@ void life(const std::string& path, const char* what, const std::function<void()>
         return;
     }
     settle();
+    // The host works again, and the user goes on with what the start set
+    // up: every command, the host's notices, a frame.
+    for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s, false);
+    std::string after = format(" after a start %s", what);
+    for (const Command& cmd : commands_of(p)) {
+        step(cmd.label + after);
+        run_command(p, cmd);
+    }
+    if (p->table->on_process && host().project.open) {   // the host renders only a project
+        step("on_process" + after);
+        process_one(p);
+    }
+    for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k) {
+        step(HOST_MESSAGES[k].name + after);
+        send_host_message(p, HOST_MESSAGES[k]);
+    }
     unload_plugin(p);
     std::string left = new_windows(windows, format("after a start and stop %s", what));
     if (!left.empty()) findings.push_back(left);
@@ -176,12 +216,12 @@ static CheckResult check_inputs(CheckContext& c)
     bool processes = p->table->on_process != nullptr;
     std::vector<Input> inputs = inputs_of(p);
     int runs = 0;
-    if (!commands.empty() || processes) {
+    if (!commands.empty() || processes || p->table->on_window_message) {
         for (const Input& in : inputs) {
             auto run = [&](const std::string& what, const std::function<void()>& act) {
                 standard_project();
+                step(what + " with " + in.name);   // the setting itself may be what fails
                 in.set(p);
-                step(what + " with " + in.name);
                 act();
                 ++runs;
                 if (int outside = frames_outside(p))
@@ -190,6 +230,13 @@ static CheckResult check_inputs(CheckContext& c)
             };
             for (const Command& cmd : commands) run(cmd.label, [&] { run_command(p, cmd); });
             if (processes) run("on_process", [&] { process_one(p); });
+            // Captions that show frames, names and values are remade on
+            // the host's notices: here at their longest.
+            for (int k = 0; p->table->on_window_message && k < HOST_MESSAGE_COUNT; ++k) {
+                const HostMessage& m = HOST_MESSAGES[k];
+                if (m.message == MSG_PROJECT_CLOSED) continue;   // the input goes with the project
+                run(m.name, [&] { send_host_message(p, m); });
+            }
         }
         // Back to the defaults, for the starts below.
         for (int n = 0; n < p->table->slider_count; ++n)
@@ -198,14 +245,32 @@ static CheckResult check_inputs(CheckContext& c)
     unload_plugin(p);
     life(c.path, "without the timeline component", [] { uninstall_timeline(); }, findings);
     install_timeline();
+    // A filter ahead of the timeline component whose title is as long as a
+    // record's text may be (255 bytes of CP932): a plug-in that copies the
+    // titles while it looks for the timeline runs over its buffer here.
+    static char long_title[TEXT_MAX];
+    for (int n = 0; n + 1 < TEXT_MAX - 1; n += 2) {
+        long_title[n] = (char)0x96;   // 名
+        long_title[n + 1] = (char)0xBC;
+    }
+    long_title[TEXT_MAX - 2] = 'x';
+    static FilterTable long_titled = {};
+    long_titled.title = long_title;
+    long_titled.info_text = long_title;
+    std::vector<FilterTable*>& filters = host().filters;
+    filters.insert(filters.begin(), &long_titled);
+    life(c.path, "with a filter titled in 255 bytes first in the host's list", [] {}, findings);
+    remove_filter(&long_titled);
     life(c.path, "with no project", [] { close_project(); }, findings);
-    life(c.path, "with every host call failing (on_exit after a failed on_init)", [] {
+    life(c.path, "in which every host call failed", [] {
         for (int s = 0; s < SVC_COUNT; ++s) set_failing((Service)s);
     }, findings);
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
     return {VERDICT_PASS,
-            format("%d inputs, %d runs of %d commands%s; starts without the timeline, without a "
-                   "project and with every host call failing",
+            format("%d inputs, %d runs of %d commands%s and the host's messages; starts without "
+                   "the timeline, with a 255-byte title ahead of it, without a project and with "
+                   "every host call failing, each followed by every command, message and a "
+                   "frame",
                    (int)inputs.size(), runs, (int)commands.size(),
                    processes ? " and on_process" : "")};
 }

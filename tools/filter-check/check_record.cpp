@@ -84,17 +84,11 @@ ModuleRange module_range(HMODULE module)
     return r;
 }
 
-const int TEXT_MAX = 256;
 const int INFO_TEXT_MAX = 512;
 const int COUNT_MAX = 1024;
 
 // Checks one text field; returns false when it cannot be used at all.
-// A text of the record: where it starts and how long it reads.
-struct TextSpan {
-    std::string what;
-    const char* text;
-    int length;
-};
+}  // namespace
 
 bool check_text(const char* what, const char* text, int max, bool may_be_empty,
                 std::string& findings, std::vector<TextSpan>& spans)
@@ -116,6 +110,21 @@ bool check_text(const char* what, const char* text, int max, bool may_be_empty,
         add_finding(findings, format("%s \"%s\" is UTF-8, not CP932", what, text));
     return true;
 }
+
+// A text whose bytes run on into the next text lacks its NUL: the host
+// would show the two as one.
+void add_texts_running_on(const std::vector<TextSpan>& spans, std::string& findings)
+{
+    for (const TextSpan& a : spans)
+        for (const TextSpan& b : spans)
+            if (b.text > a.text && b.text < a.text + a.length) {
+                add_finding(findings, format("%s runs into %s (a missing NUL)", a.what.c_str(),
+                                             b.what.c_str()));
+                break;
+            }
+}
+
+namespace {
 
 // Checks an array of count words; returns false when it cannot be used.
 bool check_array(const char* what, const void* array, int count, std::string& findings)
@@ -203,15 +212,7 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
                 add_finding(f, format("checkbox %d default is %d, not -1, 0 or 1", n, def));
         }
     }
-    // A text whose bytes run on into the next text lacks its NUL: the host
-    // would show the two as one.
-    for (const TextSpan& a : spans)
-        for (const TextSpan& b : spans)
-            if (b.text > a.text && b.text < a.text + a.length) {
-                add_finding(f, format("%s runs into %s (a missing NUL)", a.what.c_str(),
-                                      b.what.c_str()));
-                break;
-            }
+    add_texts_running_on(spans, f);
     // An array shorter than its count runs into whatever follows it: the
     // host reads the next array's words as its last entries.
     struct ArraySpan { const char* what; const void* start; int count; };

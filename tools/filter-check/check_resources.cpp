@@ -9,6 +9,7 @@
 #include "check.h"
 
 #include "resource_watch.h"
+#include "timeline_standin.h"
 
 #include <string.h>
 
@@ -19,16 +20,6 @@
 namespace filter_check {
 
 namespace {
-
-bool in_module(const void* address, HMODULE module)
-{
-    HMODULE owner = nullptr;
-    return address &&
-           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              (LPCSTR)address, &owner) &&
-           owner == module;
-}
 
 // "rt.dll+0x1234" for an address in a module.
 std::string where_in(const void* address)
@@ -56,11 +47,17 @@ std::string window_name(const Plugin* p, HWND w)
     if (!w) return "no window (a thread timer)";
     if (w == p->window) return "the settings window";
     if (w == host().main_window) return "the host's main window";
+    HWND timeline_window = timeline().window;
+    if (timeline_window && w == timeline_window) return "the timeline component's window";
+    if (timeline_window && IsChild(timeline_window, w))
+        return format("the timeline component's \"%s\" control", class_of(w).c_str());
     std::vector<HWND> controls = host_made_controls(p);
     bool hosts = std::find(controls.begin(), controls.end(), w) != controls.end();
     if (hosts || IsChild(p->window, w))
         return format("%s \"%s\" control %d", hosts ? "the host's" : "its own", class_of(w).c_str(),
                       GetDlgCtrlID(w));
+    if (!IsChild(p->window, w) && !in_module((const void*)GetClassLongPtrA(w, GCLP_WNDPROC), p->module))
+        return format("the host's \"%s\" window", class_of(w).c_str());
     return format("its own \"%s\" window", class_of(w).c_str());
 }
 
@@ -121,17 +118,44 @@ struct Watch {
     std::map<HWND, std::string> subclassed_in;
     std::map<HANDLE, std::string> thread_started_in;
 
+    // Every window of the host's thread there before the start: the
+    // settings window and its controls, the main window, the timeline
+    // component's window and its controls.
+    std::vector<HWND> host_windows_before;
+    // The settings window, the main window and the timeline's (no parent
+    // kept), then the controls the host made in the settings window, and
+    // their parent.
+    std::vector<std::pair<HWND, HWND>> controls;
+    std::vector<std::string> control_names;
+    std::map<HWND, std::string> control_lost_in;   // destroyed or moved elsewhere, and when
+
     std::vector<HWND> host_windows() const
     {
-        std::vector<HWND> out = {plugin->window};
-        for (HWND c : child_windows(plugin->window)) out.push_back(c);
-        if (host().main_window) out.push_back(host().main_window);
+        std::vector<HWND> out;
+        for (HWND w : host_windows_before)
+            if (IsWindow(w)) out.push_back(w);
         return out;
     }
 
     void begin(Plugin* p)
     {
         plugin = p;
+        // One already in the plug-in's hands (left from an earlier start) is not the host's.
+        for (HWND w : process_windows())
+            if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
+                !in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), p->module))
+                host_windows_before.push_back(w);
+        // The host's own windows first: they are not the plug-in's to destroy either.
+        HWND own[] = {p->window, host().main_window, timeline().window};
+        for (HWND w : own)
+            if (w && IsWindow(w)) {
+                controls.push_back({w, nullptr});
+                control_names.push_back(window_name(p, w));
+            }
+        for (HWND c : host_made_controls(p)) {
+            controls.push_back({c, GetParent(c)});
+            control_names.push_back(format("\"%s\" id %d", class_of(c).c_str(), GetDlgCtrlID(c)));
+        }
         for (const WatchedTimer& t : live_timers()) timers_before.insert({t.window, t.id});
         for (const WatchedHook& h : live_hooks()) hooks_before.insert(h.hook);
         for (const WatchedThread& t : live_threads()) threads_before.insert(t.thread);
@@ -161,6 +185,15 @@ struct Watch {
         for (HWND w : host_windows())
             if (in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), plugin->module))
                 subclassed_in.insert({w, what});
+        for (const auto& c : controls) {
+            if (control_lost_in.count(c.first)) continue;
+            if (!IsWindow(c.first))
+                control_lost_in[c.first] = "destroyed in " + what;
+            else if (c.second && GetParent(c.first) != c.second)
+                control_lost_in[c.first] = format("moved into %s in %s",
+                                                  window_name(plugin, GetParent(c.first)).c_str(),
+                                                  what.c_str());
+        }
         if (lent.font && lent.font_gone.empty() && !GetObjectType(lent.font)) lent.font_gone = what;
         if (lent.brush && lent.brush_gone.empty() && !GetObjectType(lent.brush))
             lent.brush_gone = what;
@@ -198,6 +231,22 @@ struct Watch {
                                           window_name(plugin, w).c_str(),
                                           subclassed_in[w].c_str()));
         }
+        int windows = 0;   // the host's own windows before its controls
+        while (windows < (int)controls.size() && !controls[windows].second) ++windows;
+        for (size_t n = 0; n < controls.size(); ++n) {
+            auto lost = control_lost_in.find(controls[n].first);
+            if (lost == control_lost_in.end()) continue;
+            bool settings_gone = control_lost_in.count(plugin->window) != 0;
+            if ((int)n >= windows && settings_gone) continue;   // they went with it
+            if ((int)n < windows)
+                findings.push_back(format("%s was %s: it is the host's", control_names[n].c_str(),
+                                          lost->second.c_str()));
+            else
+                findings.push_back(format("the host's control %d of the settings window (%s) was "
+                                          "%s: the host still updates and destroys it",
+                                          (int)n - windows, control_names[n].c_str(),
+                                          lost->second.c_str()));
+        }
         if (!lent.font_gone.empty())
             findings.push_back("the font the host's controls use was deleted in " +
                                lent.font_gone + " (GetObjectType answers 0)");
@@ -213,18 +262,6 @@ struct Watch {
     }
 };
 
-struct HostMessage {
-    UINT message;
-    WPARAM wparam;
-    const char* name;
-};
-
-const HostMessage HOST_MESSAGES[] = {
-    {MSG_SETTING_CHANGED, 0, "MSG_SETTING_CHANGED"},
-    {MSG_VIEW_CHANGED, 0, "MSG_VIEW_CHANGED"},
-    {MSG_EDIT_CHANGED, 0, "MSG_EDIT_CHANGED"},
-    {MSG_PROJECT_CLOSED, 0, "MSG_PROJECT_CLOSED"},
-};
 
 }  // namespace
 
@@ -258,7 +295,8 @@ static CheckResult check_resources(CheckContext& c)
     }
     if (!commands.empty()) tried += format(", %d commands", (int)commands.size());
     if (has_messages)
-        for (const HostMessage& m : HOST_MESSAGES) {
+        for (int k = 0; k < HOST_MESSAGE_COUNT; ++k) {
+            const HostMessage& m = HOST_MESSAGES[k];
             standard_project();
             step(m.name);
             send_message(p, m.message, m.wparam, 0);

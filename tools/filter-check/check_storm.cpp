@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace filter_check {
 
@@ -45,7 +47,104 @@ bool nothing_can_change(UINT m)
     return false;
 }
 
+const char* gdi_kind(HGDIOBJ object)
+{
+    switch (GetObjectType(object)) {
+    case OBJ_FONT: return "font";
+    case OBJ_BRUSH: return "brush";
+    case OBJ_PEN: case OBJ_EXTPEN: return "pen";
+    case OBJ_BITMAP: return "bitmap";
+    case OBJ_REGION: return "region";
+    case OBJ_DC: case OBJ_MEMDC: return "DC";
+    default: return "GDI object";
+    }
+}
+
+std::string message_name(UINT m)
+{
+    static const struct { UINT m; const char* name; } names[] = {
+        {MSG_VIEW_CHANGED, "MSG_VIEW_CHANGED"}, {MSG_PROJECT_CLOSED, "MSG_PROJECT_CLOSED"},
+        {MSG_WINDOW_READY, "MSG_WINDOW_READY"}, {MSG_SETTING_CHANGED, "MSG_SETTING_CHANGED"},
+        {MSG_EDIT_CHANGED, "MSG_EDIT_CHANGED"}, {MSG_SHORTCUT_COMMAND, "MSG_SHORTCUT_COMMAND"},
+        {WM_COMMAND, "WM_COMMAND"}, {WM_PAINT, "WM_PAINT"}, {WM_SIZE, "WM_SIZE"},
+        {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"}, {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
+        {WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT"}, {WM_CTLCOLORDLG, "WM_CTLCOLORDLG"},
+        {WM_ERASEBKGND, "WM_ERASEBKGND"}, {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+        {WM_TIMER, "WM_TIMER"}, {WM_DRAWITEM, "WM_DRAWITEM"}, {WM_SETFONT, "WM_SETFONT"},
+    };
+    for (const auto& n : names)
+        if (n.m == m) return format("%s (0x%x)", n.name, m);
+    return format("message 0x%x", m);
+}
+
+// Messages a window gets once, at its start: what a plug-in makes in them
+// it may make each time, since the host and the system never send them twice.
+bool sent_once(UINT m)
+{
+    return m == MSG_WINDOW_READY || m == WM_CREATE || m == WM_NCCREATE || m == WM_INITDIALOG;
+}
+
+// GDI objects each kind of message left held: a message that grows them
+// time after time makes them per message and never deletes them. One made
+// the first time and kept (a cache) grows them once.
+struct GdiByMessage {
+    struct Kind {
+        std::string name;
+        int growths = 0;   // sends that left more held
+        int net = 0;       // held after all its sends less before
+        std::map<std::string, int> made;   // kinds of object grown
+    };
+    std::map<uint64_t, Kind> kinds;
+    std::set<HGDIOBJ> held;   // what was held when the count last changed
+    int once = 0;             // held more after the messages sent once (sent_once)
+
+    void begin() { held = to_set(live_gdi_objects()); }
+    static std::set<HGDIOBJ> to_set(const std::vector<HGDIOBJ>& v)
+    {
+        return std::set<HGDIOBJ>(v.begin(), v.end());
+    }
+    void after(UINT m, uint32_t key, bool with_project, int before_count)
+    {
+        int now = watch_tally().live_gdi_objects;
+        if (now == before_count) return;
+        if (sent_once(m)) {
+            once += now - before_count;
+            held = to_set(live_gdi_objects());
+            return;
+        }
+        Kind& k = kinds[((uint64_t)m << 32) | key];
+        if (k.name.empty())
+            k.name = message_name(m) + (key ? format(" %u", (unsigned)key) : std::string()) +
+                     (with_project ? " with a project" : " without a project");
+        k.net += now - before_count;
+        std::set<HGDIOBJ> live = to_set(live_gdi_objects());
+        if (now > before_count) {
+            ++k.growths;
+            for (HGDIOBJ o : live)
+                if (!held.count(o)) ++k.made[gdi_kind(o)];
+        }
+        held.swap(live);
+    }
+    std::vector<std::string> findings() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : kinds) {
+            const Kind& k = e.second;
+            if (k.growths < 2 || k.net < 2) continue;
+            std::string made;
+            for (const auto& m : k.made)
+                made += format("%s%d %s%s", made.empty() ? "" : ", ", m.second, m.first.c_str(),
+                               m.second == 1 ? "" : m.first == "brush" ? "es" : "s");
+            out.push_back(format("GDI objects made per message and never deleted: %s during %s "
+                                 "(%d of its sends grew them, %d still held)",
+                                 made.c_str(), k.name.c_str(), k.growths, k.net));
+        }
+        return out;
+    }
+};
+
 struct Storm {
+    GdiByMessage gdi;
     Plugin* plugin = nullptr;
     int sent = 0;
     int wrong_results = 0;
@@ -65,10 +164,14 @@ struct Storm {
         baseline = project_fingerprint();
     }
 
-    void send(UINT m, WPARAM wp, LPARAM lp)
+    // key tells the kinds of a message apart (a command by its id); 0 for
+    // the message alone.
+    void send(UINT m, WPARAM wp, LPARAM lp, uint32_t key = 0)
     {
         FilterTable* t = plugin->table;
+        int gdi_before = watch_tally().live_gdi_objects;
         LRESULT r = t->on_window_message(plugin->window, m, wp, lp, edit_handle(), t);
+        gdi.after(m, key, with_project, gdi_before);
         ++sent;
         std::string now = project_fingerprint();
         bool changed = now != baseline;
@@ -133,6 +236,7 @@ static CheckResult check_storm(CheckContext& c)
     Storm s;
     s.plugin = p;
     watch_module(p->module);
+    s.gdi.begin();
     // What the plug-in holds after the first round may be made once and
     // kept; the second round, the same messages again, must add nothing.
     WatchTally held;
@@ -162,20 +266,23 @@ static CheckResult check_storm(CheckContext& c)
         for (UINT m : commands)
             for (int id : ids)
                 for (WORD code : codes) {
-                    s.send(m, MAKEWPARAM(id, code), 0);
-                    s.send(m, MAKEWPARAM(id, code), (LPARAM)GetDlgItem(p->window, id));
+                    s.send(m, MAKEWPARAM(id, code), 0, id);
+                    s.send(m, MAKEWPARAM(id, code), (LPARAM)GetDlgItem(p->window, id), id);
                 }
         for (int n = -1; n <= p->table->slider_count + 1; ++n)
-            s.send(MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + n, 0);
+            s.send(MSG_SETTING_CHANGED, SLIDER_CHANGED_BASE + n, 0, SLIDER_CHANGED_BASE + n);
         for (int n = -1; n <= p->table->checkbox_count + 1; ++n)
-            s.send(MSG_SETTING_CHANGED, CHECKBOX_CHANGED_BASE + n, 0);
+            s.send(MSG_SETTING_CHANGED, CHECKBOX_CHANGED_BASE + n, 0, CHECKBOX_CHANGED_BASE + n);
+        // The host's notices come time and again in a day: a few times each.
         const UINT host_messages[] = {MSG_VIEW_CHANGED, MSG_PROJECT_CLOSED, MSG_WINDOW_READY,
                                       MSG_SETTING_CHANGED, MSG_EDIT_CHANGED};
-        for (UINT m : host_messages) s.send(m, 0, 0);
+        for (int again = 0; again < 3; ++again)
+            for (UINT m : host_messages) s.send(m, 0, 0);
         settle();
         if (phase == 0) {
             held = watch_tally();
             user_held = live_user_objects();
+            s.gdi.once = 0;
             windows = process_windows();
         }
     }
@@ -195,7 +302,10 @@ static CheckResult check_storm(CheckContext& c)
                                      "(first: %s)", s.wrong_results, s.first_wrong.c_str()));
     if (s.outside)
         add_finding(findings, format("%d host calls named a frame outside the project", s.outside));
-    if (now.live_gdi_objects > held.live_gdi_objects)
+    std::vector<std::string> per_message = s.gdi.findings();
+    if (!per_message.empty())
+        add_finding(findings, join_capped(per_message));
+    else if (now.live_gdi_objects - s.gdi.once > held.live_gdi_objects)
         add_finding(findings, format("GDI objects held grew from %d to %d over the second round "
                                      "of messages", held.live_gdi_objects, now.live_gdi_objects));
     if (now.live_blocks > held.live_blocks)

@@ -112,8 +112,24 @@ int read_source_info(EditHandle e, SourceInfo* info)
     return host_services.read_source_info(judge(e, "read_source_info"), info);
 }
 
+// The host writes the frame's whole sound: a block of the plug-in's own
+// that is smaller (sized for another format) would be overrun, so the call
+// is refused and named instead.
 int read_filtered_audio(EditHandle e, int frame, void* buffer)
 {
+    const Project& p = host().project;
+    long long bytes = (long long)samples_per_frame() * std::max(1, p.channel_count) * 2;
+    long long room = watched_block_size(buffer);
+    if (room >= 0 && room < bytes) {
+        std::string where = step_name();
+        log_violation(VIOLATION_BUFFER_TOO_SMALL,
+                      format("%sread_filtered_audio into a %lld-byte block, for a frame of %lld "
+                             "bytes (%d Hz x %d channels at %g frames per second)",
+                             where.empty() ? "" : (where + ": ").c_str(), room, bytes,
+                             p.sample_rate, p.channel_count,
+                             (double)p.frame_rate / std::max(1, p.frame_rate_scale)));
+        return 0;
+    }
     return host_services.read_filtered_audio(judge(e, "read_filtered_audio"), frame, buffer);
 }
 
@@ -161,6 +177,26 @@ int read_host_info(EditHandle e, HostInfo* info)
     int r = host_services.read_host_info(judge(e, "read_host_info", true), info);
     if (r && info) seal_paths(info);
     return r;
+}
+
+std::vector<ShortcutCall> shortcut_calls;
+
+int add_shortcut_command(FilterTable* t, const char* name, HWND window, int id, int key,
+                         int modifiers)
+{
+    ShortcutCall c;
+    c.id = id;
+    c.step = step_name();
+    std::string what = format("shortcut name %d (id %d)", (int)shortcut_calls.size() + 1, id);
+    std::vector<TextSpan> spans;
+    if (check_text(what.c_str(), name, TEXT_MAX, true, c.findings, spans)) {
+        c.span = spans[0];
+        c.name = std::string(name, (size_t)c.span.length);
+    } else {
+        c.span = {what, nullptr, 0};
+    }
+    shortcut_calls.push_back(c);
+    return host_services.add_shortcut_command(t, name, window, id, key, modifiers);
 }
 
 int push_undo(EditHandle e) { return host_services.push_undo(judge(e, "push_undo")); }
@@ -273,13 +309,17 @@ BOOL WINAPI clip_cursor(const RECT* r)
     return TRUE;
 }
 
+uint32_t word(const void* p) { return (uint32_t)(uintptr_t)p; }
+
 // The start and the stop carry no handle; they are named for what a bad one
 // in them is reported with.
 BOOL named_init(FilterTable* t)
 {
-    step("on_init");
+    // Named with the start it is part of, when a check names that.
+    std::string before = step_name();
+    step(before.empty() || before.rfind("on_init", 0) == 0 ? "on_init" : "on_init in " + before);
     Watched w("on_init");
-    BOOL r = plugin.on_init(t);
+    BOOL r = call_plugin("on_init", (void*)plugin.on_init, {word(t)});
     check_values();
     return w.result(r);
 }
@@ -289,7 +329,7 @@ BOOL named_exit(FilterTable* t)
     std::string before = step_name();
     step(before.empty() ? "on_exit" : "on_exit after " + before);
     Watched w("on_exit");
-    return w.result(plugin.on_exit(t));
+    return w.result(call_plugin("on_exit", (void*)plugin.on_exit, {word(t)}));
 }
 
 BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
@@ -299,7 +339,7 @@ BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
     Active call;
     EditHandle given = frame->edit;
     frame->edit = call.handle;
-    BOOL r = plugin.on_process(t, frame);
+    BOOL r = call_plugin("on_process", (void*)plugin.on_process, {word(t), word(frame)});
     if (frame->edit == call.handle) frame->edit = given;   // one it changed stays changed
     return w.result(r);
 }
@@ -320,7 +360,8 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
     BOOL r;
     {
         Active call;
-        r = plugin.on_window_message(w, m, wp, lp, call.handle, t);
+        r = call_plugin("on_window_message", (void*)plugin.on_window_message,
+                        {word(w), m, wp, (uint32_t)lp, word(call.handle), word(t)});
     }
     --nesting;
     return watched.result(r);
@@ -330,21 +371,24 @@ BOOL guarded_save_end(FilterTable* t, EditHandle)
 {
     Watched w("on_save_end");
     Active call;
-    return w.result(plugin.on_save_end(t, call.handle));
+    return w.result(
+        call_plugin("on_save_end", (void*)plugin.on_save_end, {word(t), word(call.handle)}));
 }
 
 BOOL guarded_project_load(FilterTable* t, EditHandle, void* data, int32_t size)
 {
     Watched w("on_project_load");
     Active call;
-    return w.result(plugin.on_project_load(t, call.handle, data, size));
+    return w.result(call_plugin("on_project_load", (void*)plugin.on_project_load,
+                                {word(t), word(call.handle), word(data), (uint32_t)size}));
 }
 
 BOOL guarded_project_save(FilterTable* t, EditHandle, void* data, int32_t* size)
 {
     Watched w(data ? "on_project_save's fill" : "on_project_save's size query");
     Active call;
-    return w.result(plugin.on_project_save(t, call.handle, data, size));
+    return w.result(call_plugin("on_project_save", (void*)plugin.on_project_save,
+                                {word(t), word(call.handle), word(data), word(size)}));
 }
 
 template <class F>
@@ -359,17 +403,27 @@ void wrap(F& slot, F& original, F guard)
 
 // A thread of the plug-in still running would crash at some later step,
 // once the module is gone; held still, it is the finding of the checks
-// that look for it (life cycle, resources), not a crash of another.
-static void hold_threads(Plugin*)
+// that look for it (life cycle, resources), not a crash of another. So
+// would a window of the host left subclassed into it (the timeline's
+// outlives the plug-in): its class's own procedure is put back.
+static void before_unload(Plugin* p)
 {
     for (const WatchedThread& w : live_threads()) SuspendThread(w.thread);
+    for (HWND w : process_windows()) {
+        if (GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId() ||
+            !in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), p->module))
+            continue;
+        LONG_PTR own = GetClassLongPtrA(w, GCLP_WNDPROC);
+        if (in_module((const void*)own, p->module)) own = (LONG_PTR)DefWindowProcA;
+        SetWindowLongPtrA(w, GWLP_WNDPROC, own);
+    }
 }
 
 void install_host_guard()
 {
     if (guarding) return;
     guarding = true;
-    host().before_unload = hold_threads;
+    host().before_unload = before_unload;
     HostFunctions& f = host().functions;
     host_services = f;
     f.has_project = has_project;
@@ -387,6 +441,7 @@ void install_host_guard()
     f.write_selection = write_selection;
     f.read_host_info = read_host_info;
     f.push_undo = push_undo;
+    f.add_shortcut_command = add_shortcut_command;
 }
 
 void loading_plugin() { loading = true; }
@@ -394,6 +449,7 @@ void loading_plugin() { loading = true; }
 void guard_edit_handles(Plugin* p)
 {
     loading = false;
+    shortcut_calls.clear();
     if (!p) return;
     FilterTable* t = p->table;
     if (plugin.table != t) plugin = Callbacks();
@@ -441,6 +497,13 @@ std::string fault_address_note(const void* address)
     if (path_page && a >= path_page && a < path_page + PATH_PAGE_BYTES)
         return "a write into the host's path text of read_host_info";
     return "";
+}
+
+std::vector<ShortcutCall> take_shortcut_calls()
+{
+    std::vector<ShortcutCall> out;
+    out.swap(shortcut_calls);
+    return out;
 }
 
 std::string take_bad_edit_handles()

@@ -56,6 +56,16 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
     return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
 }
 
+bool in_module(const void* address, HMODULE module)
+{
+    HMODULE owner = nullptr;
+    return address &&
+           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              (LPCSTR)address, &owner) &&
+           owner == module;
+}
+
 // --- Loading outside the host --------------------------------------------------------
 
 RawLoad raw_load(const std::string& path)
@@ -182,6 +192,24 @@ std::vector<Command> commands_of(Plugin* p)
     for (const Shortcut& s : shortcuts_of(t))
         out.push_back({format("shortcut %d \"%s\"", s.id, to_utf8(s.name.c_str()).c_str()), true, s.id});
     return out;
+}
+
+const HostMessage HOST_MESSAGES[] = {
+    {MSG_SETTING_CHANGED, 0, "MSG_SETTING_CHANGED"},
+    {MSG_VIEW_CHANGED, 0, "MSG_VIEW_CHANGED"},
+    {MSG_EDIT_CHANGED, 0, "MSG_EDIT_CHANGED"},
+    {MSG_PROJECT_CLOSED, 0, "MSG_PROJECT_CLOSED"},
+};
+const int HOST_MESSAGE_COUNT = sizeof HOST_MESSAGES / sizeof HOST_MESSAGES[0];
+
+// Called straight rather than sent: under Wine a fault inside a sent
+// message is swallowed unseen.
+void send_host_message(Plugin* p, const HostMessage& m)
+{
+    if (m.message == MSG_PROJECT_CLOSED) close_project();
+    FilterTable* t = p->table;
+    if (t->on_window_message) t->on_window_message(p->window, m.message, m.wparam, 0, edit_handle(), t);
+    settle();
 }
 
 // Runs one command as the user would.

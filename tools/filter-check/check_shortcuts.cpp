@@ -1,0 +1,107 @@
+// shortcuts: the names a plug-in registers read like the record's texts
+// (there, terminated, CP932, not running into the next), and each name is
+// registered once: at the start, not again on a command, a window message,
+// a setting change or a notice, which would list it in the host's shortcut
+// table as often.
+#include "check.h"
+
+#include <map>
+
+namespace filter_check {
+
+namespace {
+
+// Where each registration came: the first few steps.
+struct Registrations {
+    int count = 0;
+    std::vector<std::string> steps;
+};
+
+}  // namespace
+
+static CheckResult check_shortcuts(CheckContext& c)
+{
+    CheckResult r;
+    Plugin* p = start_for_check(c.path, r);
+    if (!p) return r;
+    settle();
+    FilterTable* t = p->table;
+    // What a user, the system and the host do after the start, each once
+    // or twice: the commands (with the sliders as they start), the window
+    // shown, activated and sized, every setting change, the host's notices.
+    if (t->on_window_message) {
+        for (const Command& cmd : commands_of(p)) {
+            standard_project();
+            step(cmd.label);
+            run_command(p, cmd);
+        }
+        const struct { UINT message; WPARAM wparam; LPARAM lparam; const char* name; } system[] = {
+            {WM_SHOWWINDOW, TRUE, 0, "WM_SHOWWINDOW"},
+            {WM_ACTIVATE, WA_ACTIVE, 0, "WM_ACTIVATE"},
+            {WM_SIZE, SIZE_RESTORED, MAKELPARAM(240, 320), "WM_SIZE"},
+            {WM_SETFOCUS, 0, 0, "WM_SETFOCUS"},
+        };
+        for (int round = 0; round < 2; ++round)
+            for (const auto& m : system) {
+                step(m.name);
+                t->on_window_message(p->window, m.message, m.wparam, m.lparam, edit_handle(), t);
+            }
+        for (int n = 0; n < t->slider_count; ++n)
+            for (int v : {t->slider_maximums[n], t->slider_minimums[n]}) {
+                step(format("slider %d \"%s\" set to %d", n, to_utf8(t->slider_names[n]).c_str(), v));
+                set_slider(p, n, v);
+                settle();
+            }
+        for (int n = 0; n < t->checkbox_count; ++n) {
+            if (t->checkbox_defaults[n] == -1) continue;
+            for (bool on : {true, false}) {
+                step(format("checkbox %d \"%s\" %s", n, to_utf8(t->checkbox_names[n]).c_str(),
+                            on ? "on" : "off"));
+                set_checkbox(p, n, on);
+                settle();
+            }
+        }
+        for (int round = 0; round < 2; ++round)
+            for (int k = 0; k < HOST_MESSAGE_COUNT; ++k) {
+                standard_project();
+                step(HOST_MESSAGES[k].name);
+                send_host_message(p, HOST_MESSAGES[k]);
+            }
+    }
+    step("");
+    std::vector<ShortcutCall> calls = take_shortcut_calls();
+    unload_plugin(p);
+    if (calls.empty()) return {VERDICT_NOT_APPLICABLE, "registers no shortcut"};
+    std::string findings;
+    std::vector<TextSpan> spans;
+    std::map<std::string, Registrations> by_name;
+    for (const ShortcutCall& call : calls) {
+        if (!call.findings.empty())
+            add_finding(findings, (call.step.empty() ? std::string() : call.step + ": ") +
+                                      call.findings);
+        if (call.span.text) spans.push_back(call.span);
+        if (!call.span.text) continue;
+        Registrations& reg = by_name[call.name];
+        if (++reg.count <= 3) reg.steps.push_back(call.step.empty() ? "the start" : call.step);
+    }
+    add_texts_running_on(spans, findings);
+    for (const auto& n : by_name) {
+        if (n.second.count < 2) continue;
+        std::string steps;
+        for (const std::string& s : n.second.steps) steps += (steps.empty() ? "" : ", ") + s;
+        if (n.second.count > 3) steps += format(" and %d more", n.second.count - 3);
+        add_finding(findings, format("shortcut \"%s\" was registered %d times (in %s): the host "
+                                     "lists it as often", to_utf8(n.first.c_str()).c_str(),
+                                     n.second.count, steps.c_str()));
+    }
+    if (!findings.empty()) return {VERDICT_FAIL, findings};
+    return {VERDICT_PASS,
+            format("%d shortcuts, each registered once, their names CP932 and terminated, over "
+                   "every command, the window shown, activated and sized, every setting change and the "
+                   "host's messages twice",
+                   (int)calls.size())};
+}
+
+static const RegisterCheck registered(75, "shortcuts", check_shortcuts);
+
+}  // namespace filter_check
