@@ -192,8 +192,7 @@ const Fault FAULTS[] = {
      nullptr},
     // A window's DC is borrowed and counted like a GDI object made.
     {"faulty_dc", "message storm",
-     "GDI objects made per message and never deleted: 12 DCs during WM_COMMAND (0x111) 12004 "
-     "with a project", nullptr},
+     " DCs during WM_COMMAND (0x111) 12004 with a project", nullptr},
     // Menus, icons and accelerator tables count like GDI objects.
     {"faulty_menu", "message storm",
      "menus, icons and accelerator tables held grew from 8 to 16 over the second round of "

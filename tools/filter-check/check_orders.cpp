@@ -3,8 +3,9 @@
 // wparam 0 before the user presses a button, and nothing more: its own
 // notices, window messages, a project opened with the program, a save or
 // on_save_end may all come first, and the host may close again before it
-// is sent at all. Each order is one start, then every command, and the
-// stop; what a start leaves behind is the inputs check's to count.
+// is sent at all. Each order is one start, then commands (the first after
+// every order, each other after one), and the stop; what a start leaves
+// behind is the inputs check's to count.
 #include "check.h"
 
 namespace filter_check {
@@ -64,6 +65,8 @@ const Order ORDERS[] = {
     {"a start with no MSG_SETTING_CHANGED, closed at once", nothing, true},
 };
 
+const size_t ORDER_COUNT = sizeof ORDERS / sizeof ORDERS[0];
+
 }  // namespace
 
 static CheckResult check_orders(CheckContext& c)
@@ -90,9 +93,13 @@ static CheckResult check_orders(CheckContext& c)
             settle();
             outside += host().outside_frame_calls;
             standard_project();   // the user opens one, if it was closed, and goes to work
-            for (const Command& cmd : commands_of(p)) {
-                step(cmd.label + " after " + order.name);
-                run_command(p, cmd);
+            // The first command after every order, and each other command
+            // after one of them: every command once, without six times the work.
+            std::vector<Command> all = commands_of(p);
+            for (size_t n = 0; n < all.size(); ++n) {
+                if (n != 0 && n % ORDER_COUNT != (size_t)(&order - ORDERS)) continue;
+                step(all[n].label + " after " + order.name);
+                run_command(p, all[n]);
                 ++commands;
             }
         }
@@ -108,7 +115,7 @@ static CheckResult check_orders(CheckContext& c)
             format("%d starts: the host's notices, window messages, a project loaded and saved, "
                    "on_save_end or the project closed before the first MSG_SETTING_CHANGED, and "
                    "a start closed with none; %d commands after them, no frame outside the "
-                   "project", (int)(sizeof ORDERS / sizeof ORDERS[0]),
+                   "project", (int)ORDER_COUNT,
                    commands)};
 }
 

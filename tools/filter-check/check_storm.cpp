@@ -181,7 +181,7 @@ struct Storm {
             if (!count++) {
                 char name[32];
                 (wrong ? first_wrong : first_other) =
-                    format("%s (%#lx, %#lx) %s returned %ld", message_name(m, name, sizeof name),
+                    format("%s (%#lx, %#lx) %s returned %ld", testhost::message_name(m, name, sizeof name),
                            (unsigned long)wp, (unsigned long)lp,
                            with_project ? "with a project" : "without a project", (long)r);
             }
