@@ -1,8 +1,8 @@
 // Correct, though unusual: 32 sliders and 32 checkboxes, a 1400 x 1000
 // window, scratch memory in on_process freed before it returns, a project
 // block of up to 1 MiB, and at start a timer, a hook, its settings window
-// subclassed and a font of its own on a host label, all given back in
-// on_exit. filter-check must pass it. Built only for its test.
+// subclassed, a font of its own on a host label and its own unhandled-
+// exception filter, all given back in on_exit. filter-check must pass it. Built only for its test.
 #include "../../host/filter.h"
 
 #include <stdlib.h>
@@ -41,6 +41,7 @@ static BOOL on_process(FilterTable*, FrameBuffers* f)
 }
 
 static WNDPROC host_procedure;
+static LPTOP_LEVEL_EXCEPTION_FILTER host_filter;
 static HHOOK message_hook;
 static HFONT label_font, host_label_font;
 const UINT_PTR BLINK_TIMER = 3;
@@ -55,6 +56,11 @@ static LRESULT CALLBACK message_filter(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(message_hook, code, wparam, lparam);
 }
 
+static LONG WINAPI crash_note(EXCEPTION_POINTERS* e)
+{
+    return host_filter ? host_filter(e) : EXCEPTION_CONTINUE_SEARCH;
+}
+
 static HWND first_label(FilterTable* table)
 {
     return FindWindowExA(table->window, nullptr, "Static", nullptr);
@@ -63,6 +69,7 @@ static HWND first_label(FilterTable* table)
 static BOOL on_init_filter(FilterTable* table)
 {
     SetTimer(table->window, BLINK_TIMER, 1000, nullptr);
+    host_filter = SetUnhandledExceptionFilter(crash_note);
     message_hook = SetWindowsHookExA(WH_MSGFILTER, message_filter, nullptr, GetCurrentThreadId());
     host_procedure = (WNDPROC)SetWindowLongPtrA(table->window, GWLP_WNDPROC, (LONG_PTR)first_look);
     HWND label = first_label(table);
@@ -79,6 +86,7 @@ static BOOL on_init_filter(FilterTable* table)
 static BOOL on_exit_filter(FilterTable* table)
 {
     KillTimer(table->window, BLINK_TIMER);
+    SetUnhandledExceptionFilter(host_filter);
     if (message_hook) UnhookWindowsHookEx(message_hook);
     message_hook = nullptr;
     if (host_procedure) SetWindowLongPtrA(table->window, GWLP_WNDPROC, (LONG_PTR)host_procedure);

@@ -153,8 +153,11 @@ const Fault FAULTS[] = {
     {"faulty_loop", "inputs",
      "hung: 1000000 host calls, the last to read_frame_state, without returning, button 0 "
      "\"scan\" with a 1-frame project", nullptr},
-    {"faulty_save", "project data",
-     "a fill of 17 bytes without a size query after a 4096-byte load", nullptr},
+    {"faulty_save", "project data", "the fill after a 1-byte load wrote past the 1 bytes it asked "
+     "for", nullptr},
+    // The host's load block is poisoned and unmapped once the load returns.
+    {"faulty_kept_block", "project data", ", the save's fill of 1 bytes after a 1-byte load",
+     nullptr},
     {"faulty_texts", "record",
      "checkbox 2 name \"Caf\xc3\xa9\" is UTF-8, not CP932; checkbox 0 name runs into checkbox 1 "
      "name (a missing NUL)", nullptr},
@@ -185,18 +188,40 @@ const Fault FAULTS[] = {
      "the font the host's controls use was deleted in button 0 \"write\"", nullptr},
     {"faulty_freed", "resources",
      "button 0 \"caption\": a write at byte 7 of a 32-byte block after its free()", nullptr},
-    {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block", nullptr},
+    // Its second free crashes the heap too in the starts closed early.
+    {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block",
+     "start orders"},
     {"faulty_exit_result", "life cycle", "on_exit returned 0 in 50 cycles (first cycle 1), not 1",
      nullptr},
     // A window's DC is borrowed and counted like a GDI object made.
     {"faulty_dc", "message storm",
-     "GDI objects made per message and never deleted: 12 DCs during WM_COMMAND (0x111) 12004 "
-     "with a project", nullptr},
+     " DCs during WM_COMMAND (0x111) 12004 with a project", nullptr},
+    // Menus, icons and accelerator tables count like GDI objects.
+    {"faulty_menu", "message storm",
+     "menus, icons and accelerator tables held grew from 8 to 16 over the second round of "
+     "messages", nullptr},
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},
-    {"faulty_save_end", "project data",
-     "kernel handles grew from ", nullptr},
+    {"faulty_save_end", "output files", "kernel handles grew from ", nullptr},
+    {"faulty_path_write", "output files",
+     "on_save_end with files that do not exist, in on_save_end: a write into the host's path "
+     "text of read_host_info", nullptr},
+    {"faulty_negative_size", "project data", "the size query after a (null, 0) load reported -1 "
+     "bytes", nullptr},
+    {"faulty_swapped_times", "output files",
+     "on_save_end with a real source and output file set the output's access time to the "
+     "source's write time, not the source's access time", nullptr},
+    {"faulty_long_path", "output files",
+     ", on_save_end with a real source and output file of 259 bytes in a deep folder", nullptr},
+    // A leak grows over a second round of the same frames; a cache does not.
+    {"faulty_process_leak", "frame extremes",
+     "frames: on_process keeps more with every call", nullptr},
+    {"faulty_process_cache", "frame extremes",
+     "on_exit left 1 memory blocks (24576 bytes) that on_process kept", nullptr},
+    {"faulty_key_result", "message storm",
+     "results nonzero to keys, mouse moves, paints or the host's notices, after which nothing "
+     "can have changed (first: WM_KEYDOWN (0, 0) with a project returned 1)", nullptr},
     {"faulty_short_array", "record",
      "slider_maximums holds fewer than its 3 entries: it runs into ", nullptr},
     {"faulty_shortcut", "inputs",
@@ -211,6 +236,48 @@ const Fault FAULTS[] = {
     {"faulty_message_box", "host faults",
      "button 0 \"trim\" with call 1 (read_selection) failing: showed a message box \"no "
      "selection\"", "message storm, inputs"},   // with no project, in the starts of inputs
+    // What a callback leaves changed in the host's process or thread.
+    {"faulty_error_mode", "host state",
+     "button 0 \"probe\", WM_COMMAND left the process's error mode changed from 0x8003 to 0x1",
+     nullptr},
+    {"faulty_current_dir", "host state",
+     "button 0 \"open\", WM_COMMAND left the current folder changed from ", nullptr},
+    {"faulty_fpu", "host state",
+     "button 0 \"sum\", WM_COMMAND left the x87 control word changed from 0x037f to 0x007f",
+     nullptr},
+    {"faulty_priority", "host state",
+     "the host thread's priority, set to -1 in button 0 \"render\", WM_COMMAND, is still so after "
+     "on_exit, not 0", nullptr},
+    {"faulty_clipboard", "host state",
+     "button 0 \"copy\", WM_COMMAND left the clipboard open (OpenClipboard without "
+     "CloseClipboard)", nullptr},
+    {"faulty_clip_cursor", "host state", "button 0 \"drag\", WM_COMMAND left the cursor clipped to ",
+     nullptr},
+    {"faulty_cursor", "host state",
+     "button 0 \"busy\", WM_COMMAND left the cursor's show count at -1, not 0: the cursor is "
+     "hidden", nullptr},
+    {"faulty_capture", "host state",
+     "button 0 \"pick\", WM_COMMAND left the mouse captured (SetCapture without a button held)",
+     nullptr},
+    {"faulty_locale", "host state",
+     "button 0 \"format\", WM_COMMAND left the host thread's locale changed from 0x411 to 0x409",
+     nullptr},
+    {"faulty_exception_filter", "host state",
+     "the unhandled-exception filter, set to one of its own in on_init, is still so after on_exit, "
+     "not the host's", nullptr},
+    {"faulty_affinity", "host state",
+     "the host thread's processors, set to 0x1 in button 0 \"time\", WM_COMMAND, is still so after "
+     "on_exit", nullptr},
+    {"faulty_quit", "host state",
+     "the unload posted WM_QUIT (PostQuitMessage(0)): the host's message loop would end", nullptr},
+    {"faulty_load_result", "host state", "a save and load, on_project_load returned 7, not 0 or 1",
+     nullptr},
+    // Orders the host may start in: its notices before the first
+    // MSG_SETTING_CHANGED, or none of it before on_exit.
+    {"faulty_order", "start orders", ", the host's notices before the first MSG_SETTING_CHANGED",
+     nullptr},
+    {"faulty_early_exit", "start orders",
+     ", on_exit after a start with no MSG_SETTING_CHANGED, closed at once", nullptr},
     // Its helper library loads here; the PE file still tells.
     {"faulty_import", "size and imports", "imports fxutil.dll, which is not a system DLL",
      nullptr},
@@ -293,6 +360,31 @@ const struct Legal {
     {"legal_start", "inputs", "starts without the timeline"},
     // Its window and the timeline's subclassed, both put back in on_exit.
     {"legal_subclass", "resources", nullptr},
+    // 32 sliders and checkboxes, a 1400 x 1000 window, scratch memory in
+    // on_process, a 1 MiB project block, a timer, hook, subclassing, own
+    // label font and crash filter, all given back.
+    {"legal_unusual", "frame extremes", "allocated scratch memory, freed before returning"},
+    // A worker thread stopped in on_exit, a DC given back, a 256 KiB stack
+    // buffer, its own shortcut window, values written within their count and
+    // a nonzero result after a move.
+    {"legal_busy", "message storm", nullptr},
+    // Its fill trusts the size its query reported just before.
+    {"legal_trusted_size", "project data",
+     "(note: a fill of 17 bytes without its own size query, after a 4096-byte load, wrote past "
+     "the block"},
+    // A revision counted up in every save.
+    {"legal_save_counter", "project data", "20 of 20 saves differed from the block loaded"},
+    // One scratch row kept between frames, freed in on_exit.
+    {"legal_scratch", "frame extremes", "on_process kept 1 memory blocks and 0 GDI objects "
+     "between calls, freed by on_exit"},
+    // The host's state changed within its command and put back, and the
+    // mouse captured while its button is down.
+    {"legal_polite_state", "host state", "callbacks, each leaving the error mode"},
+    // Both files read at the end of a save, no time set.
+    {"legal_save_peek", "output files", "files kept, none created, times only from the source's"},
+    // Nonzero after its own setting changed its picture.
+    {"legal_setting_result", "message storm",
+     "other results nonzero without a change to the project, first MSG_SETTING_CHANGED"},
 };
 
 class FilterCheck : public testing::Test {
@@ -311,8 +403,6 @@ protected:
         // These two fail every check that presses their button (below).
         args.push_back(faulty_path("faulty_values"));
         args.push_back(faulty_path("faulty_reentry"));
-        args.push_back(faulty_path("legal_busy"));
-        args.push_back(faulty_path("legal_unusual"));
         for (const Legal& l : LEGAL) args.push_back(faulty_path(l.plugin));
         // faulty_import's helper library is installed, as on its author's
         // machine: it loads, and only the file tells what it needs.
@@ -427,30 +517,6 @@ TEST_F(FilterCheck, CorrectPluginsThatANaiveCheckWouldFailPassEveryCheck)
     }
 }
 
-TEST_F(FilterCheck, UnusualButLegalPluginsPass)
-{
-    // 32 sliders and checkboxes, a 1400 x 1000 window, scratch memory in
-    // on_process, a 1 MiB project block.
-    for (int k = 0; k < check_count(); ++k) {
-        const Row& r = row("legal_unusual", checks()[k].name);
-        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << checks()[k].name << ": " << r.detail;
-    }
-    EXPECT_NE(std::string::npos, row("legal_unusual", "frame extremes").detail.find(
-                                     "allocated scratch memory, freed before returning"))
-        << row("legal_unusual", "frame extremes").detail;
-    EXPECT_EQ("pass", row("legal_unusual", "project data").verdict);
-    EXPECT_EQ("pass", row("legal_unusual", "inputs").verdict);
-    // Its timer, hook, subclassing and own label font, all given back.
-    EXPECT_EQ("pass", row("legal_unusual", "resources").verdict);
-    // A worker thread stopped in on_exit, a DC given back, a 256 KiB stack
-    // buffer, its own shortcut window, values written within their count and
-    // a nonzero result after a move.
-    for (int k = 0; k < check_count(); ++k) {
-        const Row& r = row("legal_busy", checks()[k].name);
-        EXPECT_TRUE(r.verdict == "pass" || r.verdict == "n/a") << checks()[k].name << ": " << r.detail;
-    }
-}
-
 // Whether bytes are UTF-8 throughout, as the report declares.
 bool is_utf8(const std::string& bytes)
 {
@@ -526,8 +592,9 @@ TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
     const char* const findings[] = {
         "kernel handles grew from ",
         "windows grew by ",
-        "GDI objects held grew from 1 to 50",
-        "memory blocks held grew from 1 to 50 (4900 bytes)",
+        // One more of each from the start of the host state check before it.
+        "GDI objects held grew from 2 to 51",
+        "memory blocks held grew from 2 to 51 (4900 bytes)",
         "after on_exit the settings window kept controls the host did not make in 50 cycles "
         "(first cycle 1: a \"Button\" window)",
     };
@@ -540,7 +607,7 @@ TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
 TEST_F(FilterCheck, AGrowthOfGdiObjectsNamesTheKindAndWhereTheFirstWasMade)
 {
     const Row& r = row("faulty_leak", "life cycle");
-    EXPECT_NE(std::string::npos, r.detail.find("GDI objects held grew from 1 to 50: 49 brushes "
+    EXPECT_NE(std::string::npos, r.detail.find("GDI objects held grew from 2 to 51: 49 brushes "
                                                "(CreateSolidBrush), the first made in on_init"))
         << r.detail;
 }
@@ -569,14 +636,14 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
     // The faulty plug-ins of the table, faulty_edit, faulty_values,
-    // faulty_reentry, legal_unusual, legal_busy, blacken and the legal ones
-    // of LEGAL; all but the legal ones and blacken fail.
+    // faulty_reentry, blacken and the legal ones of LEGAL; all but the legal
+    // ones and blacken fail.
     const size_t legal = sizeof LEGAL / sizeof LEGAL[0];
-    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 6 + legal;
+    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 4 + legal;
     EXPECT_EQ(plugins, run->rows.size()) << run->output;
     EXPECT_NE(std::string::npos,
               run->summary.find(std::to_string(plugins) + " plug-in(s), " +
-                                std::to_string(plugins - 3 - legal) + " failed; "))
+                                std::to_string(plugins - 1 - legal) + " failed; "))
         << run->summary;
     // Life cycles run for every plug-in whose record the host can use: all
     // but faulty_record and faulty_const_record.

@@ -99,6 +99,27 @@ struct InCallback {
 void install_host_guard();               // once per process
 void loading_plugin();                    // before each load: the host's own handle is good
 void guard_edit_handles(Plugin* p);       // after it (null when the load failed)
+// Told of every callback the host makes into the plug-in, the outermost
+// only (a message sent from within a callback is part of it): before it
+// runs, and after it with the callback's name, the message (0 when it is
+// not on_window_message) and its result.
+struct CallbackWatch {
+    void (*before)();
+    void (*after)(const char* callback, UINT message, BOOL result);
+};
+void watch_callbacks(const CallbackWatch* watch);   // null: none
+// Whether the plug-in's last ClipCursor left the cursor clipped, and where;
+// it is released. The clip is recorded only, never done.
+bool take_cursor_clip(RECT& rect);
+
+// Counts the menus, icons, cursors and accelerator tables the module makes
+// and destroys (user_objects.cpp); live_user_objects() those still there.
+void count_user_objects(HMODULE module);
+int live_user_objects();
+
+// What a faulting address was, when it is one of the host's read-only texts;
+// empty otherwise.
+std::string fault_address_note(const void* address);
 // Calls a callback of the plug-in (up to 8 argument words) as the host does;
 // one that returns with the caller's saved registers changed (its stack
 // overrun) is a breach, named with the step.
@@ -216,6 +237,9 @@ const int PROJECT_FRAMES = 30;
 void standard_project();
 // Frames, marks, pictures, selection, current frame; not the undo points.
 std::string project_fingerprint();
+
+// The save's two calls as the host makes them, and the block loaded back.
+void save_and_load(FilterTable* t);
 
 // --- Commands ----------------------------------------------------------------------
 

@@ -250,57 +250,73 @@ static CheckResult check_frames(CheckContext& c)
     message_hook = SetWindowsHookExA(WH_CALLWNDPROC, count_window_message, nullptr,
                                      GetCurrentThreadId());
     bool overran = false;
-    for (const Shape& s : shapes) {
-        for (int marked = 0; marked < 2; ++marked) {
-            set_frame_marked(host().project.current, marked != 0);
-            image.make(s.picture_bytes());
-            audio.make(s.sound_bytes());
-            // The pixels from width to row_pitch belong to the host.
-            size_t row_bytes = (size_t)s.width * sizeof(Pixel);
-            size_t pad_bytes = s.has_picture() ? (size_t)(abs(s.pitch) - s.width) * sizeof(Pixel) : 0;
-            if (pad_bytes)
-                for (int y = 0; y < s.height; ++y)
-                    memset(image.data() + s.row_offset(y) + row_bytes, GUARD, pad_bytes);
-            FrameBuffers fb;
-            fill_frame(fb, s, image.data(), audio.data());
-            FrameBuffers before = fb;
-            std::string frame = s.name + (marked ? ", marked" : ", unmarked");
-            step("on_process with " + frame);
-            WatchTally held = watch_tally();
-            BOOL result = process(p, &fb);
-            ++frames;
-            std::string wrong;
-            if (!image.guards_intact()) add_finding(wrong, "wrote outside the picture");
-            bool kept = true;
-            for (int y = 0; pad_bytes && y < s.height && kept; ++y) {
-                const uint8_t* pad = image.data() + s.row_offset(y) + row_bytes;
-                for (size_t b = 0; b < pad_bytes; ++b)
-                    if (pad[b] != GUARD) {
-                        kept = false;
-                        break;
-                    }
+    int kept_frames = 0;   // kept memory or GDI objects between calls: a cache, so far
+    // What on_process keeps is judged by growth: a cache stays the same over
+    // a second round of the same frames, a leak grows; on_exit frees it.
+    WatchTally start = watch_tally();
+    auto run_round = [&](bool judge) {
+        for (const Shape& s : shapes) {
+            for (int marked = 0; marked < 2; ++marked) {
+                set_frame_marked(host().project.current, marked != 0);
+                image.make(s.picture_bytes());
+                audio.make(s.sound_bytes());
+                // The pixels from width to row_pitch belong to the host.
+                size_t row_bytes = (size_t)s.width * sizeof(Pixel);
+                size_t pad_bytes = s.has_picture() ? (size_t)(abs(s.pitch) - s.width) * sizeof(Pixel) : 0;
+                if (pad_bytes)
+                    for (int y = 0; y < s.height; ++y)
+                        memset(image.data() + s.row_offset(y) + row_bytes, GUARD, pad_bytes);
+                FrameBuffers fb;
+                fill_frame(fb, s, image.data(), audio.data());
+                FrameBuffers before = fb;
+                std::string frame = s.name + (marked ? ", marked" : ", unmarked");
+                step("on_process with " + frame + (judge ? "" : ", a second time"));
+                WatchTally held = watch_tally();
+                BOOL result = process(p, &fb);
+                ++frames;
+                if (!judge) continue;
+                std::string wrong;
+                if (!image.guards_intact()) add_finding(wrong, "wrote outside the picture");
+                bool kept = true;
+                for (int y = 0; pad_bytes && y < s.height && kept; ++y) {
+                    const uint8_t* pad = image.data() + s.row_offset(y) + row_bytes;
+                    for (size_t b = 0; b < pad_bytes; ++b)
+                        if (pad[b] != GUARD) {
+                            kept = false;
+                            break;
+                        }
+                }
+                if (!kept) add_finding(wrong, "wrote into the row padding beyond width");
+                if (!audio.guards_intact()) add_finding(wrong, "wrote outside the sound");
+                if (memcmp(&before, &fb, sizeof fb) != 0) add_finding(wrong, "changed the FrameBuffers record");
+                WatchTally now = watch_tally();
+                if (now.live_blocks > held.live_blocks || now.live_gdi_objects > held.live_gdi_objects)
+                    ++kept_frames;
+                else if (now.allocation_calls != held.allocation_calls)
+                    ++scratch_frames;
+                if (result != TRUE) add_finding(wrong, format("returned %d", (int)result));
+                if (!wrong.empty()) findings.push_back("on_process with " + frame + ": " + wrong);
+                // What it wrote past may be the heap's: the next frame could crash on it.
+                overran = !image.guards_intact() || !audio.guards_intact();
+                if (overran) break;
             }
-            if (!kept) add_finding(wrong, "wrote into the row padding beyond width");
-            if (!audio.guards_intact()) add_finding(wrong, "wrote outside the sound");
-            if (memcmp(&before, &fb, sizeof fb) != 0) add_finding(wrong, "changed the FrameBuffers record");
-            WatchTally now = watch_tally();
-            if (now.live_blocks > held.live_blocks)
-                add_finding(wrong, format("kept %d memory blocks (%lld bytes) after returning",
-                                          now.live_blocks - held.live_blocks,
-                                          now.live_bytes - held.live_bytes));
-            else if (now.allocation_calls != held.allocation_calls)
-                ++scratch_frames;
-            if (now.live_gdi_objects > held.live_gdi_objects)
-                add_finding(wrong, format("kept %d GDI objects after returning",
-                                          now.live_gdi_objects - held.live_gdi_objects));
-            if (result != TRUE) add_finding(wrong, format("returned %d", (int)result));
-            if (!wrong.empty()) findings.push_back("on_process with " + frame + ": " + wrong);
-            // What it wrote past may be the heap's: the next frame could crash on it.
-            overran = !image.guards_intact() || !audio.guards_intact();
             if (overran) break;
         }
-        if (overran) break;
-    }
+    };
+    run_round(true);
+    WatchTally first = watch_tally();
+    int round = frames;
+    if (!overran) run_round(false);
+    WatchTally second = watch_tally();
+    if (second.live_blocks > first.live_blocks)
+        findings.push_back(format("memory blocks held grew from %d to %d (%lld bytes) over a "
+                                  "second round of the same %d frames: on_process keeps more "
+                                  "with every call", first.live_blocks, second.live_blocks,
+                                  second.live_bytes - first.live_bytes, round));
+    if (second.live_gdi_objects > first.live_gdi_objects)
+        findings.push_back(format("GDI objects held grew from %d to %d over a second round of the "
+                                  "same %d frames", first.live_gdi_objects,
+                                  second.live_gdi_objects, round));
     // Frames in a row, each in buffers of its own. What a frame was given is
     // the host's again once on_process returns: frame 1's is poisoned (a
     // write into it during frame 2 shows), the later ones unmapped (a read
@@ -365,16 +381,30 @@ static CheckResult check_frames(CheckContext& c)
     int outside = host().outside_frame_calls;
     if (outside) findings.push_back(format("%d host calls named a frame outside the project", outside));
     unload_plugin(p);
+    WatchTally after_exit = watch_tally();
+    int kept_blocks = std::max(0, first.live_blocks - start.live_blocks);
+    int kept_gdi = std::max(0, first.live_gdi_objects - start.live_gdi_objects);
+    if (after_exit.live_blocks > start.live_blocks)
+        findings.push_back(format("on_exit left %d memory blocks (%lld bytes) that on_process "
+                                  "kept", after_exit.live_blocks - start.live_blocks,
+                                  after_exit.live_bytes - start.live_bytes));
+    if (after_exit.live_gdi_objects > start.live_gdi_objects)
+        findings.push_back(format("on_exit left %d GDI objects that on_process kept",
+                                  after_exit.live_gdi_objects - start.live_gdi_objects));
     figures[FIG_FRAMES] += frames;
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d frames, up to 4096 x 2304, rows running upwards, 8 kHz to 48 kHz "
                             "on 1 to 8 channels at 1 to 59.94 frames per second; guards intact, "
-                            "nothing kept, result 1", frames)
+                            "no growth over a second round, nothing left after on_exit, result 1",
+                            frames)
                    : join_capped(findings);
     if (findings.empty() && scratch_frames)
         r.detail += format(" (note: %d frames allocated scratch memory, freed before returning)",
                            scratch_frames);
+    if (findings.empty() && kept_frames)
+        r.detail += format(" (note: on_process kept %d memory blocks and %d GDI objects between "
+                           "calls, freed by on_exit)", kept_blocks, kept_gdi);
     if (findings.empty() && window_messages)
         r.detail += format(" (note: on_process made %d window calls, first %s; the host renders "
                            "frames apart from its windows)", window_messages,

@@ -21,6 +21,7 @@ static CheckResult check_life_cycle(CheckContext& c)
     std::vector<HWND> windows0;
     long long memory0 = 0;
     WatchTally tally0;
+    int user0 = 0;
     int extra_children_cycles = 0, outside = 0;
     int exit_zero_cycles = 0, exit_zero_first = 0;   // on_exit answers 1, always
     int thread_cycles = 0;
@@ -66,6 +67,7 @@ static CheckResult check_life_cycle(CheckContext& c)
             windows0 = process_windows();
             memory0 = private_committed_bytes();
             tally0 = watch_tally();
+            user0 = live_user_objects();
         }
     }
     int handles = count_kernel_handles();
@@ -77,6 +79,10 @@ static CheckResult check_life_cycle(CheckContext& c)
         add_finding(findings, format("kernel handles grew from %d to %d over %d cycles", handles0,
                                      handles, measured));
     if (!grown.empty()) add_finding(findings, grown);
+    int user = live_user_objects();
+    if (user > user0)
+        add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d",
+                                     user0, user));
     if (tally.live_gdi_objects > tally0.live_gdi_objects)
         add_finding(findings, format("GDI objects held grew from %d to %d",
                                      tally0.live_gdi_objects, tally.live_gdi_objects) +

@@ -1,6 +1,7 @@
 // project data: on_project_load and on_project_save with every block a
-// project file can hold and the save's two calls as the host makes them, and
-// on_save_end with the paths a save can leave.
+// project file can hold and the save's two calls as the host makes them. The
+// host takes each load block back when the call returns, so a plug-in must
+// copy what it keeps.
 #include "check.h"
 
 #include "resource_watch.h"
@@ -13,6 +14,10 @@ namespace {
 
 const size_t GUARD_BYTES = 64;
 const unsigned char GUARD_FILL = 0xA5;
+const unsigned char POISON_FILL = 0xDD;   // a load block the host has taken back
+// Room behind the block of the probe without a size query: a plug-in that
+// trusts the size it reported writes into it instead of crashing.
+const size_t PROBE_ROOM = 256 << 10;
 const int32_t LARGE_BLOCK = 1 << 20;
 const int32_t SIZE_SANITY = 256 << 20;   // no project block is larger
 const int ROUND_TRIPS = 20;
@@ -43,6 +48,26 @@ struct FencedBlock {
         memset(data + bytes, GUARD_FILL, guard_bytes);
         return true;
     }
+    // The host takes the block back: poisoned, then its pages decommitted.
+    // The range stays reserved until the check ends, so nothing else comes
+    // to lie there and a read through a pointer kept from it faults.
+    void withdraw()
+    {
+        memset(data, POISON_FILL, size);
+        if (VirtualFree(base, span, MEM_DECOMMIT)) withdrawn().push_back(base);
+        else VirtualFree(base, 0, MEM_RELEASE);
+        base = nullptr;
+    }
+    static std::vector<BYTE*>& withdrawn()
+    {
+        static std::vector<BYTE*> ranges;
+        return ranges;
+    }
+    static void release_withdrawn()
+    {
+        for (BYTE* b : withdrawn()) VirtualFree(b, 0, MEM_RELEASE);
+        withdrawn().clear();
+    }
     bool guard_intact() const
     {
         for (size_t i = 0; i < guard; ++i)
@@ -60,13 +85,30 @@ BOOL load(FilterTable* t, const void* data, int32_t size)
     return t->on_project_load(t, edit_handle(), (void*)data, size);
 }
 
-// Loads bytes placed so that the last one is the last readable byte.
+// Loads bytes placed so that the last one is the last readable byte; the
+// block is the host's again once the call returns.
 BOOL load_fenced(FilterTable* t, const std::vector<char>& bytes)
 {
     FencedBlock b;
     if (!b.make(bytes.size(), 0)) return FALSE;
     memcpy(b.data, bytes.data(), bytes.size());
-    return load(t, b.data, (int32_t)bytes.size());
+    BOOL r = load(t, b.data, (int32_t)bytes.size());
+    b.withdraw();
+    return r;
+}
+
+// 16 bytes or more of the guard or the poison in a saved block: bytes of the
+// host's blocks, not the plug-in's own.
+bool holds_host_fill(const std::vector<char>& block)
+{
+    int run = 0;
+    for (size_t i = 0; i < block.size(); ++i) {
+        unsigned char b = (unsigned char)block[i];
+        bool host_fill = b == GUARD_FILL || b == POISON_FILL;
+        run = host_fill && i > 0 && (unsigned char)block[i - 1] == b ? run + 1 : host_fill;
+        if (run >= 16) return true;
+    }
+    return false;
 }
 
 // The save as the host makes it: the size query, then the fill into a block
@@ -96,25 +138,12 @@ bool save(FilterTable* t, const std::string& when, std::vector<std::string>& fin
     return filled != FALSE;
 }
 
-std::string temp_file(const char* prefix, bool create)
-{
-    char dir[MAX_PATH], file[MAX_PATH];
-    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, prefix, 0, file)) return "";
-    if (!create) DeleteFileA(file);
-    return file;
-}
-
-std::string file_bytes(const std::string& path)
-{
-    std::string out;
-    return read_file(path, out) ? out : "(none)";
-}
-
 void check_loads(FilterTable* t, std::vector<std::string>& findings)
 {
     char one = 'x';
     step("on_project_load with (null, 0)");
     load(t, nullptr, 0);
+    save(t, "after a (null, 0) load", findings);
     step("on_project_load with a block and size 0");
     load(t, &one, 0);
     step("on_project_load with a negative size");
@@ -133,9 +162,10 @@ void check_loads(FilterTable* t, std::vector<std::string>& findings)
     save(t, "after a 1 MiB load", findings);
 }
 
-// A fill with a block of the size an earlier query gave, after a load that
-// made the data larger: the plug-in must go by the size it is handed.
-void check_fill_without_query(FilterTable* t, std::vector<std::string>& findings)
+// Beyond the protocol, which makes the fill follow its own size query: a
+// fill with the size an earlier query gave, after a load that made the data
+// larger. A plug-in may trust the size it reported, so this is only noted.
+void probe_fill_without_query(FilterTable* t, std::vector<std::string>& notes)
 {
     step("on_project_load with 16 bytes");
     load_fenced(t, std::vector<char>(16, 'b'));
@@ -149,15 +179,20 @@ void check_fill_without_query(FilterTable* t, std::vector<std::string>& findings
     load_fenced(t, more);
     step(format("a fill of %d bytes without a size query after a 4096-byte load", size));
     FencedBlock b;
-    if (!b.make((size_t)size, GUARD_BYTES)) return;
+    if (!b.make((size_t)size, PROBE_ROOM)) return;
     int32_t room = size;
     t->on_project_save(t, edit_handle(), b.data, &room);
     if (!b.guard_intact())
-        findings.push_back(format("a fill of %d bytes without a size query before it, after a "
-                                  "4096-byte load, wrote past the block", size));
+        notes.push_back(format("a fill of %d bytes without its own size query, after a "
+                               "4096-byte load, wrote past the block (the host always asks "
+                               "first)", size));
 }
 
-void check_round_trips(FilterTable* t, std::vector<std::string>& findings)
+// A save may differ from the block loaded (a counter, a revision, a time);
+// what it may not do is hand back the host's own bytes, or hold more with
+// every round trip.
+void check_round_trips(FilterTable* t, std::vector<std::string>& findings,
+                       std::vector<std::string>& notes)
 {
     std::string text = "filter-check round trip\r\nline two";
     std::vector<char> start(text.begin(), text.end());
@@ -168,21 +203,30 @@ void check_round_trips(FilterTable* t, std::vector<std::string>& findings)
     if (!save(t, "after a 35-byte text", findings, &first)) return;
     WatchTally held = watch_tally();
     int handles = count_kernel_handles();
+    int differing = 0;
+    std::vector<char> loaded = first;
     for (int i = 0; i < ROUND_TRIPS; ++i) {
         step(format("round trip %d: load the saved block", i + 1));
-        load_fenced(t, first);
+        load_fenced(t, loaded);
         std::vector<char> again;
         std::string when = format("in round trip %d", i + 1);
         if (!save(t, when, findings, &again)) {
             findings.push_back("the save " + when + " failed after it had succeeded");
             return;
         }
-        if (again != first) {
-            findings.push_back(format("round trip %d read back %d bytes that differ from the %d "
-                                      "saved", i + 1, (int)again.size(), (int)first.size()));
+        if (holds_host_fill(again) && !holds_host_fill(loaded)) {
+            findings.push_back(format("the save %s handed back %d bytes holding the host's guard "
+                                      "or poison bytes, not what was loaded: a pointer kept from "
+                                      "a block the host took back", when.c_str(),
+                                      (int)again.size()));
             return;
         }
+        if (again != loaded) ++differing;
+        loaded = again;
     }
+    if (differing)
+        notes.push_back(format("%d of %d saves differed from the block loaded before them",
+                               differing, ROUND_TRIPS));
     WatchTally now = watch_tally();
     if (now.live_blocks > held.live_blocks)
         findings.push_back(format("memory blocks held grew from %d to %d over %d save and load "
@@ -196,58 +240,6 @@ void check_round_trips(FilterTable* t, std::vector<std::string>& findings)
                                   handles, count_kernel_handles(), ROUND_TRIPS));
 }
 
-void check_save_end(FilterTable* t, std::vector<std::string>& findings)
-{
-    Project& p = host().project;
-    step("on_save_end with read_host_info refused");
-    set_failing(SVC_READ_HOST_INFO);
-    t->on_save_end(t, edit_handle());
-    set_failing(SVC_READ_HOST_INFO, false);
-    step("on_save_end with null paths");
-    p.null_paths = true;
-    t->on_save_end(t, edit_handle());
-    p.null_paths = false;
-    step("on_save_end with empty paths");
-    p.source_path = p.output_path = "";
-    t->on_save_end(t, edit_handle());
-    std::string missing_source = temp_file("fcs", false), missing_output = temp_file("fco", false);
-    step("on_save_end with files that do not exist");
-    p.source_path = missing_source;
-    p.output_path = missing_output;
-    t->on_save_end(t, edit_handle());
-    for (const std::string& f : {missing_source, missing_output})
-        if (GetFileAttributesA(f.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            findings.push_back("on_save_end created " + f + ", which did not exist");
-            DeleteFileA(f.c_str());
-        }
-    std::string source = temp_file("fcs", true), output = temp_file("fco", true);
-    if (source.empty() || output.empty() || !write_file(source, "source bytes") ||
-        !write_file(output, "output bytes"))
-        return;
-    step("on_save_end with a real source and output file");
-    p.source_path = source;
-    p.output_path = output;
-    t->on_save_end(t, edit_handle());
-    // The first may set up what is kept; more of them must hold nothing more.
-    const int SAVES = 5;
-    int handles = count_kernel_handles();
-    for (int i = 0; i < SAVES; ++i) {
-        step(format("on_save_end %d of %d more with a real source and output file", i + 1, SAVES));
-        t->on_save_end(t, edit_handle());
-    }
-    if (count_kernel_handles() > handles)
-        findings.push_back(format("kernel handles grew from %d to %d over %d more on_save_end "
-                                  "calls with a real pair of files", handles,
-                                  count_kernel_handles(), SAVES));
-    if (file_bytes(source) != "source bytes")
-        findings.push_back("on_save_end with a real pair of files changed the source file");
-    if (file_bytes(output) != "output bytes")
-        findings.push_back("on_save_end with a real pair of files changed the output file's bytes");
-    DeleteFileA(source.c_str());
-    DeleteFileA(output.c_str());
-    p.source_path = p.output_path = "";
-}
-
 }  // namespace
 
 static CheckResult check_project_data(CheckContext& c)
@@ -256,34 +248,28 @@ static CheckResult check_project_data(CheckContext& c)
     Plugin* p = start_for_check(c.path, r);
     if (!p) return r;
     FilterTable* t = p->table;
-    bool data = t->on_project_load && t->on_project_save;
-    bool save_end = t->on_save_end != nullptr;   // the record goes with the DLL
-    if (!data && !save_end)
-        return not_applicable(p, "no on_project_load and on_project_save, no on_save_end");
+    if (!t->on_project_load && !t->on_project_save)
+        return not_applicable(p, "no on_project_load and on_project_save");
     watch_module(p->module);
-    std::vector<std::string> findings;
+    std::vector<std::string> findings, notes;
     if (t->on_project_load && !t->on_project_save)
         findings.push_back("on_project_load without on_project_save");
     if (t->on_project_save && !t->on_project_load)
         findings.push_back("on_project_save without on_project_load");
-    if (data) {
+    if (findings.empty()) {
         check_loads(t, findings);
-        check_fill_without_query(t, findings);
-        check_round_trips(t, findings);
+        check_round_trips(t, findings, notes);
+        probe_fill_without_query(t, notes);
         step("on_project_load with (null, 0) at the end");
         load(t, nullptr, 0);
     }
-    if (save_end) check_save_end(t, findings);
     unload_plugin(p);
+    FencedBlock::release_withdrawn();
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
-    std::string tried;
-    if (data)
-        tried = format("loads of null, 0, negative, 1 byte, no NUL, 1 MiB; the save's two calls "
-                       "fenced; %d round trips equal, nothing held", ROUND_TRIPS);
-    if (save_end) {
-        if (!tried.empty()) tried += "; ";
-        tried += "on_save_end refused, null, empty, missing and real paths, files kept";
-    }
+    std::string tried = format("loads of null, 0, negative, 1 byte, no NUL, 1 MiB, each block "
+                               "poisoned and unmapped once the load returned; the save's two "
+                               "calls fenced; %d round trips, nothing held", ROUND_TRIPS);
+    if (!notes.empty()) tried += " (note: " + join_capped(notes) + ")";
     return {VERDICT_PASS, tried};
 }
 

@@ -262,17 +262,6 @@ struct Watch {
     }
 };
 
-// The save's two calls, and the block loaded back.
-void save_and_load(FilterTable* t)
-{
-    int32_t size = -1;
-    if (!t->on_project_save(t, edit_handle(), nullptr, &size) || size < 0 || size > (1 << 20))
-        return;
-    std::vector<char> block((size_t)size + 1);
-    int32_t room = size;
-    if (t->on_project_save(t, edit_handle(), block.data(), &room))
-        t->on_project_load(t, edit_handle(), block.data(), std::min(std::max(room, 0), size));
-}
 
 }  // namespace
 

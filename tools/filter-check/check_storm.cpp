@@ -1,6 +1,7 @@
 // message storm: every message, with ordinary and extreme parameters.
 #include "check.h"
 
+#include "fault_guard.h"
 #include "resource_watch.h"
 
 #include <string.h>
@@ -24,6 +25,23 @@ bool lparam_is_pointer(UINT m)
         WM_NCCREATE, WM_NCCALCSIZE, WM_GETDLGCODE, WM_NEXTMENU, WM_SIZING, WM_MOVING,
         WM_MDICREATE, MM_WOM_DONE, MM_WIM_DATA,
     };
+    for (UINT x : list)
+        if (x == m) return true;
+    return false;
+}
+
+// Messages after which nothing a plug-in shows can have changed: keys, mouse
+// moves, paints and the host's own notices. A nonzero answer to any other
+// may mean its own setting changed its output for the current frame.
+bool nothing_can_change(UINT m)
+{
+    static const UINT list[] = {
+        WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_SYNCPAINT, WM_PRINT, WM_PRINTCLIENT,
+        WM_MOUSEMOVE, WM_NCMOUSEMOVE, WM_MOUSEHOVER, WM_MOUSELEAVE, WM_NCMOUSEHOVER,
+        WM_NCMOUSELEAVE, MSG_VIEW_CHANGED, MSG_EDIT_CHANGED, MSG_PROJECT_CLOSED, MSG_WINDOW_READY,
+    };
+    if ((m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC))
+        return true;
     for (UINT x : list)
         if (x == m) return true;
     return false;
@@ -130,8 +148,9 @@ struct Storm {
     Plugin* plugin = nullptr;
     int sent = 0;
     int wrong_results = 0;
+    int other_results = 0;   // nonzero elsewhere without a change: noted
     int outside = 0;
-    std::string first_wrong;
+    std::string first_wrong, first_other;
     std::string baseline;
     bool with_project = true;
 
@@ -157,12 +176,15 @@ struct Storm {
         std::string now = project_fingerprint();
         bool changed = now != baseline;
         if (r && !changed) {
-            if (!wrong_results)
-                first_wrong = format("message 0x%x (%#lx, %#lx) %s returned %ld", m,
-                                     (unsigned long)wp, (unsigned long)lp,
-                                     with_project ? "with a project" : "without a project",
-                                     (long)r);
-            ++wrong_results;
+            bool wrong = nothing_can_change(m);
+            int& count = wrong ? wrong_results : other_results;
+            if (!count++) {
+                char name[32];
+                (wrong ? first_wrong : first_other) =
+                    format("%s (%#lx, %#lx) %s returned %ld", testhost::message_name(m, name, sizeof name),
+                           (unsigned long)wp, (unsigned long)lp,
+                           with_project ? "with a project" : "without a project", (long)r);
+            }
         }
         if (changed) {
             outside += host().outside_frame_calls;
@@ -218,6 +240,7 @@ static CheckResult check_storm(CheckContext& c)
     // What the plug-in holds after the first round may be made once and
     // kept; the second round, the same messages again, must add nothing.
     WatchTally held;
+    int user_held = 0;
     std::vector<HWND> windows;
     for (int phase = 0; phase < 2; ++phase) {
         s.with_project = phase == 0;
@@ -258,11 +281,13 @@ static CheckResult check_storm(CheckContext& c)
         settle();
         if (phase == 0) {
             held = watch_tally();
+            user_held = live_user_objects();
             s.gdi.once = 0;
             windows = process_windows();
         }
     }
     WatchTally now = watch_tally();
+    int user_now = live_user_objects();
     std::string grown = new_windows(windows, "over the second round of messages");
     // The day ends the way the host ends it: the project closes, then exit.
     s.send(MSG_PROJECT_CLOSED, 0, 0);
@@ -272,8 +297,9 @@ static CheckResult check_storm(CheckContext& c)
     figures[FIG_MESSAGES] += s.sent;
     std::string findings;
     if (s.wrong_results)
-        add_finding(findings, format("%d results nonzero without a change to the project (first: "
-                                     "%s)", s.wrong_results, s.first_wrong.c_str()));
+        add_finding(findings, format("%d results nonzero to keys, mouse moves, paints or the "
+                                     "host's notices, after which nothing can have changed "
+                                     "(first: %s)", s.wrong_results, s.first_wrong.c_str()));
     if (s.outside)
         add_finding(findings, format("%d host calls named a frame outside the project", s.outside));
     std::vector<std::string> per_message = s.gdi.findings();
@@ -286,12 +312,19 @@ static CheckResult check_storm(CheckContext& c)
     if (now.live_blocks > held.live_blocks)
         add_finding(findings, format("memory blocks held grew from %d to %d over the second "
                                      "round of messages", held.live_blocks, now.live_blocks));
+    if (user_now > user_held)
+        add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d "
+                                     "over the second round of messages", user_held, user_now));
     if (!grown.empty()) add_finding(findings, grown);
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d messages with and without a project, %d command ids; results 0 "
-                            "unless the project changed", s.sent, (int)ids.size())
+                            "to keys, mouse moves, paints and the host's notices", s.sent,
+                            (int)ids.size())
                    : findings;
+    if (findings.empty() && s.other_results)
+        r.detail += format(" (note: %d other results nonzero without a change to the project, "
+                           "first %s: a redraw asked for)", s.other_results, s.first_other.c_str());
     return r;
 }
 

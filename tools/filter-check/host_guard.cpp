@@ -9,6 +9,7 @@
 #include "resource_watch.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -142,10 +143,40 @@ int write_selection(EditHandle e, int start, int end)
     return host_services.write_selection(judge(e, "write_selection"), start, end);
 }
 
+// The host's path texts, handed out from a page the plug-in cannot write:
+// a plug-in that edits them in place faults at once, named with the step.
+BYTE* path_page = nullptr;
+const size_t PATH_PAGE_BYTES = 4 * MAX_PATH;
+
+const char* sealed_copy(const char* text, size_t& used)
+{
+    size_t n = strlen(text) + 1;
+    if (used + n > PATH_PAGE_BYTES) return text;
+    char* copy = (char*)path_page + used;
+    memcpy(copy, text, n);
+    used += n;
+    return copy;
+}
+
+void seal_paths(HostInfo* info)
+{
+    if (!path_page)
+        path_page = (BYTE*)VirtualAlloc(nullptr, PATH_PAGE_BYTES, MEM_COMMIT | MEM_RESERVE,
+                                        PAGE_READONLY);
+    DWORD old;
+    if (!path_page || !VirtualProtect(path_page, PATH_PAGE_BYTES, PAGE_READWRITE, &old)) return;
+    size_t used = 0;
+    if (info->source_path) info->source_path = sealed_copy(info->source_path, used);
+    if (info->output_path) info->output_path = sealed_copy(info->output_path, used);
+    VirtualProtect(path_page, PATH_PAGE_BYTES, PAGE_READONLY, &old);
+}
+
 // With a null edit the host still gives its filter count.
 int read_host_info(EditHandle e, HostInfo* info)
 {
-    return host_services.read_host_info(judge(e, "read_host_info", true), info);
+    int r = host_services.read_host_info(judge(e, "read_host_info", true), info);
+    if (r && info) seal_paths(info);
+    return r;
 }
 
 std::vector<ShortcutCall> shortcut_calls;
@@ -245,6 +276,39 @@ int WINAPI message_box_indirect(const void*)
     return IDOK;
 }
 
+// What watches every callback, outermost calls only; null for none.
+const CallbackWatch* callback_watch = nullptr;
+int watched_depth = 0;
+
+// Tells the watch about one callback: before it runs, and after with its
+// result.
+struct Watched {
+    const char* callback;
+    UINT message;
+    Watched(const char* name, UINT m = 0) : callback(name), message(m)
+    {
+        if (watched_depth++ == 0 && callback_watch) callback_watch->before();
+    }
+    BOOL result(BOOL r)
+    {
+        if (--watched_depth == 0 && callback_watch) callback_watch->after(callback, message, r);
+        return r;
+    }
+};
+
+// The cursor's clip is the desktop's, shared by every process: a
+// plug-in's ClipCursor is recorded, not done, so that checks run side by
+// side cannot disturb each other, nor Wine's clipping window the counts.
+bool cursor_clipped = false;
+RECT cursor_clip = {};
+
+BOOL WINAPI clip_cursor(const RECT* r)
+{
+    cursor_clipped = r != nullptr;
+    if (r) cursor_clip = *r;
+    return TRUE;
+}
+
 uint32_t word(const void* p) { return (uint32_t)(uintptr_t)p; }
 
 // The start and the stop carry no handle; they are named for what a bad one
@@ -255,9 +319,10 @@ BOOL named_init(FilterTable* t)
     std::string before = step_name();
     step(before.empty() || before.rfind("on_init", 0) == 0 ? "on_init" : "on_init in " + before);
     InCallback in("on_init");
+    Watched w("on_init");
     BOOL r = call_plugin("on_init", (void*)plugin.on_init, {word(t)});
     check_values();
-    return r;
+    return w.result(r);
 }
 
 BOOL named_exit(FilterTable* t)
@@ -265,19 +330,21 @@ BOOL named_exit(FilterTable* t)
     std::string before = step_name();
     step(before.empty() ? "on_exit" : "on_exit after " + before);
     InCallback in("on_exit");
-    return call_plugin("on_exit", (void*)plugin.on_exit, {word(t)});
+    Watched w("on_exit");
+    return w.result(call_plugin("on_exit", (void*)plugin.on_exit, {word(t)}));
 }
 
 BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
 {
     InCallback in("on_process");
-    if (!frame) return plugin.on_process(t, frame);
+    Watched w("on_process");
+    if (!frame) return w.result(plugin.on_process(t, frame));
     Active call;
     EditHandle given = frame->edit;
     frame->edit = call.handle;
     BOOL r = call_plugin("on_process", (void*)plugin.on_process, {word(t), word(frame)});
     if (frame->edit == call.handle) frame->edit = given;   // one it changed stays changed
-    return r;
+    return w.result(r);
 }
 
 BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, FilterTable* t)
@@ -292,6 +359,7 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
         return FALSE;
     }
     ++nesting;
+    Watched watched("on_window_message", m);
     BOOL r;
     {
         Active call;
@@ -300,30 +368,34 @@ BOOL guarded_window_message(HWND w, UINT m, WPARAM wp, LPARAM lp, EditHandle, Fi
                         {word(w), m, wp, (uint32_t)lp, word(call.handle), word(t)});
     }
     --nesting;
-    return r;
+    return watched.result(r);
 }
 
 BOOL guarded_save_end(FilterTable* t, EditHandle)
 {
+    Watched w("on_save_end");
     Active call;
     InCallback in("on_save_end");
-    return call_plugin("on_save_end", (void*)plugin.on_save_end, {word(t), word(call.handle)});
+    return w.result(
+        call_plugin("on_save_end", (void*)plugin.on_save_end, {word(t), word(call.handle)}));
 }
 
 BOOL guarded_project_load(FilterTable* t, EditHandle, void* data, int32_t size)
 {
+    Watched w("on_project_load");
     Active call;
     InCallback in("on_project_load");
-    return call_plugin("on_project_load", (void*)plugin.on_project_load,
-                       {word(t), word(call.handle), word(data), (uint32_t)size});
+    return w.result(call_plugin("on_project_load", (void*)plugin.on_project_load,
+                                {word(t), word(call.handle), word(data), (uint32_t)size}));
 }
 
 BOOL guarded_project_save(FilterTable* t, EditHandle, void* data, int32_t* size)
 {
+    Watched w(data ? "on_project_save's fill" : "on_project_save's size query");
     Active call;
     InCallback in("on_project_save");
-    return call_plugin("on_project_save", (void*)plugin.on_project_save,
-                       {word(t), word(call.handle), word(data), word(size)});
+    return w.result(call_plugin("on_project_save", (void*)plugin.on_project_save,
+                                {word(t), word(call.handle), word(data), word(size)}));
 }
 
 template <class F>
@@ -400,6 +472,8 @@ void guard_edit_handles(Plugin* p)
         {"MessageBoxIndirectW", (void*)message_box_indirect},
     };
     for (const auto& b : boxes) hook_import(p->module, "user32.dll", b.function, b.replacement);
+    hook_import(p->module, "user32.dll", "ClipCursor", (void*)clip_cursor);
+    count_user_objects(p->module);
     wrap(t->on_init, plugin.on_init, (OnInit)named_init);
     wrap(t->on_exit, plugin.on_exit, (OnExit)named_exit);
     wrap(t->on_process, plugin.on_process, (OnProcess)guarded_process);
@@ -408,6 +482,28 @@ void guard_edit_handles(Plugin* p)
     wrap(t->on_save_end, plugin.on_save_end, (OnSaveEnd)guarded_save_end);
     wrap(t->on_project_load, plugin.on_project_load, (OnProjectLoad)guarded_project_load);
     wrap(t->on_project_save, plugin.on_project_save, (OnProjectSave)guarded_project_save);
+}
+
+bool take_cursor_clip(RECT& rect)
+{
+    bool clipped = cursor_clipped;
+    rect = cursor_clip;
+    cursor_clipped = false;
+    return clipped;
+}
+
+void watch_callbacks(const CallbackWatch* watch)
+{
+    callback_watch = watch;
+    watched_depth = 0;
+}
+
+std::string fault_address_note(const void* address)
+{
+    const BYTE* a = (const BYTE*)address;
+    if (path_page && a >= path_page && a < path_page + PATH_PAGE_BYTES)
+        return "a write into the host's path text of read_host_info";
+    return "";
 }
 
 std::vector<ShortcutCall> take_shortcut_calls()

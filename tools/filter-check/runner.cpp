@@ -160,9 +160,15 @@ HANDLE crashed = nullptr;
 void write_crash()
 {
     std::string meaning = exception_meaning(&crash_record);
+    std::string where = where_now();
+    // A fault in a page the host fenced says which of its buffers was hit.
+    if (crash_record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && crash_record.NumberParameters >= 2) {
+        std::string note = fault_address_note((const void*)crash_record.ExceptionInformation[1]);
+        if (!note.empty()) where += (where.empty() ? "" : ": ") + note;
+    }
     report(format("crash\t%08X\t%s\t%s\t", (unsigned)crash_record.ExceptionCode,
                   module_offset(crash_record.ExceptionAddress).c_str(), meaning.c_str()) +
-           where_now());
+           where);
     TerminateProcess(GetCurrentProcess(), 3);
 }
 

@@ -1,0 +1,56 @@
+// Correct: its command changes the host's process and thread state for a
+// moment and puts every piece back before it returns (the error mode around
+// a drive probe, the x87 precision around a sum, the current folder around a
+// relative open, the thread's priority around a task, the clipboard opened
+// and closed), and it captures the mouse while its button is held down.
+// filter-check must pass it. Built only for the filter-check test.
+#include "../../host/filter.h"
+
+#include <float.h>
+
+#define FAULTY_TITLE "legal polite state"
+#define FAULTY_BUTTON "work"
+
+static volatile float total;
+
+#include "button_plugin.h"
+
+static void on_message(UINT message)
+{
+    if (message == WM_LBUTTONDOWN) SetCapture(filter_table.window);
+    if (message == WM_LBUTTONUP && GetCapture() == filter_table.window) ReleaseCapture();
+}
+
+static BOOL on_press(HostFunctions*, EditHandle)
+{
+    UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    GetDiskFreeSpaceExA("A:\\", nullptr, nullptr, nullptr);
+    SetErrorMode(mode);
+
+    unsigned int control = _controlfp(0, 0);
+    _controlfp(_PC_24, _MCW_PC);
+    float sum = 0;
+    for (int i = 1; i < 100; ++i) sum += 1.0f / i;
+    total = sum;
+    _controlfp(control, _MCW_PC);
+
+    char folder[MAX_PATH], temp[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
+    if (n && n < sizeof folder && GetTempPathA(sizeof temp, temp) && SetCurrentDirectoryA(temp)) {
+        DWORD attributes = GetFileAttributesA("settings.ini");
+        (void)attributes;
+        SetCurrentDirectoryA(folder);
+    }
+
+    HANDLE thread = GetCurrentThread();
+    int priority = GetThreadPriority(thread);
+    SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL);
+    SetThreadPriority(thread, priority);
+
+    if (OpenClipboard(filter_table.window)) {
+        HANDLE text = GetClipboardData(CF_TEXT);
+        (void)text;
+        CloseClipboard();
+    }
+    return FALSE;
+}

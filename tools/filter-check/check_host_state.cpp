@@ -1,0 +1,461 @@
+// host state: what a callback may leave changed in the host's process and
+// thread when it returns, and what it answers. A day's work (the load,
+// on_init and the host's first messages, every command, window and host
+// messages, a frame, a save and load, on_save_end, on_exit), with the state
+// read before and after every callback: the error mode, the current
+// folder, the thread's locale, a WM_QUIT in the thread's queue, the
+// floating-point control words, the mouse capture, the clipboard, the
+// cursor's clip and show count. Each is process or thread state of the
+// host's: a callback that changes it leaves it as it found it. What is
+// changed is put back after each callback, so that every step is judged on
+// its own. The thread's and the process's priority and processors, and the
+// unhandled-exception filter, may stay changed while the plug-in is loaded
+// and must be the host's again after on_exit. The environment, the DLL folder and the C runtime's locale are
+// only noted.
+#include "check.h"
+
+#include "fault_guard.h"
+
+#include <locale.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace filter_check {
+
+namespace {
+
+typedef UINT(WINAPI* GetErrorModeFunction)();
+typedef DWORD(WINAPI* GetDllDirectoryFunction)(DWORD, LPSTR);
+
+UINT error_mode()
+{
+    static GetErrorModeFunction get = (GetErrorModeFunction)(void*)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "GetErrorMode");
+    if (get) return get();
+    UINT mode = SetErrorMode(0);   // the old way of reading it
+    SetErrorMode(mode);
+    return mode;
+}
+
+std::string dll_folder()
+{
+    static GetDllDirectoryFunction get = (GetDllDirectoryFunction)(void*)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "GetDllDirectoryA");
+    char dir[MAX_PATH] = "";
+    if (!get || !get(sizeof dir, dir)) return "";
+    return dir;
+}
+
+WORD fpu_control()
+{
+    WORD word = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(word));
+    return word;
+}
+void set_fpu_control(WORD word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
+DWORD sse_control()
+{
+    DWORD word = 0;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(word));
+    return word;
+}
+void set_sse_control(DWORD word) { __asm__ __volatile__("ldmxcsr %0" : : "m"(word)); }
+
+LPTOP_LEVEL_EXCEPTION_FILTER exception_filter()
+{
+    LPTOP_LEVEL_EXCEPTION_FILTER f = SetUnhandledExceptionFilter(nullptr);
+    SetUnhandledExceptionFilter(f);
+    return f;
+}
+
+// The show count of the cursor: shown while it is 0 or more.
+int cursor_count()
+{
+    int count = ShowCursor(TRUE) - 1;
+    ShowCursor(FALSE);
+    return count;
+}
+
+std::string current_folder()
+{
+    char dir[MAX_PATH * 2] = "";
+    DWORD n = GetCurrentDirectoryA(sizeof dir, dir);
+    return n && n < sizeof dir ? std::string(dir, n) : std::string();
+}
+
+std::string environment()
+{
+    std::string block;
+    char* strings = GetEnvironmentStringsA();
+    if (!strings) return block;
+    const char* end = strings;
+    while (*end) end += strlen(end) + 1;
+    block.assign((const char*)strings, end);
+    FreeEnvironmentStringsA(strings);
+    return block;
+}
+
+// The names of the variables that are in one block and not the same in the other.
+std::string changed_variables(const std::string& before, const std::string& after)
+{
+    auto entries = [](const std::string& block) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < block.size();) {
+            size_t end = block.find('\0', at);
+            if (end == std::string::npos) end = block.size();
+            out.push_back(block.substr(at, end - at));
+            at = end + 1;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<std::string> a = entries(before), b = entries(after), differ;
+    std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(differ));
+    std::vector<std::string> names;
+    for (const std::string& e : differ) {
+        std::string name = e.substr(0, e.find('=', 1));
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return join_capped(names);
+}
+
+struct HostState {
+    UINT error_mode = 0;
+    std::string folder;
+    LCID thread_locale = 0;
+    int thread_priority = 0;
+    DWORD priority_class = 0;
+    WORD fpu = 0;
+    DWORD sse = 0;
+    HWND capture = nullptr;
+    int cursor = 0;
+    LPTOP_LEVEL_EXCEPTION_FILTER filter = nullptr;
+    DWORD_PTR thread_affinity = 0, process_affinity = 0;   // 0 where it cannot be read
+    std::string environment, dll_folder, crt_locale;
+
+    void read()
+    {
+        error_mode = filter_check::error_mode();
+        folder = current_folder();
+        thread_locale = GetThreadLocale();
+        thread_priority = GetThreadPriority(GetCurrentThread());
+        priority_class = GetPriorityClass(GetCurrentProcess());
+        fpu = fpu_control();
+        sse = sse_control();
+        capture = GetCapture();
+        cursor = cursor_count();
+        filter = exception_filter();
+        DWORD_PTR system = 0;
+        if (!GetProcessAffinityMask(GetCurrentProcess(), &process_affinity, &system))
+            process_affinity = 0;
+        thread_affinity = process_affinity
+                              ? SetThreadAffinityMask(GetCurrentThread(), process_affinity)
+                              : 0;   // answers the mask it had, which is put back
+        if (thread_affinity) SetThreadAffinityMask(GetCurrentThread(), thread_affinity);
+        environment = filter_check::environment();
+        dll_folder = filter_check::dll_folder();
+        const char* locale = setlocale(LC_ALL, nullptr);
+        crt_locale = locale ? locale : "";
+    }
+};
+
+// A WM_QUIT in the host thread's queue ends the host's message loop, and
+// with it the host: " posted WM_QUIT ...", or empty.
+std::string posted_quit()
+{
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return "";
+    return format(" posted WM_QUIT (PostQuitMessage(%d)): the host's message loop would end, and "
+                  "the host with it", (int)m.wParam);
+}
+
+bool is_button_down(UINT m)
+{
+    return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN ||
+           m == WM_XBUTTONDOWN || m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN ||
+           m == WM_NCMBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_NCLBUTTONDBLCLK;
+}
+
+struct Judge {
+    HostState before;
+    std::vector<std::string> findings, notes;
+    bool restoring = false;   // messages our own repairs cause are not judged
+    int callbacks = 0;
+    HostState loaded;                      // before the load
+    std::vector<std::string> lifetime_changed_in;   // where each of LIFETIME was first changed
+};
+Judge* judge = nullptr;
+
+// State a plug-in may hold changed for as long as it is loaded (a playback
+// at a higher priority, a crash filter of its own): noted where it changed,
+// and failed only when on_exit leaves it changed.
+enum LifetimeKind { NUMBER, MASK, FILTER };   // a mask that could not be read is 0
+struct Lifetime {
+    const char* name;
+    long long (*value)(const HostState& s);
+    void (*put_back)(long long v);
+    LifetimeKind kind;
+};
+const Lifetime LIFETIME[] = {
+    {"the host thread's priority", [](const HostState& s) { return (long long)s.thread_priority; },
+     [](long long v) { SetThreadPriority(GetCurrentThread(), (int)v); }, NUMBER},
+    {"the process's priority class", [](const HostState& s) { return (long long)s.priority_class; },
+     [](long long v) { SetPriorityClass(GetCurrentProcess(), (DWORD)v); }, NUMBER},
+    {"the host thread's processors", [](const HostState& s) { return (long long)s.thread_affinity; },
+     [](long long v) { SetThreadAffinityMask(GetCurrentThread(), (DWORD_PTR)v); }, MASK},
+    {"the process's processors", [](const HostState& s) { return (long long)s.process_affinity; },
+     [](long long v) { SetProcessAffinityMask(GetCurrentProcess(), (DWORD_PTR)v); }, MASK},
+    {"the unhandled-exception filter", [](const HostState& s) { return (long long)(intptr_t)s.filter; },
+     [](long long v) { SetUnhandledExceptionFilter((LPTOP_LEVEL_EXCEPTION_FILTER)(intptr_t)v); },
+     FILTER},
+};
+const int LIFETIMES = sizeof LIFETIME / sizeof LIFETIME[0];
+
+std::string shown(const Lifetime& l, long long v, const HostState& loaded)
+{
+    if (l.kind == FILTER) return v == l.value(loaded) ? "the host's" : "one of its own";
+    return format(l.kind == MASK ? "0x%llx" : "%lld", v);
+}
+
+// Notes the first change of each, after a callback.
+void note_lifetime(Judge& j, const HostState& before, const HostState& after, const std::string& what)
+{
+    for (int i = 0; i < LIFETIMES; ++i) {
+        const Lifetime& l = LIFETIME[i];
+        long long b = l.value(before), a = l.value(after), host_value = l.value(j.loaded);
+        bool known = l.kind != MASK || (a && b);
+        j.lifetime_changed_in.resize(LIFETIMES);
+        if (!known || a == b || a == host_value || !j.lifetime_changed_in[i].empty()) continue;
+        j.lifetime_changed_in[i] = what;
+        j.notes.push_back(what + " set " + l.name + " to " + shown(l, a, j.loaded));
+    }
+}
+
+// After on_exit: each as it was before the load, or a finding; put back.
+void judge_lifetime(Judge& j, const HostState& now)
+{
+    for (int i = 0; i < LIFETIMES; ++i) {
+        const Lifetime& l = LIFETIME[i];
+        long long v = l.value(now), host_value = l.value(j.loaded);
+        if (v == host_value || (l.kind == MASK && (!v || !host_value))) continue;
+        j.findings.push_back(std::string(l.name) + ", set to " + shown(l, v, j.loaded) + " in " +
+                             (i < (int)j.lifetime_changed_in.size() &&
+                                      !j.lifetime_changed_in[i].empty()
+                                  ? j.lifetime_changed_in[i]
+                                  : std::string("a callback")) +
+                             ", is still so after on_exit, not " + shown(l, host_value, j.loaded));
+        l.put_back(host_value);
+    }
+}
+
+void before_callback()
+{
+    if (judge && !judge->restoring) judge->before.read();
+}
+
+// Puts back what the callback changed, and says what it was.
+void after_callback(const char* callback, UINT message, BOOL result)
+{
+    if (!judge || judge->restoring) return;
+    Judge& j = *judge;
+    j.restoring = true;
+    ++j.callbacks;
+    std::string what = step_name();
+    char name[32];
+    std::string call = message ? message_name(message, name, sizeof name) : callback;
+    if (what.empty() || what == callback) what = call;
+    else if (what.find(call) == std::string::npos && what.rfind("WM_", 0) != 0 &&
+             what.rfind("MSG_", 0) != 0)
+        what += ", " + call;   // the callback, unless the step names its message
+    std::vector<std::string>& f = j.findings;
+    const HostState& b = j.before;
+    HostState a;
+    a.read();
+    bool clipboard_open = CloseClipboard() != FALSE;   // only the thread that opened it can
+    if (clipboard_open)
+        f.push_back(what + " left the clipboard open (OpenClipboard without CloseClipboard): no "
+                           "other program can use it");
+    if (a.error_mode != b.error_mode) {
+        f.push_back(what + format(" left the process's error mode changed from 0x%x to 0x%x",
+                                  b.error_mode, a.error_mode));
+        SetErrorMode(b.error_mode);
+    }
+    if (a.folder != b.folder) {
+        f.push_back(what + " left the current folder changed from \"" + b.folder + "\" to \"" +
+                    a.folder + "\"");
+        SetCurrentDirectoryA(b.folder.c_str());
+    }
+    if (a.thread_locale != b.thread_locale) {
+        f.push_back(what + format(" left the host thread's locale changed from 0x%lx to 0x%lx",
+                                  (unsigned long)b.thread_locale, (unsigned long)a.thread_locale));
+        SetThreadLocale(b.thread_locale);
+    }
+    if (a.fpu != b.fpu) {
+        f.push_back(what + format(" left the x87 control word changed from 0x%04x to 0x%04x "
+                                  "(precision, rounding or exceptions of the host's arithmetic)",
+                                  b.fpu, a.fpu));
+        set_fpu_control(b.fpu);
+    }
+    if (a.sse != b.sse) {
+        f.push_back(what + format(" left MXCSR changed from 0x%04lx to 0x%04lx (rounding, "
+                                  "denormals or exceptions of the host's arithmetic)",
+                                  (unsigned long)b.sse, (unsigned long)a.sse));
+        set_sse_control(b.sse);
+    }
+    if (a.capture && a.capture != b.capture && !is_button_down(message)) {
+        f.push_back(what + " left the mouse captured (SetCapture without a button held)");
+        ReleaseCapture();
+    }
+    RECT clip;
+    if (take_cursor_clip(clip))
+        f.push_back(what + format(" left the cursor clipped to (%ld, %ld)-(%ld, %ld)", clip.left,
+                                  clip.top, clip.right, clip.bottom));
+    std::string quit = posted_quit();
+    if (!quit.empty()) f.push_back(what + quit);
+    note_lifetime(j, b, a, what);
+    if (a.cursor != b.cursor) {
+        f.push_back(what + format(" left the cursor's show count at %d, not %d%s", a.cursor,
+                                  b.cursor, a.cursor < 0 && b.cursor >= 0 ? ": the cursor is hidden" : ""));
+        for (int n = a.cursor; n < b.cursor; ++n) ShowCursor(TRUE);
+        for (int n = a.cursor; n > b.cursor; --n) ShowCursor(FALSE);
+    }
+    if (a.environment != b.environment)
+        j.notes.push_back(what + " changed the environment (" +
+                          changed_variables(b.environment, a.environment) + ")");
+    if (a.dll_folder != b.dll_folder)
+        j.notes.push_back(what + " set the DLL folder to \"" + a.dll_folder + "\"");
+    if (a.crt_locale != b.crt_locale) {
+        j.notes.push_back(what + " changed the C runtime's locale to \"" + a.crt_locale + "\"");
+        setlocale(LC_ALL, b.crt_locale.c_str());
+    }
+    bool zero_or_one = result == 0 || result == 1;
+    if (strcmp(callback, "on_window_message") != 0 && !zero_or_one)
+        f.push_back(format("%s returned %d, not 0 or 1", what.c_str(), (int)result));
+    j.restoring = false;
+}
+
+const CallbackWatch WATCH = {before_callback, after_callback};
+
+// Window messages a user's day sends, with the host's own.
+const struct {
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    const char* name;
+} DAY_MESSAGES[] = {
+    {WM_PAINT, 0, 0, "WM_PAINT"},
+    {WM_MOUSEMOVE, 0, MAKELPARAM(10, 10), "WM_MOUSEMOVE at (10, 10)"},
+    {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), "WM_LBUTTONDOWN at (10, 10)"},
+    {WM_LBUTTONUP, 0, MAKELPARAM(10, 10), "WM_LBUTTONUP at (10, 10)"},
+    {WM_KEYDOWN, VK_RIGHT, 1, "WM_KEYDOWN VK_RIGHT"},
+    {WM_KEYUP, VK_RIGHT, (LPARAM)0xC0000001u, "WM_KEYUP VK_RIGHT"},
+    {WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200), "WM_SIZE 300 x 200"},
+    {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10), "WM_MOUSEWHEEL"},
+    {MSG_SETTING_CHANGED, 0, 0, "MSG_SETTING_CHANGED"},
+    {MSG_VIEW_CHANGED, 0, 0, "MSG_VIEW_CHANGED"},
+    {MSG_EDIT_CHANGED, 0, 0, "MSG_EDIT_CHANGED"},
+    {MSG_PROJECT_CLOSED, 0, 0, "MSG_PROJECT_CLOSED"},
+};
+
+// One ordinary frame, with room behind its buffers: a write past them is
+// the frame checks' to name, not a crash here.
+void one_frame(FilterTable* t)
+{
+    const size_t SLACK = 1 << 16;
+    std::vector<Pixel> picture(32 * 24 + SLACK);
+    std::vector<int16_t> sound(1600 * 2 + SLACK);
+    FrameBuffers fb = {};
+    fb.image = picture.data();
+    fb.width = fb.row_pitch = 32;
+    fb.height = 24;
+    fb.audio = sound.data();
+    fb.sample_count = 1600;
+    fb.channel_count = 2;
+    fb.edit = edit_handle();
+    set_frame_marked(host().project.current, true);
+    t->on_process(t, &fb);
+}
+
+}  // namespace
+
+static CheckResult check_host_state(CheckContext& c)
+{
+    std::string why = skip_reason(c.path);
+    if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
+    Judge j;
+    judge = &j;
+    standard_project();
+    // The load runs the library's own start-up, before any callback: noted.
+    HostState loaded;
+    loaded.read();
+    RECT earlier;
+    take_cursor_clip(earlier);   // what an earlier check's plug-in left
+    step("the load");
+    Plugin* p = load_for_check(c.path, false);
+    if (!p) {
+        judge = nullptr;
+        return {VERDICT_FAIL, "the host could not load it"};
+    }
+    j.before = loaded;
+    j.loaded = loaded;
+    after_callback("the load", 0, TRUE);
+    j.notes.insert(j.notes.end(), j.findings.begin(), j.findings.end());
+    j.findings.clear();
+    j.callbacks = 0;
+    watch_callbacks(&WATCH);
+    FilterTable* t = p->table;
+    step("on_init and the host's first messages");
+    start_plugin(p);
+    settle();
+    for (const Command& cmd : commands_of(p)) {
+        standard_project();
+        step(cmd.label);
+        run_command(p, cmd);
+    }
+    if (t->on_window_message)
+        for (const auto& m : DAY_MESSAGES) {
+            standard_project();
+            step(m.name);
+            send_message(p, m.message, m.wparam, m.lparam);
+            settle();
+        }
+    if (t->on_process) {
+        step("on_process with a marked 32 x 24 frame");
+        one_frame(t);
+    }
+    if (t->on_project_save && t->on_project_load) {
+        step("a save and load");
+        save_and_load(t);
+    }
+    if (t->on_save_end) {
+        step("on_save_end");
+        t->on_save_end(t, edit_handle());
+    }
+    step("");   // on_exit names itself
+    call_on_exit(p);
+    p->started = false;
+    int callbacks = j.callbacks;
+    watch_callbacks(nullptr);
+    HostState after_exit;
+    after_exit.read();
+    judge_lifetime(j, after_exit);
+    unload_plugin(p);
+    judge = nullptr;
+    // The unload destroys the settings window: its WM_DESTROY comes last.
+    std::string quit = posted_quit();
+    if (!quit.empty()) j.findings.push_back("the unload" + quit);
+    std::string notes = j.notes.empty() ? "" : " (note: " + join_capped(j.notes) + ")";
+    if (!j.findings.empty()) return {VERDICT_FAIL, join_capped(j.findings)};
+    return {VERDICT_PASS,
+            format("%d callbacks, each leaving the error mode, current folder, thread locale, x87 "
+                   "and SSE control words, mouse capture, clipboard, cursor clip and show count "
+                   "as it found them, no WM_QUIT, answering 0 or 1; priorities, processors and "
+                   "the exception filter the host's again after on_exit", callbacks) + notes};
+}
+
+// Before the checks that call the plug-in: what they leave changed in the
+// process would hide what the callbacks here change.
+static const RegisterCheck registered(35, "host state", check_host_state);
+
+}  // namespace filter_check
