@@ -4,7 +4,8 @@
 // the button's command. It may define FAULTY_SLIDER_NAME (with
 // FAULTY_SLIDER_MIN, _MAX and _DEFAULT) for one slider,
 // FAULTY_PROJECT_LOAD and FAULTY_PROJECT_SAVE for project data, and
-// FAULTY_ON_INIT and FAULTY_ON_EXIT for a start and a stop. A file that
+// FAULTY_ON_INIT and FAULTY_ON_EXIT for a start and a stop, and
+// FAULTY_INFO_TEXT for an information text of another form. A file that
 // needs filter_table in its functions defines them after the include.
 #include "../../host/filter.h"
 
@@ -21,6 +22,9 @@ static BOOL FAULTY_ON_EXIT(FilterTable* table);
 #define FAULTY_ON_EXIT nullptr
 #endif
 
+#ifndef FAULTY_INFO_TEXT
+#define FAULTY_INFO_TEXT FAULTY_TITLE " ver 0.1 by test"
+#endif
 #ifndef FAULTY_PROJECT_LOAD
 #define FAULTY_PROJECT_LOAD nullptr
 #define FAULTY_PROJECT_SAVE nullptr
@@ -49,7 +53,7 @@ static FilterTable filter_table = {
     1, checkbox_names, checkbox_defaults,
     nullptr, FAULTY_ON_INIT, FAULTY_ON_EXIT, 0,
     on_window_message, nullptr, nullptr, 0, 0,
-    FAULTY_TITLE " ver 0.1 by test",
+    FAULTY_INFO_TEXT,
     0, nullptr, nullptr, nullptr, nullptr, 0, 0,
     FAULTY_PROJECT_LOAD, FAULTY_PROJECT_SAVE, 0, 0, 0, 0,
 };

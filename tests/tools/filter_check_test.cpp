@@ -349,6 +349,8 @@ const struct Legal {
     const char* check;
     const char* seen;
 } LEGAL[] = {
+    // The host only shows the information text: any form is the author's.
+    {"legal_info_text", "record", "noted: info_text is not"},
     // Rows either way, the frame's own sample count, a redraw from on_process.
     {"legal_pitch", "frame extremes", "(note: on_process made "},
     {"legal_shortcuts", "shortcuts", "3 shortcuts, each registered once"},

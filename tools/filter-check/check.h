@@ -155,6 +155,7 @@ struct RecordVerdict {
     bool usable = true;       // the host can build a window from it
     std::string why;          // what makes it unusable
     std::string findings;     // empty when the record is sound
+    std::string notes;        // conventions the host does not need kept
     int texts = 0;
 };
 RecordVerdict inspect_record(const FilterTable* t, HMODULE module);

@@ -253,7 +253,8 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
             add_finding(f, format("%s holds fewer than its %d entries: it runs into %s", a.what,
                                   a.count, into.c_str()));
     }
-    // The information text: title, "ver", version, "by", author, single blanks.
+    // The information text: title, "ver", version, "by", author, single
+    // blanks. The host only shows it, so another form is a note.
     if (title_ok && info_ok) {
         std::string info = t->info_text, title = t->title;
         std::string rest = info.compare(0, title.size() + 5, title + " ver ") == 0
@@ -264,7 +265,7 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
         if (version.empty() || author.empty() || version.find(' ') != std::string::npos ||
             author.find("  ") != std::string::npos || author[0] == ' ' ||
             author[author.size() - 1] == ' ')
-            add_finding(f, "info_text is not \"<title> ver <version> by <author>\"");
+            add_finding(v.notes, "info_text is not \"<title> ver <version> by <author>\"");
     }
     // Reserved words hold 0, and the host's fields are 0 until it fills them.
     const uint32_t* words = (const uint32_t*)t;
@@ -318,6 +319,7 @@ static CheckResult check_record(CheckContext& c)
                                 (unsigned)t->flags)
                        : v.findings;
         if (!v.usable) r.detail += " (the host cannot use it; later checks skip)";
+        if (!v.notes.empty()) r.detail += "; noted: " + v.notes;
     }
     if (raw.module) FreeLibrary(raw.module);
     return r;

@@ -299,7 +299,17 @@ void run_command(Plugin* p, const Command& c)
         const Shortcut* s = find_shortcut(p->table, c.id);
         if (s) invoke_shortcut(*s);
     } else {
-        press(p, c.id);
+        // A push button's click is the WM_COMMAND it sends its parent: sent
+        // so here, a capture or focus change on a busy display cannot
+        // swallow the click. Checkboxes and labels are clicked.
+        HWND control = GetDlgItem(p->window, c.id);
+        char cls[32] = "";
+        if (control) GetClassNameA(control, cls, sizeof cls);
+        const LONG type = control ? GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK : -1;
+        if (lstrcmpiA(cls, "Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+            SendMessageA(p->window, WM_COMMAND, MAKEWPARAM(c.id, BN_CLICKED), (LPARAM)control);
+        else
+            press(p, c.id);
     }
     settle();
 }
