@@ -607,6 +607,7 @@ void finish_child(Child& child, const Options& o)
         rep.unusable = death;
         current = 0;
     }
+    if (!death.empty()) rep.died = true;
     for (size_t k = current; k < pieces.size(); ++k) {
         Piece& piece = rep.pieces[pieces[k]];
         if (piece.state != CHECK_RUNNING) continue;
@@ -665,7 +666,8 @@ void start_children(PluginReport& rep, std::vector<Child>& running, const Option
     }
     if (!divided) {
         Child child;
-        if (!busy && start_child(rep, check, check_count() - check, 0, o, child))
+        const int count = rep.died ? 1 : check_count() - check;
+        if (!busy && start_child(rep, check, count, 0, o, child))
             running.push_back(child);
         return;
     }

@@ -36,6 +36,9 @@ struct PluginReport {
     std::string load_failure;   // the load itself crashed or hung
     int parts = 0;              // into how many parts its long checks divide
     long long used_ms = 0;      // time during which a child of it ran
+    // A child of it crashed or hung: what it did may have corrupted its
+    // process (a heap, a stack), so each later check gets a child of its own.
+    bool died = false;
     bool printed = false;
     bool done() const;
 };
