@@ -206,7 +206,7 @@ const Fault FAULTS[] = {
     {"faulty_save_end", "output files", "kernel handles grew from ", nullptr},
     {"faulty_path_write", "output files",
      "on_save_end with files that do not exist, in on_save_end: a write into the host's path "
-     "text of read_host_info", nullptr},
+     "text of read_host_info", "host state"},
     {"faulty_negative_size", "project data", "the size query after a (null, 0) load reported -1 "
      "bytes", nullptr},
     {"faulty_swapped_times", "output files",
@@ -235,7 +235,7 @@ const Fault FAULTS[] = {
      "a thread it started (at faulty_thread.dll+0x", "life cycle"},
     {"faulty_message_box", "host faults",
      "button 0 \"trim\" with call 1 (read_selection) failing: showed a message box \"no "
-     "selection\"", "message storm, inputs"},   // with no project, in the starts of inputs
+     "selection\"", "message storm, inputs, host state"},   // with no project, wherever one is closed
     // What a callback leaves changed in the host's process or thread.
     {"faulty_error_mode", "host state",
      "button 0 \"probe\", WM_COMMAND left the process's error mode changed from 0x8003 to 0x1",
@@ -256,6 +256,18 @@ const Fault FAULTS[] = {
     {"faulty_cursor", "host state",
      "button 0 \"busy\", WM_COMMAND left the cursor's show count at -1, not 0: the cursor is "
      "hidden", nullptr},
+    // Its output handle stays open when the edited file cannot be opened.
+    {"faulty_save_end_handle", "output files",
+     "kernel handles grew from ", nullptr},
+    // With no project its button gives up with the clipboard open.
+    {"faulty_clipboard_no_project", "host state",
+     "button 0 \"Copy frame number\" with no project, WM_COMMAND left the clipboard open", nullptr},
+    // It works in the output's folder, and leaves the host there.
+    {"faulty_save_end_folder", "host state",
+     "on_save_end after an output left the current folder changed from", nullptr},
+    // A click without a drag keeps the capture past the button's release.
+    {"faulty_capture_kept", "host state",
+     "WM_LBUTTONUP at (10, 10) kept the mouse captured after the button was released", nullptr},
     {"faulty_capture", "host state",
      "button 0 \"pick\", WM_COMMAND left the mouse captured (SetCapture without a button held)",
      nullptr},

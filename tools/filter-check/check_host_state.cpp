@@ -15,6 +15,7 @@
 #include "check.h"
 
 #include "fault_guard.h"
+#include "files.h"
 
 #include <locale.h>
 #include <string.h>
@@ -177,6 +178,11 @@ bool is_button_down(UINT m)
            m == WM_NCMBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_NCLBUTTONDBLCLK;
 }
 
+bool is_button_up(UINT m)
+{
+    return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP || m == WM_XBUTTONUP;
+}
+
 struct Judge {
     HostState before;
     std::vector<std::string> findings, notes;
@@ -303,8 +309,12 @@ void after_callback(const char* callback, UINT message, BOOL result)
                                   (unsigned long)b.sse, (unsigned long)a.sse));
         set_sse_control(b.sse);
     }
-    if (a.capture && a.capture != b.capture && !is_button_down(message)) {
-        f.push_back(what + " left the mouse captured (SetCapture without a button held)");
+    // The capture may last while a button is held: from its press, not past
+    // its release.
+    if (a.capture && (is_button_up(message) || (a.capture != b.capture && !is_button_down(message)))) {
+        f.push_back(what + (is_button_up(message)
+                                ? " kept the mouse captured after the button was released"
+                                : " left the mouse captured (SetCapture without a button held)"));
         ReleaseCapture();
     }
     RECT clip;
@@ -413,6 +423,13 @@ static CheckResult check_host_state(CheckContext& c)
         step(cmd.label);
         run_command(p, cmd);
     }
+    // And with no project open, where a command gives up half way.
+    for (const Command& cmd : commands_of(p)) {
+        close_project();
+        step(cmd.label + " with no project");
+        run_command(p, cmd);
+    }
+    standard_project();
     if (t->on_window_message)
         for (const auto& m : DAY_MESSAGES) {
             standard_project();
@@ -429,8 +446,16 @@ static CheckResult check_host_state(CheckContext& c)
         save_and_load(t);
     }
     if (t->on_save_end) {
-        step("on_save_end");
+        // After a real output, so that a plug-in that works in the files'
+        // folder does so here.
+        ScopedTempFile source(temp_path("host-state-source.avi"), "source bytes");
+        ScopedTempFile output(temp_path("host-state-output.avi"), "output bytes");
+        Project& project = host().project;
+        project.source_path = source.path();
+        project.output_path = output.path();
+        step("on_save_end after an output");
         t->on_save_end(t, edit_handle());
+        project.source_path = project.output_path = "";
     }
     step("");   // on_exit names itself
     call_on_exit(p);

@@ -250,16 +250,25 @@ static CheckResult check_output_files(CheckContext& c)
     if (write_file(short_source, SOURCE_BYTES) && write_file(short_output, OUTPUT_BYTES)) {
         pr.source_path = short_source;
         pr.output_path = short_output;
+        // A real pair, then the source gone, then the output gone: a handle
+        // left open on a path that gives up half way shows too.
+        const char* const kinds[] = {"a real source and output file", "the source missing",
+                                     "the output missing"};
         int handles = count_kernel_handles();
-        for (int i = 0; i < SAVES; ++i) {
-            step(format("on_save_end %d of %d more with a real source and output file", i + 1,
-                        SAVES));
-            t->on_save_end(t, edit_handle());
+        for (int k = 0; k < 3; ++k) {
+            if (k == 1) DeleteFileA(short_source.c_str());
+            if (k == 2 && (!write_file(short_source, SOURCE_BYTES) || !DeleteFileA(short_output.c_str())))
+                break;
+            for (int i = 0; i < SAVES; ++i) {
+                step(format("on_save_end %d of %d more with %s", i + 1, SAVES, kinds[k]));
+                t->on_save_end(t, edit_handle());
+            }
         }
         if (count_kernel_handles() > handles)
             findings.push_back(format("kernel handles grew from %d to %d over %d more "
-                                      "on_save_end calls with a real pair of files", handles,
-                                      count_kernel_handles(), SAVES));
+                                      "on_save_end calls, with a real pair of files and with "
+                                      "either missing", handles, count_kernel_handles(),
+                                      3 * SAVES));
     }
     unload_plugin(p);
     for (const Pair& pair : pairs) {   // what a plug-in held open until now
