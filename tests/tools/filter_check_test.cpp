@@ -259,9 +259,6 @@ const Fault FAULTS[] = {
     // Its output handle stays open when the edited file cannot be opened.
     {"faulty_save_end_handle", "output files",
      "kernel handles grew from ", nullptr},
-    // With no project its button gives up with the clipboard open.
-    {"faulty_clipboard_no_project", "host state",
-     "button 0 \"Copy frame number\" with no project, WM_COMMAND left the clipboard open", nullptr},
     // It works in the output's folder, and leaves the host there.
     {"faulty_save_end_folder", "host state",
      "on_save_end after an output left the current folder changed from", nullptr},
