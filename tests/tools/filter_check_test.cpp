@@ -188,9 +188,11 @@ const Fault FAULTS[] = {
      "the font the host's controls use was deleted in button 0 \"write\"", nullptr},
     {"faulty_freed", "resources",
      "button 0 \"caption\": a write at byte 7 of a 32-byte block after its free()", nullptr},
-    // Its second free crashes the heap too in the starts closed early.
+    // Every check that stops it frees twice: where the corrupted heap crashes
+    // first is chance, so any of them may fail it.
     {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block",
-     "start orders"},
+     "host state, life cycle, message storm, frame extremes, inputs, shortcuts, start orders, "
+     "host faults, project data, output files"},
     {"faulty_exit_result", "life cycle", "on_exit returned 0 in 50 cycles (first cycle 1), not 1",
      nullptr},
     // A window's DC is borrowed and counted like a GDI object made.
