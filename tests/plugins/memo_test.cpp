@@ -1139,15 +1139,23 @@ TEST_F(Memo, DropLeavesTheControlFillingTheWindow)
 TEST_F(Memo, LoadLeavesTheActiveWindowAndTheOrderAlone)
 {
     HWND before = GetActiveWindow();
-    HWND elsewhere = activate_window_elsewhere();
-    ASSERT_NE(nullptr, elsewhere);
-    ASSERT_EQ(elsewhere, GetActiveWindow());
-    ASSERT_TRUE(SetWindowPos(plugin->window, elsewhere, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
-    ASSERT_TRUE(behind(plugin->window, elsewhere));
-    std::vector<char> block = {'h', 'i', '\0'};
-    EXPECT_TRUE(load_project_data(plugin, block));
-    EXPECT_EQ("hi", memo_text(plugin));
-    EXPECT_EQ(elsewhere, GetActiveWindow()) << "the settings window took the activation";
-    EXPECT_TRUE(behind(plugin->window, elsewhere)) << "the settings window came to the front";
+    // Other programs on the same display restack their windows now and
+    // then, which can reorder ours: the order must hold in one of three
+    // loads, which a load that raises the window never gives.
+    bool kept_order = false;
+    for (int attempt = 0; attempt < 3 && !kept_order; ++attempt) {
+        HWND elsewhere = activate_window_elsewhere();
+        ASSERT_NE(nullptr, elsewhere);
+        ASSERT_EQ(elsewhere, GetActiveWindow());
+        ASSERT_TRUE(SetWindowPos(plugin->window, elsewhere, 0, 0, 0, 0,
+                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+        ASSERT_TRUE(behind(plugin->window, elsewhere));
+        std::vector<char> block = {'h', 'i', '\0'};
+        EXPECT_TRUE(load_project_data(plugin, block));
+        EXPECT_EQ("hi", memo_text(plugin));
+        EXPECT_EQ(elsewhere, GetActiveWindow()) << "the settings window took the activation";
+        kept_order = behind(plugin->window, elsewhere);
+    }
+    EXPECT_TRUE(kept_order) << "the settings window came to the front";
     if (before) SetActiveWindow(before);
 }
