@@ -1,9 +1,10 @@
 // Deliberately faulty: after each output it looks into the output's folder by making
 // it the current folder, and never puts the host's back. Built only for the filter-check test.
 #include <string.h>
-#include "../../host/filter.h"
+#define FAULTY_TITLE "faulty save end folder"
+#include "save_end_plugin.h"
 
-static BOOL on_save_end(FilterTable* table, EditHandle edit) {
+static BOOL save_end(FilterTable* table, EditHandle edit) {
     HostInfo hi;
     ZeroMemory(&hi, sizeof hi);
     if (!table->host_functions->read_host_info(edit, &hi) || !hi.output_path) return TRUE;
@@ -19,12 +20,3 @@ static BOOL on_save_end(FilterTable* table, EditHandle edit) {
     OutputDebugStringA(cover ? "cover check: cover.jpg found" : "cover check: no cover.jpg");
     return TRUE;
 }
-
-static FilterTable g_table = {
-    .flags = 0x00048000,
-    .title = "Cover Check",
-    .info_text = "Cover Check ver 0.1",
-    .on_save_end = on_save_end,
-};
-
-extern "C" __declspec(dllexport) FilterTable* __cdecl GetFilterTable() { return &g_table; }

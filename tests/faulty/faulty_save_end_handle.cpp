@@ -1,9 +1,10 @@
 // Deliberately faulty: it copies the edited file's times onto each output, but when the
 // edited file cannot be opened it returns with the output still open. Built only for the
 // filter-check test.
-#include "../../host/filter.h"
+#define FAULTY_TITLE "faulty save end handle"
+#include "save_end_plugin.h"
 
-static BOOL on_save_end(FilterTable* table, EditHandle edit) {
+static BOOL save_end(FilterTable* table, EditHandle edit) {
     HostInfo hi;
     ZeroMemory(&hi, sizeof hi);
     if (!table->host_functions->read_host_info(edit, &hi) || !hi.output_path) return TRUE;
@@ -22,12 +23,3 @@ static BOOL on_save_end(FilterTable* table, EditHandle edit) {
     CloseHandle(out);
     return TRUE;
 }
-
-static FilterTable g_table = {
-    .flags = 0x00048000,
-    .title = "Keep Dates",
-    .info_text = "Keep Dates ver 0.1",
-    .on_save_end = on_save_end,
-};
-
-extern "C" __declspec(dllexport) FilterTable* __cdecl GetFilterTable() { return &g_table; }
