@@ -400,23 +400,60 @@ const struct Legal {
      "other results nonzero without a change to the project, first MSG_SETTING_CHANGED"},
 };
 
+// Every plug-in of the run, in order: a sound one after the crashing one.
+std::vector<std::string> all_plugins()
+{
+    std::vector<std::string> names = {"faulty_crash", "blacken"};
+    for (const Fault& f : FAULTS)
+        if (std::find(names.begin(), names.end(), f.plugin) == names.end()) names.push_back(f.plugin);
+    // faulty_edit fails several checks, each on its own step (below).
+    names.push_back("faulty_edit");
+    // These two fail every check that presses their button (below).
+    names.push_back("faulty_values");
+    names.push_back("faulty_reentry");
+    for (const Legal& l : LEGAL) names.push_back(l.plugin);
+    return names;
+}
+
+// The run is divided into shards, one ctest entry each, so that each has a
+// Wine server of its own: one server is a single thread, and the children
+// of one run over every plug-in queue at it. FILTER_CHECK_SHARD is "K/N".
+// The plug-ins the tests below read by name all go to shard 0; the others
+// fill whichever shard has the fewest.
+std::vector<std::string> shard_plugins()
+{
+    int index = 0, count = 1;
+    if (sscanf(env("FILTER_CHECK_SHARD").c_str(), "%d/%d", &index, &count) != 2 || count < 1 ||
+        index < 0 || index >= count) {
+        index = 0;
+        count = 1;
+    }
+    const char* const named[] = {"faulty_crash", "blacken",     "faulty_edit",  "faulty_values",
+                                 "faulty_reentry", "faulty_divide", "faulty_save", "faulty_record",
+                                 "faulty_const_record", "faulty_leak", "faulty_texts"};
+    std::vector<size_t> sizes(count, 0);
+    std::vector<std::string> mine;
+    for (const std::string& name : all_plugins()) {
+        int shard = 0;
+        if (std::find(std::begin(named), std::end(named), name) == std::end(named))
+            shard = (int)(std::min_element(sizes.begin(), sizes.end()) - sizes.begin());
+        ++sizes[shard];
+        if (shard == index) mine.push_back(name);
+    }
+    return mine;
+}
+
 class FilterCheck : public testing::Test {
 protected:
     static CheckRun* run;
+    static std::vector<std::string>* plugins;
     static void SetUpTestSuite()
     {
+        plugins = new std::vector<std::string>(shard_plugins());
         junit = new ScopedTempFile(temp_path("junit.xml"));
-        std::vector<std::string> args = {"--junit", junit->path(), faulty_path("faulty_crash"),
-                                         plugin_path("blacken")};
-        for (const Fault& f : FAULTS)
-            if (std::find(args.begin(), args.end(), faulty_path(f.plugin)) == args.end())
-                args.push_back(faulty_path(f.plugin));
-        // faulty_edit fails several checks, each on its own step (below).
-        args.push_back(faulty_path("faulty_edit"));
-        // These two fail every check that presses their button (below).
-        args.push_back(faulty_path("faulty_values"));
-        args.push_back(faulty_path("faulty_reentry"));
-        for (const Legal& l : LEGAL) args.push_back(faulty_path(l.plugin));
+        std::vector<std::string> args = {"--junit", junit->path()};
+        for (const std::string& name : *plugins)
+            args.push_back(name == "blacken" ? plugin_path("blacken") : faulty_path(name.c_str()));
         // faulty_import's helper library is installed, as on its author's
         // machine: it loads, and only the file tells what it needs.
         SetEnvironmentVariableA("PATH", (faulty_dir() + ";" + env("PATH")).c_str());
@@ -429,6 +466,19 @@ protected:
         run = nullptr;
         delete junit;
         junit = nullptr;
+        delete plugins;
+        plugins = nullptr;
+    }
+    // Shard 0 holds every plug-in the tests read by name.
+    static bool holds_the_named() { return in_run("faulty_crash"); }
+    static bool in_run(const char* plugin)
+    {
+        return std::find(plugins->begin(), plugins->end(), plugin) != plugins->end();
+    }
+    static size_t count_in_run(const std::vector<std::string>& names)
+    {
+        return (size_t)std::count_if(names.begin(), names.end(),
+                                     [](const std::string& n) { return in_run(n.c_str()); });
     }
     static const Row& row(const char* plugin, const char* check)
     {
@@ -436,12 +486,14 @@ protected:
     }
 };
 CheckRun* FilterCheck::run = nullptr;
+std::vector<std::string>* FilterCheck::plugins = nullptr;
 ScopedTempFile* FilterCheck::junit = nullptr;
 
 
 TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
 {
     for (const Fault& f : FAULTS) {
+        if (!in_run(f.plugin)) continue;
         SCOPED_TRACE(f.plugin);
         const Row& target = row(f.plugin, f.check);
         EXPECT_EQ("FAIL", target.verdict) << f.check << ": " << target.detail;
@@ -463,6 +515,7 @@ TEST_F(FilterCheck, EachFaultyPluginFailsTheCheckAimedAtItAndNoOther)
 // check that clicks and stops, named with the step it came in.
 TEST_F(FilterCheck, AnEditHandleKeptFromAnEarlierCallFailsEveryCheckThatMeetsIt)
 {
+    if (!holds_the_named()) GTEST_SKIP() << "read by name in shard 0";
     // inputs stops it five times: after its inputs and after each odd start.
     const struct { const char* check; int calls; const char* step; } met[] = {
         {"message storm", 1, "on_exit after the host's messages without a project"},
@@ -486,6 +539,7 @@ TEST_F(FilterCheck, AnEditHandleKeptFromAnEarlierCallFailsEveryCheckThatMeetsIt)
 // on_window_message without end are breaches wherever the button is pressed.
 TEST_F(FilterCheck, ABreachInACommandFailsEveryCheckThatPressesIt)
 {
+    if (!holds_the_named()) GTEST_SKIP() << "read by name in shard 0";
     const struct { const char* plugin; const char* breach; } breaches[] = {
         {"faulty_values", "button 0 \"clear\" on the standard project: checkbox_values[1] (past "
                           "its 1 entries) was set to 0"},
@@ -505,6 +559,7 @@ TEST_F(FilterCheck, ABreachInACommandFailsEveryCheckThatPressesIt)
 
 TEST_F(FilterCheck, ACrashNamesTheCommandAndTheInput)
 {
+    if (!holds_the_named()) GTEST_SKIP() << "read by name in shard 0";
     EXPECT_NE(std::string::npos, row("faulty_divide", "inputs").detail.find(
                                      ", button 0 \"split\" with slider 0 \"parts\" at its minimum 0"))
         << row("faulty_divide", "inputs").detail;
@@ -516,6 +571,7 @@ TEST_F(FilterCheck, ACrashNamesTheCommandAndTheInput)
 TEST_F(FilterCheck, CorrectPluginsThatANaiveCheckWouldFailPassEveryCheck)
 {
     for (const Legal& l : LEGAL) {
+        if (!in_run(l.plugin)) continue;
         SCOPED_TRACE(l.plugin);
         for (int k = 0; k < check_count(); ++k) {
             const Row& r = row(l.plugin, checks()[k].name);
@@ -553,6 +609,7 @@ std::vector<std::string> junit_cases(const std::string& xml, const std::string& 
 
 TEST_F(FilterCheck, TheJUnitReportIsUtf8WithACaseAndATimeForEveryCheck)
 {
+    if (!holds_the_named()) GTEST_SKIP() << "read by name in shard 0";
     std::string xml;
     ASSERT_TRUE(read_file(junit->path(), xml)) << junit->path();
     EXPECT_EQ(0u, xml.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << xml.substr(0, 80);
@@ -579,6 +636,7 @@ TEST_F(FilterCheck, TheJUnitReportIsUtf8WithACaseAndATimeForEveryCheck)
 
 TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
 {
+    if (!holds_the_named()) GTEST_SKIP() << "read by name in shard 0";
     const Row& r = row("faulty_record", "record");
     const char* const findings[] = {
         "slider 0 default 50 is outside 0 to 10",
@@ -601,6 +659,7 @@ TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
 
 TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
 {
+    if (!holds_the_named()) GTEST_SKIP() << "read by name in shard 0";
     const Row& r = row("faulty_leak", "life cycle");
     const char* const findings[] = {
         "kernel handles grew from ",
@@ -619,6 +678,7 @@ TEST_F(FilterCheck, EveryKindOfLeakIsCounted)
 // them, and where the first of them was made.
 TEST_F(FilterCheck, AGrowthOfGdiObjectsNamesTheKindAndWhereTheFirstWasMade)
 {
+    if (!holds_the_named()) GTEST_SKIP() << "read by name in shard 0";
     const Row& r = row("faulty_leak", "life cycle");
     EXPECT_NE(std::string::npos, r.detail.find("GDI objects held grew from 2 to 51: 49 brushes "
                                                "(CreateSolidBrush), the first made in on_init"))
@@ -627,6 +687,7 @@ TEST_F(FilterCheck, AGrowthOfGdiObjectsNamesTheKindAndWhereTheFirstWasMade)
 
 TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
 {
+    if (!holds_the_named()) GTEST_SKIP() << "read by name in shard 0";
     // The checks after the crashing one still ran, in a new child process.
     EXPECT_EQ("n/a", row("faulty_crash", "frame extremes").verdict);
     const Row& faults = row("faulty_crash", "host faults");
@@ -648,20 +709,20 @@ TEST_F(FilterCheck, TheRunGoesOnAfterACrash)
 TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
 {
     EXPECT_EQ(1u, run->exit_code) << run->output;
-    // The faulty plug-ins of the table, faulty_edit, faulty_values,
-    // faulty_reentry, blacken and the legal ones of LEGAL; all but the legal
-    // ones and blacken fail.
-    const size_t legal = sizeof LEGAL / sizeof LEGAL[0];
-    const size_t plugins = sizeof FAULTS / sizeof FAULTS[0] + 4 + legal;
-    EXPECT_EQ(plugins, run->rows.size()) << run->output;
+    // All but the legal ones and blacken fail.
+    std::vector<std::string> passing = {"blacken"};
+    for (const Legal& l : LEGAL) passing.push_back(l.plugin);
+    const size_t total = plugins->size();
+    EXPECT_EQ(total, run->rows.size()) << run->output;
     EXPECT_NE(std::string::npos,
-              run->summary.find(std::to_string(plugins) + " plug-in(s), " +
-                                std::to_string(plugins - 1 - legal) + " failed; "))
+              run->summary.find(std::to_string(total) + " plug-in(s), " +
+                                std::to_string(total - count_in_run(passing)) + " failed; "))
         << run->summary;
     // Life cycles run for every plug-in whose record the host can use: all
     // but faulty_record and faulty_const_record.
+    const size_t cycled = total - count_in_run({"faulty_record", "faulty_const_record"});
     EXPECT_NE(std::string::npos,
-              run->summary.find(" " + std::to_string((plugins - 2) * 50) + " start and stop cycles"))
+              run->summary.find(" " + std::to_string(cycled * 50) + " start and stop cycles"))
         << run->summary;
 }
 
