@@ -323,6 +323,17 @@ const Fault FAULTS[] = {
     {"faulty_shortcut_again", "shortcuts",
      "shortcut \"jump\" was registered 5 times (in the start, slider 0 \"frame\" set to 99, ",
      nullptr},
+    // Names that lack their NUL, the first registered before the second is filled.
+    {"faulty_late_names", "shortcuts",
+     "read again after the day's work: shortcut name 1 (id 12004) runs into shortcut name 2 "
+     "(id 12004) (a missing NUL)", nullptr},
+    // Only a selection away from the end shows that it ignored the refusal.
+    {"faulty_ignored_selection", "host faults",
+     "button 0 \"nudge\" with call 2 (read_selection) failing, its answer two frames near the "
+     "start: wrote the selection (2 to 3) though reading it was refused", nullptr},
+    {"faulty_left_window", "resources",
+     "its own \"faulty left window tip\" window is still open after on_exit, its window "
+     "procedure in the plug-in, which the host unloads next (made in on_init)", nullptr},
     {"faulty_shortcut_names", "shortcuts",
      "shortcut name 1 (id 12004) runs into shortcut name 2 (id 12004) (a missing NUL)", nullptr},
     // Only while a project is open, so the second round, without one, holds no more.
@@ -723,7 +734,7 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
     const size_t cycled = total - count_in_run({"faulty_record", "faulty_const_record"});
     EXPECT_NE(std::string::npos,
               run->summary.find(" " + std::to_string(cycled * 50) + " start and stop cycles"))
-        << run->summary;
+        << run->output;
 }
 
 // A step that never returns is cut off after --step-timeout and named,
