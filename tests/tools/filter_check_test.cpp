@@ -334,6 +334,13 @@ const Fault FAULTS[] = {
     {"faulty_left_window", "resources",
      "its own \"faulty left window tip\" window is still open after on_exit, its window "
      "procedure in the plug-in, which the host unloads next (made in on_init)", nullptr},
+    {"faulty_heap", "life cycle",
+     "heaps grew from ", nullptr},
+    {"faulty_tls", "life cycle",
+     "thread-local slots taken grew by 49 over 49 cycles (TlsAlloc without TlsFree)", nullptr},
+    {"faulty_disabled_host", "host state",
+     "button 0 \"renumber\" with no project, WM_COMMAND left the host's main window disabled "
+     "(EnableWindow FALSE without TRUE): it takes no input any more", nullptr},
     {"faulty_shortcut_names", "shortcuts",
      "shortcut name 1 (id 12004) runs into shortcut name 2 (id 12004) (a missing NUL)", nullptr},
     // Only while a project is open, so the second round, without one, holds no more.

@@ -5,7 +5,7 @@
 // read before and after every callback: the error mode, the current
 // folder, the thread's locale, a WM_QUIT in the thread's queue, the
 // floating-point control words, the mouse capture, the clipboard, the
-// cursor's clip and show count. Each is process or thread state of the
+// cursor's clip and show count, the host's windows enabled. Each is process or thread state of the
 // host's: a callback that changes it leaves it as it found it. What is
 // changed is put back after each callback, so that every step is judged on
 // its own. The thread's and the process's priority and processors, and the
@@ -16,6 +16,7 @@
 
 #include "fault_guard.h"
 #include "files.h"
+#include "timeline_standin.h"
 
 #include <locale.h>
 #include <string.h>
@@ -121,6 +122,16 @@ std::string changed_variables(const std::string& before, const std::string& afte
     return join_capped(names);
 }
 
+// The host's windows a plug-in may disable for a while, never for good.
+HWND settings_window = nullptr;
+const char* const HOST_WINDOW_NAMES[] = {"the host's main window", "the settings window",
+                                         "the timeline component's window"};
+HWND host_window(int which)
+{
+    HWND w = which == 0 ? host().main_window : which == 1 ? settings_window : timeline().window;
+    return w && IsWindow(w) ? w : nullptr;
+}
+
 struct HostState {
     UINT error_mode = 0;
     std::string folder;
@@ -134,9 +145,12 @@ struct HostState {
     LPTOP_LEVEL_EXCEPTION_FILTER filter = nullptr;
     DWORD_PTR thread_affinity = 0, process_affinity = 0;   // 0 where it cannot be read
     std::string environment, dll_folder, crt_locale;
+    // Whether each of the host's windows takes input: main, settings, timeline.
+    bool enabled[3] = {};
 
     void read()
     {
+        for (int w = 0; w < 3; ++w) enabled[w] = host_window(w) && IsWindowEnabled(host_window(w));
         error_mode = filter_check::error_mode();
         folder = current_folder();
         thread_locale = GetThreadLocale();
@@ -323,6 +337,12 @@ void after_callback(const char* callback, UINT message, BOOL result)
                                   clip.top, clip.right, clip.bottom));
     std::string quit = posted_quit();
     if (!quit.empty()) f.push_back(what + quit);
+    for (int w = 0; w < 3; ++w)
+        if (b.enabled[w] && !a.enabled[w] && host_window(w)) {
+            f.push_back(what + " left " + HOST_WINDOW_NAMES[w] +
+                        " disabled (EnableWindow FALSE without TRUE): it takes no input any more");
+            EnableWindow(host_window(w), TRUE);
+        }
     note_lifetime(j, b, a, what);
     if (a.cursor != b.cursor) {
         f.push_back(what + format(" left the cursor's show count at %d, not %d%s", a.cursor,
@@ -407,6 +427,7 @@ static CheckResult check_host_state(CheckContext& c)
         judge = nullptr;
         return {VERDICT_FAIL, "the host could not load it"};
     }
+    settings_window = p->window;
     j.before = loaded;
     j.loaded = loaded;
     after_callback("the load", 0, TRUE);
@@ -467,6 +488,7 @@ static CheckResult check_host_state(CheckContext& c)
     judge_lifetime(j, after_exit);
     unload_plugin(p);
     judge = nullptr;
+    settings_window = nullptr;
     // The unload destroys the settings window: its WM_DESTROY comes last.
     std::string quit = posted_quit();
     if (!quit.empty()) j.findings.push_back("the unload" + quit);
@@ -474,8 +496,8 @@ static CheckResult check_host_state(CheckContext& c)
     if (!j.findings.empty()) return {VERDICT_FAIL, join_capped(j.findings)};
     return {VERDICT_PASS,
             format("%d callbacks, each leaving the error mode, current folder, thread locale, x87 "
-                   "and SSE control words, mouse capture, clipboard, cursor clip and show count "
-                   "as it found them, no WM_QUIT, answering 0 or 1; priorities, processors and "
+                   "and SSE control words, mouse capture, clipboard, cursor clip and show count, "
+                   "the host's windows enabled, as it found them, no WM_QUIT, answering 0 or 1; priorities, processors and "
                    "the exception filter the host's again after on_exit", callbacks) + notes};
 }
 
