@@ -125,8 +125,8 @@ bool hold_back(void* block, Release by, HANDLE heap)
 {
     if (!poisoning || !block || !blocks || movable_handles().count(block)) return false;
     auto it = blocks->find(block);
-    if (it == blocks->end() || it->second > HELD_BLOCK_MAX) return false;
-    Held h = {it->second, by, heap};
+    if (it == blocks->end() || it->second.size > HELD_BLOCK_MAX) return false;
+    Held h = {it->second.size, by, heap};
     note_free(block);
     memset(block, POISON, (size_t)h.size);
     held()[block] = h;

@@ -1,6 +1,7 @@
 // The run-time library part of the resource watch: every library a
 // watched module loads is pinned, so that its own load and unload costs do
-// not count against the module.
+// not count against the module, and each reference it takes is counted
+// until its FreeLibrary.
 #include "resource_watch_parts.h"
 
 #include "pe_image.h"
@@ -20,15 +21,53 @@ namespace {
 
 using namespace watch;
 
-HMODULE WINAPI hook_LoadLibraryA(LPCSTR name) { return pin(LoadLibraryA(name)); }
-HMODULE WINAPI hook_LoadLibraryW(LPCWSTR name) { return pin(LoadLibraryW(name)); }
+struct Reference {
+    std::string name;
+    int count;
+};
+
+std::map<HMODULE, Reference>& references()
+{
+    static std::map<HMODULE, Reference>* m = new std::map<HMODULE, Reference>();
+    return *m;
+}
+
+HMODULE note_load(HMODULE module, const char* name)
+{
+    if (!module) return module;
+    Reference& r = references()[module];
+    if (r.name.empty() && name) r.name = name;
+    ++r.count;
+    return pin(module);
+}
+
+struct Narrow {
+    char text[MAX_PATH] = "";
+    explicit Narrow(LPCWSTR name)
+    {
+        if (name) WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof text, nullptr, nullptr);
+    }
+};
+
+HMODULE WINAPI hook_LoadLibraryA(LPCSTR name) { return note_load(LoadLibraryA(name), name); }
+HMODULE WINAPI hook_LoadLibraryW(LPCWSTR name) { return note_load(LoadLibraryW(name), Narrow(name).text); }
 HMODULE WINAPI hook_LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags)
 {
-    return pin(LoadLibraryExA(name, file, flags));
+    return note_load(LoadLibraryExA(name, file, flags), name);
 }
 HMODULE WINAPI hook_LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
 {
-    return pin(LoadLibraryExW(name, file, flags));
+    return note_load(LoadLibraryExW(name, file, flags), Narrow(name).text);
+}
+
+BOOL WINAPI hook_FreeLibrary(HMODULE module)
+{
+    BOOL ok = FreeLibrary(module);
+    auto it = references().find(module);
+    if (ok && it != references().end()) {
+        if (--it->second.count == 0) references().erase(it);
+    }
+    return ok;
 }
 
 const ImportReplacement LIBRARY_HOOKS[] = {
@@ -36,11 +75,19 @@ const ImportReplacement LIBRARY_HOOKS[] = {
     {"kernel32.dll", "LoadLibraryW", (void*)hook_LoadLibraryW},
     {"kernel32.dll", "LoadLibraryExA", (void*)hook_LoadLibraryExA},
     {"kernel32.dll", "LoadLibraryExW", (void*)hook_LoadLibraryExW},
+    {"kernel32.dll", "FreeLibrary", (void*)hook_FreeLibrary},
 };
 
 }  // namespace
 
 Replacements watch::library_replacements() { return replacements(LIBRARY_HOOKS); }
+
+std::map<std::string, int> held_libraries()
+{
+    std::map<std::string, int> out;
+    for (const auto& r : references()) out[r.second.name] += r.second.count;
+    return out;
+}
 
 void pin_imports(const std::string& plugin_path)
 {

@@ -10,7 +10,7 @@ namespace testhost {
 
 namespace watch {
 
-std::map<void*, long long>* blocks = nullptr;
+std::map<void*, Block>* blocks = nullptr;
 
 std::set<HANDLE>& movable_handles()
 {
@@ -23,9 +23,23 @@ void note_free(void* block)
     if (!block || !blocks) return;
     auto it = blocks->find(block);
     if (it == blocks->end()) return;   // not made through a watched import
-    tally.live_bytes -= it->second;
+    tally.live_bytes -= it->second.size;
     --tally.live_blocks;
     blocks->erase(it);
+}
+
+void forget_live_blocks_of_heap(HANDLE heap)
+{
+    if (!blocks || !heap) return;
+    for (auto it = blocks->begin(); it != blocks->end();) {
+        if (it->second.heap == heap) {
+            tally.live_bytes -= it->second.size;
+            --tally.live_blocks;
+            it = blocks->erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 }  // namespace watch
@@ -55,15 +69,15 @@ bool refuse(Allocator a)
     return ++allocator_calls[a] == failing_allocator_call && failing_allocator == a;
 }
 
-void note_alloc(void* block, long long bytes)
+void note_alloc(void* block, long long bytes, HANDLE heap = nullptr)
 {
     if (!block) return;
-    if (!blocks) blocks = new std::map<void*, long long>();
+    if (!blocks) blocks = new std::map<void*, Block>();
     ++tally.allocation_calls;
     auto it = blocks->find(block);
-    if (it != blocks->end()) tally.live_bytes -= it->second;
+    if (it != blocks->end()) tally.live_bytes -= it->second.size;
     else ++tally.live_blocks;
-    (*blocks)[block] = bytes;
+    (*blocks)[block] = {bytes, heap, tally.allocation_calls};
     tally.live_bytes += bytes;
 }
 
@@ -124,7 +138,7 @@ LPVOID WINAPI hook_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 {
     if (refuse(ALLOC_HEAP)) return nullptr;
     LPVOID r = HeapAlloc(heap, flags, bytes);
-    note_alloc(r, bytes);
+    note_alloc(r, bytes, heap);
     return r;
 }
 
@@ -134,7 +148,7 @@ LPVOID WINAPI hook_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T by
     LPVOID r = HeapReAlloc(heap, flags, block, bytes);
     if (r) {
         note_free(block);
-        note_alloc(r, bytes);
+        note_alloc(r, bytes, heap);
     }
     return r;
 }
@@ -148,10 +162,13 @@ BOOL WINAPI hook_HeapFree(HANDLE heap, DWORD flags, LPVOID block)
     return ok;
 }
 
+// A heap destroyed takes every block still in it along.
 BOOL WINAPI hook_HeapDestroy(HANDLE heap)
 {
     forget_blocks_of_heap(heap);
-    return HeapDestroy(heap);
+    BOOL ok = HeapDestroy(heap);
+    if (ok) forget_live_blocks_of_heap(heap);
+    return ok;
 }
 
 void* __cdecl hook_malloc(size_t bytes)
@@ -175,7 +192,7 @@ void* __cdecl hook_realloc(void* block, size_t bytes)
     // Forget the old block first: realloc either frees it or hands it back.
     long long old_bytes = 0;
     bool known = blocks && blocks->count(block);
-    if (known) old_bytes = (*blocks)[block];
+    if (known) old_bytes = (*blocks)[block].size;
     note_free(block);
     void* r = realloc(block, bytes);
     if (r) note_alloc(r, (long long)bytes);
@@ -217,7 +234,20 @@ long long watched_block_size(const void* block)
 {
     if (!blocks) return -1;
     auto it = blocks->find((void*)block);
-    return it == blocks->end() ? -1 : it->second;
+    return it == blocks->end() ? -1 : it->second.size;
+}
+
+int live_blocks_made_after(int allocation_calls, long long* bytes)
+{
+    int count = 0;
+    if (bytes) *bytes = 0;
+    if (!blocks) return 0;
+    for (const auto& b : *blocks)
+        if (b.second.serial > allocation_calls) {
+            ++count;
+            if (bytes) *bytes += b.second.size;
+        }
+    return count;
 }
 
 int allocation_calls_of(const char* function)

@@ -83,7 +83,8 @@ void watch_module(HMODULE module)
 {
     using namespace watch;
     const Replacements parts[] = {memory_replacements(), library_replacements(), gdi_replacements(),
-                                  thread_replacements(), timer_and_hook_replacements()};
+                                  thread_replacements(), timer_and_hook_replacements(),
+                                  atom_replacements()};
     for (const Replacements& part : parts)
         for (size_t n = 0; n < part.count; ++n) {
             const ImportReplacement& h = part.first[n];

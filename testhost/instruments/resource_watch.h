@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,16 @@ void watch_context(std::string (*describe)());
 
 // Size of a live block a watched module allocated; -1 when none lives there.
 long long watched_block_size(const void* block);
+// The live blocks made after the first allocation_calls allocations
+// (WatchTally::allocation_calls), and their bytes. A block from a private
+// heap lives until HeapFree or HeapDestroy of that heap.
+int live_blocks_made_after(int allocation_calls, long long* bytes = nullptr);
+
+// What the watched modules took from tables shared beyond their own life and
+// did not give back: global atoms (the session's table, by name) and library
+// references (by the name they were loaded with), with how many each.
+std::map<std::string, int> held_atoms();
+std::map<std::string, int> held_libraries();
 
 // Calls of one allocation function ("GlobalAlloc", "LocalAlloc",
 // "VirtualAlloc", "HeapAlloc", "malloc") by the watched modules, failed or

@@ -32,11 +32,19 @@ Replacements gdi_replacements();
 Replacements timer_and_hook_replacements();
 Replacements thread_replacements();
 Replacements library_replacements();
+Replacements atom_replacements();
 
 extern WatchTally tally;
 
 // Memory (resource_memory.cpp).
-extern std::map<void*, long long>* blocks;   // live block -> size
+// A live block: its size, the heap it came from (null when not from
+// HeapAlloc), and its place among all allocations (WatchTally::allocation_calls).
+struct Block {
+    long long size;
+    HANDLE heap;
+    int serial;
+};
+extern std::map<void*, Block>* blocks;
 std::set<HANDLE>& movable_handles();
 void note_free(void* block);
 

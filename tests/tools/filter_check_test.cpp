@@ -369,6 +369,20 @@ const Fault FAULTS[] = {
     {"faulty_control", "resources",
      "the host's control 0 of the settings window (\"Button\" id 12004) was moved into its own "
      "\"Static\" control 0 in on_init", nullptr},
+    // The session's atom table outlives the plug-in: an atom per press, or per start.
+    {"faulty_atom", "host faults",
+     "\"faulty atom frame 8 of 30\" 1 more); the first taken in button 0 \"tell\" on the "
+     "standard project", nullptr},
+    {"faulty_atom_start", "life cycle",
+     " over 49 cycles (GlobalAddAtom without GlobalDeleteAtom: \"faulty atom start in ",
+     nullptr},
+    {"faulty_library", "output files",
+     " more on_save_end calls, with a real pair of files and with either missing (LoadLibrary "
+     "without FreeLibrary: \"version.dll\" 15 more)", nullptr},
+    // Only a second press loses the first timer.
+    {"faulty_timer_again", "resources",
+     "every 60000 ms, with its own procedure on no window (a thread timer)) still runs after "
+     "on_exit; set in button 0 \"remind\" (pressing it again set another, id ", nullptr},
 };
 
 // Correct plug-ins doing what a naive check would fail, the check that
@@ -416,6 +430,12 @@ const struct Legal {
     // Nonzero after its own setting changed its picture.
     {"legal_setting_result", "message storm",
      "other results nonzero without a change to the project, first MSG_SETTING_CHANGED"},
+    // Nodes in a private heap, given back with the heap in on_exit.
+    {"legal_private_heap", "host faults", "1 commands, 2 runs with one host call failing"},
+    // A global atom and a library taken and given back within the press.
+    {"legal_shared_tables", "host faults", "1 commands, 2 runs with one host call failing"},
+    // A library loaded and freed in every on_save_end.
+    {"legal_save_library", "output files", "files kept, none created"},
 };
 
 // Every plug-in of the run, in order: a sound one after the crashing one.

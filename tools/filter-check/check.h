@@ -7,6 +7,7 @@
 #include "resource_watch.h"
 #include "testhost.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,17 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
 // first was made: ": 49 fonts (CreateFontIndirectA), the first in button 0
 // \"write\" ..., in on_window_message (WM_COMMAND, ...)"; empty when none.
 std::string gdi_growth(const WatchTally& before);
+
+// What the plug-in holds of the tables that outlive it: global atoms, the
+// session's, and library references, each by name.
+struct SharedHold {
+    std::map<std::string, int> atoms, libraries;
+    int count() const;   // of both
+};
+SharedHold shared_hold();
+// One finding for each that grew since before: "global atoms held grew from
+// 0 to 49 <over> (GlobalAddAtom without GlobalDeleteAtom: \"name\" 49 more)".
+std::vector<std::string> shared_growth(const SharedHold& before, const std::string& over);
 
 // Whether address lies in module's image (a window procedure, a thread's start).
 bool in_module(const void* address, HMODULE module);

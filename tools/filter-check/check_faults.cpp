@@ -85,13 +85,27 @@ static CheckResult check_faults(CheckContext& context)
     // Each command once as it is, so that what a plug-in makes once and
     // keeps does not count; after that, the fault runs must hold nothing more.
     watch_module(p->module);
+    SharedHold shared0 = shared_hold();
+    // Each run, and where it began: the allocations and shared references
+    // made before it.
+    struct Run {
+        std::string what;
+        int allocations;
+        int shared;
+    };
+    std::vector<Run> ran;
+    auto begin_run = [&](const std::string& what) {
+        step(what);
+        ran.push_back({what, watch_tally().allocation_calls, shared_hold().count()});
+    };
     std::vector<std::vector<LoggedCall>> clean_logs;
     for (const Command& c : commands) {
         standard_project();
-        step(c.label + " on the standard project");
+        begin_run(c.label + " on the standard project");
         run_command(p, c);
         clean_logs.push_back(host().log);
     }
+    const size_t first_fault_run = ran.size();
     WatchTally held = watch_tally();
     std::vector<HWND> windows = process_windows();
     for (size_t ci = 0; ci < commands.size(); ++ci) {
@@ -108,7 +122,7 @@ static CheckResult check_faults(CheckContext& context)
                 std::string what = format("%s with call %d (%s) failing", c.label.c_str(), k + 1,
                                           service_name(clean[k].service));
                 if (answer) what += ", its answer two frames near the start";
-                step(what);
+                begin_run(what);
                 host().fail_call_index = k;
                 host().refused_selection = answer;
                 run_command(p, c);
@@ -135,12 +149,40 @@ static CheckResult check_faults(CheckContext& context)
         findings.push_back(format("GDI objects held grew from %d to %d over %d fault runs",
                                   held.live_gdi_objects, now.live_gdi_objects, runs) +
                            gdi_growth(held));
-    if (now.live_blocks > held.live_blocks)
-        findings.push_back(format("memory blocks held grew from %d to %d over %d fault runs",
-                                  held.live_blocks, now.live_blocks, runs));
     std::string grown = new_windows(windows, format("over %d fault runs", runs));
     if (!grown.empty()) findings.push_back(grown);
+    ran.push_back({"", now.allocation_calls, shared_hold().count()});
     unload_plugin(p);
+    // What a run leaves held after on_exit and the unload is lost for good;
+    // what the plug-in keeps and gives back then (its heap destroyed, say)
+    // is its state.
+    int lost = 0;
+    long long lost_bytes = 0;
+    std::string first_lost;
+    for (size_t i = first_fault_run; i + 1 < ran.size(); ++i) {
+        long long bytes, later_bytes;
+        int blocks = live_blocks_made_after(ran[i].allocations, &bytes) -
+                     live_blocks_made_after(ran[i + 1].allocations, &later_bytes);
+        if (blocks <= 0) continue;
+        if (first_lost.empty())
+            first_lost = format("%s: %d blocks (%lld bytes)", ran[i].what.c_str(), blocks,
+                                bytes - later_bytes);
+        lost += blocks;
+        lost_bytes += bytes - later_bytes;
+    }
+    if (lost)
+        findings.push_back(format("%d memory blocks (%lld bytes) made in the %d fault runs were "
+                                  "still held after on_exit and the unload; first %s",
+                                  lost, lost_bytes, runs, first_lost.c_str()));
+    std::vector<std::string> shared =
+        shared_growth(shared0, format("over %d runs of the commands, after on_exit and the unload",
+                                      (int)ran.size() - 1));
+    for (size_t i = 0; !shared.empty() && i + 1 < ran.size(); ++i)
+        if (ran[i + 1].shared > ran[i].shared) {
+            shared[0] += "; the first taken in " + ran[i].what;
+            break;
+        }
+    findings.insert(findings.end(), shared.begin(), shared.end());
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d commands, %d runs with one host call failing (%d of them a "

@@ -39,6 +39,7 @@ static CheckResult check_life_cycle(CheckContext& c)
     int user0 = 0;
     int heaps0 = 0;
     DWORD tls0 = 0;
+    SharedHold shared0;
     int extra_children_cycles = 0, outside = 0;
     int exit_zero_cycles = 0, exit_zero_first = 0;   // on_exit answers 1, always
     int thread_cycles = 0;
@@ -87,6 +88,7 @@ static CheckResult check_life_cycle(CheckContext& c)
             user0 = live_user_objects();
             heaps0 = process_heaps();
             tls0 = lowest_free_tls_slot();
+            shared0 = shared_hold();
         }
     }
     int handles = count_kernel_handles();
@@ -111,6 +113,8 @@ static CheckResult check_life_cycle(CheckContext& c)
                                      tls == TLS_OUT_OF_INDEXES ? "all that were left"
                                                                : format("%lu", (unsigned long)(tls - tls0)).c_str(),
                                      measured));
+    for (const std::string& f : shared_growth(shared0, format("over %d cycles", measured)))
+        add_finding(findings, f);
     if (user > user0)
         add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d",
                                      user0, user));

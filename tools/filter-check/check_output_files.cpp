@@ -255,6 +255,7 @@ static CheckResult check_output_files(CheckContext& c)
         const char* const kinds[] = {"a real source and output file", "the source missing",
                                      "the output missing"};
         int handles = count_kernel_handles();
+        SharedHold shared = shared_hold();
         for (int k = 0; k < 3; ++k) {
             if (k == 1) DeleteFileA(short_source.c_str());
             if (k == 2 && (!write_file(short_source, SOURCE_BYTES) || !DeleteFileA(short_output.c_str())))
@@ -269,6 +270,10 @@ static CheckResult check_output_files(CheckContext& c)
                                       "on_save_end calls, with a real pair of files and with "
                                       "either missing", handles, count_kernel_handles(),
                                       3 * SAVES));
+        for (const std::string& f :
+             shared_growth(shared, format("over %d more on_save_end calls, with a real pair of "
+                                          "files and with either missing", 3 * SAVES)))
+            findings.push_back(f);
     }
     unload_plugin(p);
     for (const Pair& pair : pairs) {   // what a plug-in held open until now

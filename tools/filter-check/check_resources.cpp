@@ -104,6 +104,8 @@ const char* hook_type_name(int type)
     return type >= -1 && type <= 14 ? names[type + 1] : "an unknown type";
 }
 
+const char* const PRESSED_AGAIN = " pressed again";
+
 struct Watch {
     Plugin* plugin = nullptr;
     Lent lent;
@@ -240,13 +242,20 @@ struct Watch {
                                           "%s)",
                                           window_name(plugin, made.first).c_str(),
                                           made.second.c_str()));
-        for (const WatchedTimer& t : new_timers())
+        for (const WatchedTimer& t : new_timers()) {
+            const std::string& set_in = timer_set_in[{t.window, t.id}];
+            std::string again;   // a second press that set another in its place
+            for (const auto& other : timer_set_in)
+                if (other.second == set_in + PRESSED_AGAIN && again.empty())
+                    again = format(" (pressing it again set another, id %u, in its place)",
+                                   (unsigned)other.first.second);
             findings.push_back(format("a timer (id %u, every %u ms, %s on %s) still runs after "
-                                      "on_exit; set in %s",
+                                      "on_exit; set in %s%s",
                                       (unsigned)t.id, t.interval_ms,
                                       t.procedure ? "with its own procedure" : "as WM_TIMER",
-                                      window_name(plugin, t.window).c_str(),
-                                      timer_set_in[{t.window, t.id}].c_str()));
+                                      window_name(plugin, t.window).c_str(), set_in.c_str(),
+                                      again.c_str()));
+        }
         for (const WatchedHook& h : new_hooks())
             findings.push_back(format("a %s hook is still set after on_exit; set in %s",
                                       hook_type_name(h.type), hook_set_in[h.hook].c_str()));
@@ -324,13 +333,17 @@ static CheckResult check_resources(CheckContext& c)
     settle();
     w.after("on_init");
     std::vector<Command> commands = commands_of(p);
+    // Each pressed twice in quick succession, as a user does: what the
+    // first press set up and the second lost track of shows after on_exit.
     for (const Command& cmd : commands) {
         standard_project();
-        step(cmd.label);
-        run_command(p, cmd);
-        w.after(cmd.label);
+        for (const char* press : {"", PRESSED_AGAIN}) {
+            step(cmd.label + press);
+            run_command(p, cmd);
+            w.after(cmd.label + press);
+        }
     }
-    if (!commands.empty()) tried += format(", %d commands", (int)commands.size());
+    if (!commands.empty()) tried += format(", %d commands pressed twice", (int)commands.size());
     if (has_messages)
         for (int k = 0; k < HOST_MESSAGE_COUNT; ++k) {
             const HostMessage& m = HOST_MESSAGES[k];

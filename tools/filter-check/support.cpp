@@ -67,6 +67,46 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
     return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
 }
 
+SharedHold shared_hold() { return {held_atoms(), held_libraries()}; }
+
+static int total(const std::map<std::string, int>& held)
+{
+    int n = 0;
+    for (const auto& h : held) n += h.second;
+    return n;
+}
+
+int SharedHold::count() const { return total(atoms) + total(libraries); }
+
+std::vector<std::string> shared_growth(const SharedHold& before, const std::string& over)
+{
+    const SharedHold now = shared_hold();
+    const struct {
+        const std::map<std::string, int>& then;
+        const std::map<std::string, int>& now;
+        const char* what;
+        const char* how;
+    } tables[] = {
+        {before.atoms, now.atoms, "global atoms", "GlobalAddAtom without GlobalDeleteAtom"},
+        {before.libraries, now.libraries, "library references", "LoadLibrary without FreeLibrary"},
+    };
+    std::vector<std::string> out;
+    for (const auto& t : tables) {
+        if (total(t.now) <= total(t.then)) continue;
+        std::string names;
+        int listed = 0;
+        for (const auto& h : t.now) {
+            auto was = t.then.find(h.first);
+            int more = h.second - (was == t.then.end() ? 0 : was->second);
+            if (more > 0 && ++listed <= 3)
+                names += format("%s\"%s\" %d more", listed > 1 ? ", " : "", h.first.c_str(), more);
+        }
+        out.push_back(format("%s held grew from %d to %d %s (%s: %s)", t.what, total(t.then),
+                             total(t.now), over.c_str(), t.how, names.c_str()));
+    }
+    return out;
+}
+
 static const char* gdi_kind(HGDIOBJ object)
 {
     switch (GetObjectType(object)) {
