@@ -369,6 +369,11 @@ const Fault FAULTS[] = {
     {"faulty_control", "resources",
      "the host's control 0 of the settings window (\"Button\" id 12004) was moved into its own "
      "\"Static\" control 0 in on_init", nullptr},
+    // A block lost on a refusal stays after on_exit; one the plug-in keeps does not.
+    {"faulty_error_leak", "host faults",
+     "memory blocks (512 bytes) made in the 3 fault runs were still held after on_exit and the "
+     "unload; first button 0 \"gather\" with call 2 (read_selection) failing: 1 blocks (256 "
+     "bytes)", nullptr},
     // The session's atom table outlives the plug-in: an atom per press, or per start.
     {"faulty_atom", "host faults",
      "\"faulty atom frame 8 of 30\" 1 more); the first taken in button 0 \"tell\" on the "
