@@ -9,49 +9,36 @@ namespace {
 
 using namespace watch;
 
-struct HeldAtom {
-    std::string name;
-    int references;
-};
-
-std::map<ATOM, HeldAtom>& atoms()
+std::map<ATOM, SharedEntry>& atoms()
 {
-    static std::map<ATOM, HeldAtom>* m = new std::map<ATOM, HeldAtom>();
+    static std::map<ATOM, SharedEntry>* m = new std::map<ATOM, SharedEntry>();
     return *m;
 }
 
 // An integer atom (below 0xC000) is no reference in the table.
-ATOM note_add(ATOM atom, const std::string& name)
+ATOM note_add(ATOM atom, const char* name)
 {
-    if (atom < 0xC000) return atom;
-    HeldAtom& h = atoms()[atom];
-    if (h.name.empty()) h.name = name;
-    ++h.references;
+    if (atom >= 0xC000) take_reference(atoms(), atom, name);
     return atom;
 }
 
 ATOM WINAPI hook_GlobalAddAtomA(LPCSTR name)
 {
-    ATOM atom = GlobalAddAtomA(name);
-    return note_add(atom, IS_INTRESOURCE(name) ? std::string() : std::string(name));
+    return note_add(GlobalAddAtomA(name), IS_INTRESOURCE(name) ? "" : name);
 }
 
 ATOM WINAPI hook_GlobalAddAtomW(LPCWSTR name)
 {
-    ATOM atom = GlobalAddAtomW(name);
     char narrow[256] = "";
     if (!IS_INTRESOURCE(name))
         WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr);
-    return note_add(atom, narrow);
+    return note_add(GlobalAddAtomW(name), narrow);
 }
 
 ATOM WINAPI hook_GlobalDeleteAtom(ATOM atom)
 {
     ATOM r = GlobalDeleteAtom(atom);
-    auto it = atoms().find(atom);
-    if (r == 0 && it != atoms().end()) {   // 0 is success
-        if (--it->second.references == 0) atoms().erase(it);
-    }
+    if (r == 0) give_back_reference(atoms(), atom);   // 0 is success
     return r;
 }
 
@@ -65,11 +52,6 @@ const ImportReplacement ATOM_HOOKS[] = {
 
 Replacements watch::atom_replacements() { return replacements(ATOM_HOOKS); }
 
-std::map<std::string, int> held_atoms()
-{
-    std::map<std::string, int> out;
-    for (const auto& a : atoms()) out[a.second.name] += a.second.references;
-    return out;
-}
+HeldReferences held_atoms() { return by_name(atoms()); }
 
 }  // namespace testhost

@@ -23,7 +23,7 @@ HGDIOBJ note_gdi(const char* made_by, HGDIOBJ object)
     o.object = object;
     o.made_by = made_by;
     o.serial = ++tally.gdi_made;
-    if (describe_context) o.made_in = describe_context();
+    o.made_in = context_now();
     ++tally.live_gdi_objects;
     return object;
 }
@@ -158,6 +158,8 @@ std::vector<WatchedGdiObject> live_gdi_records()
 }
 
 void watch_context(std::string (*describe)()) { describe_context = describe; }
+
+std::string watch::context_now() { return describe_context ? describe_context() : std::string(); }
 
 std::vector<HGDIOBJ> live_gdi_objects()
 {

@@ -21,23 +21,16 @@ namespace {
 
 using namespace watch;
 
-struct Reference {
-    std::string name;
-    int count;
-};
-
-std::map<HMODULE, Reference>& references()
+std::map<HMODULE, SharedEntry>& references()
 {
-    static std::map<HMODULE, Reference>* m = new std::map<HMODULE, Reference>();
+    static std::map<HMODULE, SharedEntry>* m = new std::map<HMODULE, SharedEntry>();
     return *m;
 }
 
 HMODULE note_load(HMODULE module, const char* name)
 {
     if (!module) return module;
-    Reference& r = references()[module];
-    if (r.name.empty() && name) r.name = name;
-    ++r.count;
+    take_reference(references(), module, name);
     return pin(module);
 }
 
@@ -63,10 +56,7 @@ HMODULE WINAPI hook_LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
 BOOL WINAPI hook_FreeLibrary(HMODULE module)
 {
     BOOL ok = FreeLibrary(module);
-    auto it = references().find(module);
-    if (ok && it != references().end()) {
-        if (--it->second.count == 0) references().erase(it);
-    }
+    if (ok) give_back_reference(references(), module);
     return ok;
 }
 
@@ -82,12 +72,7 @@ const ImportReplacement LIBRARY_HOOKS[] = {
 
 Replacements watch::library_replacements() { return replacements(LIBRARY_HOOKS); }
 
-std::map<std::string, int> held_libraries()
-{
-    std::map<std::string, int> out;
-    for (const auto& r : references()) out[r.second.name] += r.second.count;
-    return out;
-}
+HeldReferences held_libraries() { return by_name(references()); }
 
 void pin_imports(const std::string& plugin_path)
 {

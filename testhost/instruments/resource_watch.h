@@ -68,9 +68,11 @@ int live_blocks_made_after(int allocation_calls, long long* bytes = nullptr);
 
 // What the watched modules took from tables shared beyond their own life and
 // did not give back: global atoms (the session's table, by name) and library
-// references (by the name they were loaded with), with how many each.
-std::map<std::string, int> held_atoms();
-std::map<std::string, int> held_libraries();
+// references (by the name they were loaded with), each reference with what
+// the watcher said was going on when it was taken, oldest first.
+typedef std::map<std::string, std::vector<std::string>> HeldReferences;
+HeldReferences held_atoms();
+HeldReferences held_libraries();
 
 // Calls of one allocation function ("GlobalAlloc", "LocalAlloc",
 // "VirtualAlloc", "HeapAlloc", "malloc") by the watched modules, failed or

@@ -35,6 +35,8 @@ Replacements library_replacements();
 Replacements atom_replacements();
 
 extern WatchTally tally;
+// What the watcher says is going on (watch_context), or empty.
+std::string context_now();
 
 // Memory (resource_memory.cpp).
 // A live block: its size, the heap it came from (null when not from
@@ -55,6 +57,39 @@ bool realloc_of_freed(void* block, const char* how);
 bool hold_back(void* block, Release by, HANDLE heap = nullptr);
 // The blocks held back from a heap go with it.
 void forget_blocks_of_heap(HANDLE heap);
+
+// Global atoms (resource_atoms.cpp) and library references: reference
+// counted entries of tables that outlive the module, each reference with
+// the context it was taken in.
+struct SharedEntry {
+    std::string name;
+    std::vector<std::string> taken_in;
+};
+template <class Key>
+void take_reference(std::map<Key, SharedEntry>& table, Key key, const char* name)
+{
+    SharedEntry& e = table[key];
+    if (e.name.empty() && name) e.name = name;
+    e.taken_in.push_back(context_now());
+}
+template <class Key>
+void give_back_reference(std::map<Key, SharedEntry>& table, Key key)
+{
+    auto it = table.find(key);
+    if (it == table.end()) return;   // not taken through a watched import
+    it->second.taken_in.pop_back();
+    if (it->second.taken_in.empty()) table.erase(it);
+}
+template <class Key>
+HeldReferences by_name(const std::map<Key, SharedEntry>& table)
+{
+    HeldReferences out;
+    for (const auto& e : table) {
+        std::vector<std::string>& to = out[e.second.name];
+        to.insert(to.end(), e.second.taken_in.begin(), e.second.taken_in.end());
+    }
+    return out;
+}
 
 // Libraries (resource_libraries.cpp).
 HMODULE pin(HMODULE module);

@@ -11,9 +11,7 @@ static ATOM running;
 
 static BOOL start(FilterTable*)
 {
-    char name[48];
-    wsprintfA(name, "faulty atom start in %lu", GetCurrentProcessId());
-    running = GlobalAddAtomA(name);
+    running = GlobalAddAtomA("faulty atom start running");
     return running != 0;
 }
 

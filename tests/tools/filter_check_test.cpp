@@ -371,19 +371,20 @@ const Fault FAULTS[] = {
      "\"Static\" control 0 in on_init", nullptr},
     // A block lost on a refusal stays after on_exit; one the plug-in keeps does not.
     {"faulty_error_leak", "host faults",
-     "memory blocks (512 bytes) made in the 3 fault runs were still held after on_exit and the "
-     "unload; first button 0 \"gather\" with call 2 (read_selection) failing: 1 blocks (256 "
-     "bytes)", nullptr},
+     "2 memory blocks (512 bytes) made in the 3 fault runs were still held after on_exit and "
+     "the unload, the first 1 (256 bytes) from button 0 \"gather\" with call 2 (read_selection) "
+     "failing", nullptr},
     // The session's atom table outlives the plug-in: an atom per press, or per start.
     {"faulty_atom", "host faults",
-     "\"faulty atom frame 8 of 30\" 1 more); the first taken in button 0 \"tell\" on the "
-     "standard project", nullptr},
+     "\"faulty atom frame 8 of 30\" 1 more, the first taken in button 0 \"tell\" on the "
+     "standard project, in on_window_message (WM_COMMAND", nullptr},
     {"faulty_atom_start", "life cycle",
-     " over 49 cycles (GlobalAddAtom without GlobalDeleteAtom: \"faulty atom start in ",
-     nullptr},
+     " over 49 cycles (GlobalAddAtom without GlobalDeleteAtom: \"faulty atom start running\" 49 "
+     "more, the first taken in on_init in start and stop cycle 2 of 50", nullptr},
     {"faulty_library", "output files",
-     " more on_save_end calls, with a real pair of files and with either missing (LoadLibrary "
-     "without FreeLibrary: \"version.dll\" 15 more)", nullptr},
+     " over 15 more on_save_end calls, with a real pair of files and with either missing "
+     "(LoadLibrary without FreeLibrary: \"version.dll\" 15 more, the first taken in on_save_end "
+     "1 of 5 more with a real source and output file", nullptr},
     // Only a second press loses the first timer.
     {"faulty_timer_again", "resources",
      "every 60000 ms, with its own procedure on no window (a thread timer)) still runs after "

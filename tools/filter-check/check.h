@@ -7,7 +7,6 @@
 #include "resource_watch.h"
 #include "testhost.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -150,12 +149,12 @@ std::string gdi_growth(const WatchTally& before);
 // What the plug-in holds of the tables that outlive it: global atoms, the
 // session's, and library references, each by name.
 struct SharedHold {
-    std::map<std::string, int> atoms, libraries;
-    int count() const;   // of both
+    HeldReferences atoms, libraries;
 };
 SharedHold shared_hold();
 // One finding for each that grew since before: "global atoms held grew from
-// 0 to 49 <over> (GlobalAddAtom without GlobalDeleteAtom: \"name\" 49 more)".
+// 0 to 49 <over> (GlobalAddAtom without GlobalDeleteAtom: \"name\" 49 more,
+// the first taken in on_init)".
 std::vector<std::string> shared_growth(const SharedHold& before, const std::string& over);
 
 // Whether address lies in module's image (a window procedure, a thread's start).

@@ -86,17 +86,15 @@ static CheckResult check_faults(CheckContext& context)
     // keeps does not count; after that, the fault runs must hold nothing more.
     watch_module(p->module);
     SharedHold shared0 = shared_hold();
-    // Each run, and where it began: the allocations and shared references
-    // made before it.
+    // Each run, and the allocations made before it.
     struct Run {
         std::string what;
         int allocations;
-        int shared;
     };
     std::vector<Run> ran;
     auto begin_run = [&](const std::string& what) {
         step(what);
-        ran.push_back({what, watch_tally().allocation_calls, shared_hold().count()});
+        ran.push_back({what, watch_tally().allocation_calls});
     };
     std::vector<std::vector<LoggedCall>> clean_logs;
     for (const Command& c : commands) {
@@ -151,7 +149,7 @@ static CheckResult check_faults(CheckContext& context)
                            gdi_growth(held));
     std::string grown = new_windows(windows, format("over %d fault runs", runs));
     if (!grown.empty()) findings.push_back(grown);
-    ran.push_back({"", now.allocation_calls, shared_hold().count()});
+    ran.push_back({"", now.allocation_calls});
     unload_plugin(p);
     // What a run leaves held after on_exit and the unload is lost for good;
     // what the plug-in keeps and gives back then (its heap destroyed, say)
@@ -165,23 +163,18 @@ static CheckResult check_faults(CheckContext& context)
                      live_blocks_made_after(ran[i + 1].allocations, &later_bytes);
         if (blocks <= 0) continue;
         if (first_lost.empty())
-            first_lost = format("%s: %d blocks (%lld bytes)", ran[i].what.c_str(), blocks,
-                                bytes - later_bytes);
+            first_lost = format("%d (%lld bytes) from %s", blocks, bytes - later_bytes,
+                                ran[i].what.c_str());
         lost += blocks;
         lost_bytes += bytes - later_bytes;
     }
     if (lost)
         findings.push_back(format("%d memory blocks (%lld bytes) made in the %d fault runs were "
-                                  "still held after on_exit and the unload; first %s",
+                                  "still held after on_exit and the unload, the first %s",
                                   lost, lost_bytes, runs, first_lost.c_str()));
     std::vector<std::string> shared =
         shared_growth(shared0, format("over %d runs of the commands, after on_exit and the unload",
                                       (int)ran.size() - 1));
-    for (size_t i = 0; !shared.empty() && i + 1 < ran.size(); ++i)
-        if (ran[i + 1].shared > ran[i].shared) {
-            shared[0] += "; the first taken in " + ran[i].what;
-            break;
-        }
     findings.insert(findings.end(), shared.begin(), shared.end());
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()

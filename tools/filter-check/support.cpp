@@ -69,21 +69,19 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
 
 SharedHold shared_hold() { return {held_atoms(), held_libraries()}; }
 
-static int total(const std::map<std::string, int>& held)
+static int total(const HeldReferences& held)
 {
     int n = 0;
-    for (const auto& h : held) n += h.second;
+    for (const auto& h : held) n += (int)h.second.size();
     return n;
 }
-
-int SharedHold::count() const { return total(atoms) + total(libraries); }
 
 std::vector<std::string> shared_growth(const SharedHold& before, const std::string& over)
 {
     const SharedHold now = shared_hold();
     const struct {
-        const std::map<std::string, int>& then;
-        const std::map<std::string, int>& now;
+        const HeldReferences& then;
+        const HeldReferences& now;
         const char* what;
         const char* how;
     } tables[] = {
@@ -97,9 +95,11 @@ std::vector<std::string> shared_growth(const SharedHold& before, const std::stri
         int listed = 0;
         for (const auto& h : t.now) {
             auto was = t.then.find(h.first);
-            int more = h.second - (was == t.then.end() ? 0 : was->second);
-            if (more > 0 && ++listed <= 3)
-                names += format("%s\"%s\" %d more", listed > 1 ? ", " : "", h.first.c_str(), more);
+            size_t kept = was == t.then.end() ? 0 : was->second.size();
+            if (h.second.size() <= kept || ++listed > 3) continue;
+            names += format("%s\"%s\" %d more", listed > 1 ? "; " : "", h.first.c_str(),
+                            (int)(h.second.size() - kept));
+            if (!h.second[kept].empty()) names += ", the first taken in " + h.second[kept];
         }
         out.push_back(format("%s held grew from %d to %d %s (%s: %s)", t.what, total(t.then),
                              total(t.now), over.c_str(), t.how, names.c_str()));
