@@ -359,6 +359,9 @@ const Fault FAULTS[] = {
      "WM_CLOSE (the user closes the settings window) posted WM_QUIT (PostQuitMessage(0))", nullptr},
     {"faulty_environment", "host state",
      "the environment is still changed after on_exit (FAULTY_TZ)", nullptr},
+    {"faulty_result_no_project", "host state",
+     "button 0 \"select all\" with no project, WM_COMMAND answered 1 with no project open, where "
+     "nothing could have changed", nullptr},
     {"faulty_com", "host state",
      "COM is still entered on the host's thread after on_exit (CoInitialize without "
      "CoUninitialize)", nullptr},

@@ -475,6 +475,12 @@ void after_callback(const char* callback, UINT message, BOOL result)
         j.notes.push_back(what + " changed the C runtime's locale to \"" + a.crt_locale + "\"");
         setlocale(LC_ALL, b.crt_locale.c_str());
     }
+    // Nonzero asks the host to show a project that changed: with none open,
+    // nothing could have.
+    bool command = message == WM_COMMAND || message == MSG_SHORTCUT_COMMAND;
+    if (strcmp(callback, "on_window_message") == 0 && command && result && !host().project.open)
+        f.push_back(format("%s answered %d with no project open, where nothing could have changed",
+                           what.c_str(), (int)result));
     bool zero_or_one = result == 0 || result == 1;
     if (strcmp(callback, "on_window_message") != 0 && !zero_or_one)
         f.push_back(format("%s returned %d, not 0 or 1", what.c_str(), (int)result));
