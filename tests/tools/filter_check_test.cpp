@@ -362,6 +362,10 @@ const Fault FAULTS[] = {
     {"faulty_result_no_project", "host state",
      "button 0 \"select all\" with no project, WM_COMMAND answered 1 with no project open, where "
      "nothing could have changed", nullptr},
+    // The time bar taken for the layer bar: wrong wherever the button is pressed.
+    {"faulty_first_scroll_bar", "inputs",
+     "the timeline got WM_VSCROLL code 4 from another window, not its layer scroll bar",
+     "host state, message storm, shortcuts, start orders, host faults, resources"},
     {"faulty_com", "host state",
      "COM is still entered on the host's thread after on_exit (CoInitialize without "
      "CoUninitialize)", nullptr},
