@@ -141,6 +141,28 @@ __attribute__((target("sse2"))) static void stream_lines_sse2(char* p, size_t li
 
 __attribute__((target("sse2"))) static void store_fence() { _mm_sfence(); }
 
+// Fewer bytes than a line, in two overlapping stores of the widest size
+// that fits. A string store here would start up twice a row, and on a busy
+// machine it waits for the line it writes to come from memory.
+__attribute__((target("sse2"))) static void clear_under_line(char* p, size_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    if (n >= 32) {
+        _mm_storeu_si128((__m128i*)p, zero), _mm_storeu_si128((__m128i*)(p + 16), zero);
+        _mm_storeu_si128((__m128i*)(p + n - 32), zero), _mm_storeu_si128((__m128i*)(p + n - 16), zero);
+    } else if (n >= 16) {
+        _mm_storeu_si128((__m128i*)p, zero), _mm_storeu_si128((__m128i*)(p + n - 16), zero);
+    } else if (n >= 8) {
+        _mm_storel_epi64((__m128i*)p, zero), _mm_storel_epi64((__m128i*)(p + n - 8), zero);
+    } else if (n >= 4) {
+        *(int32_t*)p = 0, *(int32_t*)(p + n - 4) = 0;
+    } else if (n >= 2) {
+        *(int16_t*)p = 0, *(int16_t*)(p + n - 2) = 0;
+    } else if (n) {
+        *p = 0;
+    }
+}
+
 // A picture larger than the cache is written back to memory anyway, and an
 // ordinary store first reads each line it overwrites: non-temporal stores
 // write whole lines without that read. The part of a row before its first
@@ -156,11 +178,11 @@ static void stream_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int 
     for (int y = 0; y < height; ++y, row += pitch_bytes) {
         size_t head = (0 - (uintptr_t)row) & (LINE - 1);
         if (head > row_bytes) head = row_bytes;
-        __stosb((unsigned char*)row, 0, head);
+        clear_under_line(row, head);
         char* lines = row + head;
         const size_t count = (row_bytes - head) / LINE;
         stream_lines(lines, count);
-        __stosb((unsigned char*)(lines + count * LINE), 0, (row_bytes - head) % LINE);
+        clear_under_line(lines + count * LINE, (row_bytes - head) % LINE);
     }
     store_fence();
 }
