@@ -57,6 +57,7 @@ void reset_host()
     h.audio_samples_reported = -1;
     h.frames_granted = -1;
     h.fail_call_index = -1;
+    h.refused_selection = 0;
     h.refuse_reversed_selection = false;
     h.host_info_without_edit = 1;
     h.host_info_without_project = 0;

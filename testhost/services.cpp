@@ -231,6 +231,11 @@ int svc_read_selection(EditHandle edit, int* start, int* end)
     if (!ok) {
         // Another selection inside the project than the real one.
         int last = std::max(0, last_frame());
+        if (host().refused_selection == 1) {
+            *start = std::min(p.selection_start == 1 ? 2 : 1, last);
+            *end = std::min(*start + 1, last);
+            return 0;
+        }
         *start = p.selection_start == 1 ? 0 : std::min(1, last);
         *end = std::max(*start, p.selection_end == last ? last - 1 : last);
         return 0;

@@ -177,6 +177,10 @@ struct Host {
     // Fault injection: the call with this index in the log (counted from
     // clear_log) fails, whatever its service; -1 fails none.
     int fail_call_index = -1;
+    // What a refused read_selection leaves in its answers: 0, a selection
+    // reaching the last frame; 1, two frames near the start. A plug-in that
+    // ignores the refusal but keeps the end in range shows with the second.
+    int refused_selection = 0;
 
     // Answers where the host's contract leaves a choice; a test runs both.
     bool refuse_reversed_selection = false;   // write_selection with start > end

@@ -187,7 +187,7 @@ const Fault FAULTS[] = {
     {"faulty_font", "resources",
      "the font the host's controls use was deleted in button 0 \"write\"", nullptr},
     {"faulty_freed", "resources",
-     "button 0 \"caption\": a write at byte 7 of a 32-byte block after its free()", nullptr},
+     "button 0 \"caption\": a write at byte 16 of a 32-byte block after its free()", nullptr},
     // Every check that stops it frees twice: where the corrupted heap crashes
     // first is chance, so any of them may fail it.
     {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block",
@@ -323,6 +323,45 @@ const Fault FAULTS[] = {
     {"faulty_shortcut_again", "shortcuts",
      "shortcut \"jump\" was registered 5 times (in the start, slider 0 \"frame\" set to 99, ",
      nullptr},
+    // Names that lack their NUL, the first registered before the second is filled.
+    {"faulty_late_names", "shortcuts",
+     "read again after the day's work: shortcut name 1 (id 12004) runs into shortcut name 2 "
+     "(id 12004) (a missing NUL)", nullptr},
+    // Only a selection away from the end shows that it ignored the refusal.
+    {"faulty_ignored_selection", "host faults",
+     "button 0 \"nudge\" with call 2 (read_selection) failing, its answer two frames near the "
+     "start: wrote the selection (2 to 3) though reading it was refused", nullptr},
+    {"faulty_left_window", "resources",
+     "its own \"faulty left window tip\" window is still open after on_exit, its window "
+     "procedure in the plug-in, which the host unloads next (made in on_init)", nullptr},
+    {"faulty_heap", "life cycle",
+     "heaps grew from ", nullptr},
+    {"faulty_tls", "life cycle",
+     "thread-local slots taken grew by 49 over 49 cycles (TlsAlloc without TlsFree)", nullptr},
+    {"faulty_disabled_host", "host state",
+     "button 0 \"renumber\" with no project, WM_COMMAND left the host's main window disabled "
+     "(EnableWindow FALSE without TRUE): it takes no input any more", "host faults"},
+    // What a plug-in leaves changed of the host's windows, process and thread.
+    {"faulty_main_caption", "host state",
+     "the host's main window still has its caption \"30 frames looked at\" (was \"test host\") "
+     "after on_exit", nullptr},
+    {"faulty_main_property", "host state",
+     "the host's main window still has a property \"faulty main property\" after on_exit", nullptr},
+    {"faulty_system_menu", "host state", "items in its system menu (was ", nullptr},
+    {"faulty_class_cursor", "host state",
+     "the class of the host's settings windows, shared by every plug-in's, still has another "
+     "cursor or icon after on_exit", nullptr},
+    {"faulty_reserved_word", "host state",
+     "button 0 \"remember\", WM_COMMAND wrote 0x9 into reserved word 0x70 of its record", nullptr},
+    {"faulty_focus_notice", "host state",
+     "MSG_EDIT_CHANGED took the keyboard focus from the host's main window", nullptr},
+    {"faulty_close_quit", "host state",
+     "WM_CLOSE (the user closes the settings window) posted WM_QUIT (PostQuitMessage(0))", nullptr},
+    {"faulty_environment", "host state",
+     "the environment is still changed after on_exit (FAULTY_TZ)", nullptr},
+    {"faulty_com", "host state",
+     "COM is still entered on the host's thread after on_exit (CoInitialize without "
+     "CoUninitialize)", nullptr},
     {"faulty_shortcut_names", "shortcuts",
      "shortcut name 1 (id 12004) runs into shortcut name 2 (id 12004) (a missing NUL)", nullptr},
     // Only while a project is open, so the second round, without one, holds no more.
@@ -723,7 +762,7 @@ TEST_F(FilterCheck, ExitCodeAndSummaryTellTheFailures)
     const size_t cycled = total - count_in_run({"faulty_record", "faulty_const_record"});
     EXPECT_NE(std::string::npos,
               run->summary.find(" " + std::to_string(cycled * 50) + " start and stop cycles"))
-        << run->summary;
+        << run->output;
 }
 
 // A step that never returns is cut off after --step-timeout and named,

@@ -100,24 +100,37 @@ static CheckResult check_faults(CheckContext& context)
         int n = std::min((int)clean.size(), MAX_FAULTS_PER_COMMAND);
         bool changed_before = false;   // a change was made before call k in the clean run
         for (int k = 0; k < n; ++k) {
-            standard_project();
-            std::string original = project_fingerprint();
-            std::string what = format("%s with call %d (%s) failing", c.label.c_str(), k + 1,
-                                      service_name(clean[k].service));
-            step(what);
-            host().fail_call_index = k;
-            run_command(p, c);
-            host().fail_call_index = -1;
-            ++runs;
-            std::string now = project_fingerprint();
-            std::string rewrite = rewrite_after_refusal(host().log, k);
-            if (!rewrite.empty()) findings.push_back(what + ": " + rewrite);
-            if (host().outside_frame_calls)
-                findings.push_back(what + format(": %d calls named a frame outside the project",
-                                                    host().outside_frame_calls));
-            if (!changed_before && is_precondition(clean[k].service)) {
-                ++refused;
-                if (now != original) findings.push_back(what + ": the project changed");
+            // A refused selection is tried with both answers the host may leave.
+            int answers = clean[k].service == SVC_READ_SELECTION ? 2 : 1;
+            for (int answer = 0; answer < answers; ++answer) {
+                standard_project();
+                std::string original = project_fingerprint();
+                std::string what = format("%s with call %d (%s) failing", c.label.c_str(), k + 1,
+                                          service_name(clean[k].service));
+                if (answer) what += ", its answer two frames near the start";
+                step(what);
+                host().fail_call_index = k;
+                host().refused_selection = answer;
+                run_command(p, c);
+                host().fail_call_index = -1;
+                host().refused_selection = 0;
+                ++runs;
+                std::string now = project_fingerprint();
+                std::string rewrite = rewrite_after_refusal(host().log, k);
+                if (!rewrite.empty()) findings.push_back(what + ": " + rewrite);
+                if (host().outside_frame_calls)
+                    findings.push_back(what + format(": %d calls named a frame outside the project",
+                                                        host().outside_frame_calls));
+                for (int w = 0; w < HOST_WINDOWS; ++w) {
+                    HWND window = host_window(w, p->window);
+                    if (!window || IsWindowEnabled(window)) continue;
+                    findings.push_back(what + ": left " + HOST_WINDOW_NAMES[w] + " disabled");
+                    EnableWindow(window, TRUE);
+                }
+                if (!changed_before && is_precondition(clean[k].service)) {
+                    ++refused;
+                    if (now != original) findings.push_back(what + ": the project changed");
+                }
             }
             changed_before |= changes_project(clean[k].service);
         }

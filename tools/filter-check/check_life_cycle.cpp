@@ -8,6 +8,21 @@
 
 namespace filter_check {
 
+namespace {
+
+int process_heaps() { return (int)GetProcessHeaps(0, nullptr); }
+
+// The lowest thread-local slot free: it climbs as slots are taken and not
+// given back. TLS_OUT_OF_INDEXES when none is left.
+DWORD lowest_free_tls_slot()
+{
+    DWORD slot = TlsAlloc();
+    if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+    return slot;
+}
+
+}  // namespace
+
 static CheckResult check_life_cycle(CheckContext& c)
 {
     const std::string& path = c.path;
@@ -22,6 +37,8 @@ static CheckResult check_life_cycle(CheckContext& c)
     long long memory0 = 0;
     WatchTally tally0;
     int user0 = 0;
+    int heaps0 = 0;
+    DWORD tls0 = 0;
     int extra_children_cycles = 0, outside = 0;
     int exit_zero_cycles = 0, exit_zero_first = 0;   // on_exit answers 1, always
     int thread_cycles = 0;
@@ -45,7 +62,10 @@ static CheckResult check_life_cycle(CheckContext& c)
         for (const WatchedThread& t : live_threads()) {
             if (!thread_cycles++) thread_first = format("cycle %d: a thread started at %p",
                                                         i + 1, t.start);
-            if (TerminateThread(t.thread, 0)) WaitForSingleObject(t.thread, 1000);
+            // Ended by force while it still starts up, a thread can leave the
+            // loader's lock taken, and every later start would wait for it.
+            if (WaitForSingleObject(t.thread, 50) == WAIT_TIMEOUT && TerminateThread(t.thread, 0))
+                WaitForSingleObject(t.thread, 1000);
         }
         p->started = false;   // on_exit came
         for (HWND child : child_windows(p->window))
@@ -68,6 +88,8 @@ static CheckResult check_life_cycle(CheckContext& c)
             memory0 = private_committed_bytes();
             tally0 = watch_tally();
             user0 = live_user_objects();
+            heaps0 = process_heaps();
+            tls0 = lowest_free_tls_slot();
         }
     }
     int handles = count_kernel_handles();
@@ -80,6 +102,18 @@ static CheckResult check_life_cycle(CheckContext& c)
                                      handles, measured));
     if (!grown.empty()) add_finding(findings, grown);
     int user = live_user_objects();
+    int heaps = process_heaps();
+    if (heaps > heaps0)
+        add_finding(findings, format("heaps grew from %d to %d over %d cycles (HeapCreate "
+                                     "without HeapDestroy)", heaps0, heaps, measured));
+    // Only a climb of one a cycle or so: the system takes a slot now and then.
+    DWORD tls = lowest_free_tls_slot();
+    if (tls == TLS_OUT_OF_INDEXES || (tls > tls0 && (int)(tls - tls0) >= measured / 2))
+        add_finding(findings, format("thread-local slots taken grew by %s over %d cycles (TlsAlloc "
+                                     "without TlsFree)",
+                                     tls == TLS_OUT_OF_INDEXES ? "all that were left"
+                                                               : format("%lu", (unsigned long)(tls - tls0)).c_str(),
+                                     measured));
     if (user > user0)
         add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d",
                                      user0, user));

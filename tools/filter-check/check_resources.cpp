@@ -117,6 +117,9 @@ struct Watch {
     std::map<HHOOK, std::string> hook_set_in;
     std::map<HWND, std::string> subclassed_in;
     std::map<HANDLE, std::string> thread_started_in;
+    // Windows of its own, whose procedure is in the plug-in, and where each
+    // was first seen.
+    std::map<HWND, std::string> own_window_made_in;
 
     // Every window of the host's thread there before the start: the
     // settings window and its controls, the main window, the timeline
@@ -185,6 +188,7 @@ struct Watch {
         for (HWND w : host_windows())
             if (in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), plugin->module))
                 subclassed_in.insert({w, what});
+        for (HWND w : own_windows()) own_window_made_in.insert({w, what});
         for (const auto& c : controls) {
             if (control_lost_in.count(c.first)) continue;
             if (!IsWindow(c.first))
@@ -199,10 +203,43 @@ struct Watch {
             lent.brush_gone = what;
     }
 
+    // The windows of this thread, top-level and the settings window's
+    // children, whose procedure is the plug-in's and that the host did not
+    // have before the start.
+    std::vector<HWND> own_windows() const
+    {
+        std::vector<HWND> all = child_windows(plugin->window);
+        for (HWND w : process_windows())
+            if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
+                all.push_back(w);
+                for (HWND c : child_windows(w)) all.push_back(c);
+            }
+        std::vector<HWND> out;
+        for (HWND w : all) {
+            if (std::find(host_windows_before.begin(), host_windows_before.end(), w) !=
+                    host_windows_before.end() ||
+                std::find(out.begin(), out.end(), w) != out.end())
+                continue;
+            if (in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), plugin->module) ||
+                in_module((const void*)GetClassLongPtrA(w, GCLP_WNDPROC), plugin->module))
+                out.push_back(w);
+        }
+        return out;
+    }
+
     // After on_exit: whatever of the plug-in can still run, and what of the
     // host's it took away.
     void judge()
     {
+        // The host may unload the plug-in before it destroys its own
+        // windows, and with them what the plug-in parented or owned there.
+        for (const auto& made : own_window_made_in)
+            if (IsWindow(made.first))
+                findings.push_back(format("%s is still open after on_exit, its window procedure "
+                                          "in the plug-in, which the host unloads next (made in "
+                                          "%s)",
+                                          window_name(plugin, made.first).c_str(),
+                                          made.second.c_str()));
         for (const WatchedTimer& t : new_timers())
             findings.push_back(format("a timer (id %u, every %u ms, %s on %s) still runs after "
                                       "on_exit; set in %s",

@@ -35,7 +35,12 @@ static CheckResult check_shortcuts(CheckContext& c)
             step(cmd.label);
             run_command(p, cmd);
         }
-        const struct { UINT message; WPARAM wparam; LPARAM lparam; const char* name; } system[] = {
+        const struct {
+            UINT message;
+            WPARAM wparam;
+            LPARAM lparam;
+            const char* name;
+        } system[] = {
             {WM_SHOWWINDOW, TRUE, 0, "WM_SHOWWINDOW"},
             {WM_ACTIVATE, WA_ACTIVE, 0, "WM_ACTIVATE"},
             {WM_SIZE, SIZE_RESTORED, MAKELPARAM(240, 320), "WM_SIZE"},
@@ -48,7 +53,8 @@ static CheckResult check_shortcuts(CheckContext& c)
             }
         for (int n = 0; n < t->slider_count; ++n)
             for (int v : {t->slider_maximums[n], t->slider_minimums[n]}) {
-                step(format("slider %d \"%s\" set to %d", n, to_utf8(t->slider_names[n]).c_str(), v));
+                step(format("slider %d \"%s\" set to %d", n, to_utf8(t->slider_names[n]).c_str(),
+                            v));
                 set_slider(p, n, v);
                 settle();
             }
@@ -70,36 +76,53 @@ static CheckResult check_shortcuts(CheckContext& c)
     }
     step("");
     std::vector<ShortcutCall> calls = take_shortcut_calls();
+    // The host keeps the names and reads them whenever it lists them: read
+    // again now, a name that read well when it came may since run into one
+    // registered after it.
+    std::string findings;
+    std::vector<TextSpan> now;
+    for (const ShortcutCall& call : calls) {
+        if (!call.span.text) continue;
+        std::string unused;
+        check_text(call.span.what.c_str(), call.span.text, TEXT_MAX, true, unused, now);
+    }
+    std::string later;
+    add_texts_running_on(now, later);
     unload_plugin(p);
     if (calls.empty()) return {VERDICT_NOT_APPLICABLE, "registers no shortcut"};
-    std::string findings;
     std::vector<TextSpan> spans;
     std::map<std::string, Registrations> by_name;
     for (const ShortcutCall& call : calls) {
         if (!call.findings.empty())
-            add_finding(findings, (call.step.empty() ? std::string() : call.step + ": ") +
-                                      call.findings);
+            add_finding(findings,
+                        (call.step.empty() ? std::string() : call.step + ": ") + call.findings);
         if (call.span.text) spans.push_back(call.span);
         if (!call.span.text) continue;
         Registrations& reg = by_name[call.name];
         if (++reg.count <= 3) reg.steps.push_back(call.step.empty() ? "the start" : call.step);
     }
-    add_texts_running_on(spans, findings);
+    std::string first;
+    add_texts_running_on(spans, first);
+    if (!first.empty()) add_finding(findings, first);
+    if (!later.empty() && later != first)
+        add_finding(findings, "read again after the day's work: " + later);
     for (const auto& n : by_name) {
         if (n.second.count < 2) continue;
         std::string steps;
         for (const std::string& s : n.second.steps) steps += (steps.empty() ? "" : ", ") + s;
         if (n.second.count > 3) steps += format(" and %d more", n.second.count - 3);
-        add_finding(findings, format("shortcut \"%s\" was registered %d times (in %s): the host "
-                                     "lists it as often", to_utf8(n.first.c_str()).c_str(),
-                                     n.second.count, steps.c_str()));
+        add_finding(findings,
+                    format("shortcut \"%s\" was registered %d times (in %s): the host "
+                           "lists it as often",
+                           to_utf8(n.first.c_str()).c_str(), n.second.count, steps.c_str()));
     }
     if (!findings.empty()) return {VERDICT_FAIL, findings};
-    return {VERDICT_PASS,
-            format("%d shortcuts, each registered once, their names CP932 and terminated, over "
-                   "every command, the window shown, activated and sized, every setting change and the "
-                   "host's messages twice",
-                   (int)calls.size())};
+    return {
+        VERDICT_PASS,
+        format("%d shortcuts, each registered once, their names CP932 and terminated, over "
+               "every command, the window shown, activated and sized, every setting change and the "
+               "host's messages twice",
+               (int)calls.size())};
 }
 
 static const RegisterCheck registered(75, "shortcuts", check_shortcuts);

@@ -2,6 +2,8 @@
 // plug-in for a check, and the commands a user can give it.
 #include "check.h"
 
+#include "timeline_standin.h"
+
 #include "resource_watch.h"
 
 #include <stdarg.h>
@@ -65,6 +67,15 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
     if (!added) return "";
     if (added > 3) classes += format(" and %d more", added - 3);
     return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
+}
+
+const char* const HOST_WINDOW_NAMES[HOST_WINDOWS] = {
+    "the host's main window", "the settings window", "the timeline component's window"};
+
+HWND host_window(int which, HWND settings_window)
+{
+    HWND w = which == 0 ? host().main_window : which == 1 ? settings_window : timeline().window;
+    return w && IsWindow(w) ? w : nullptr;
 }
 
 static const char* gdi_kind(HGDIOBJ object)
