@@ -366,6 +366,8 @@ const Fault FAULTS[] = {
     {"faulty_first_scroll_bar", "inputs",
      "the timeline got WM_VSCROLL code 4 from another window, not its layer scroll bar",
      "host state, message storm, shortcuts, start orders, host faults, resources"},
+    {"faulty_console", "host state",
+     "a console is still open after on_exit (AllocConsole without FreeConsole)", nullptr},
     {"faulty_com", "host state",
      "COM is still entered on the host's thread after on_exit (CoInitialize without "
      "CoUninitialize)", nullptr},

@@ -11,7 +11,7 @@
 // it as it found it. What is changed is put back after each callback, so
 // that every step is judged on its own. The thread's and the process's
 // priority and processors, the unhandled-exception filter, the environment,
-// the DLL folder, COM on the host's thread, and the look of the host's main
+// the DLL folder, COM on the host's thread, the console (none), and the look of the host's main
 // and timeline windows (caption, styles, properties, system menu) and of
 // the settings windows' class may stay changed while the plug-in is loaded
 // and must be the host's again after on_exit. The C runtime's locale is
@@ -238,11 +238,13 @@ struct HostState {
     bool enabled[HOST_WINDOWS] = {};
     HWND focus = nullptr;
     int com = 0;
+    bool console = false;   // attached to one: a code page to tell
 
     void read()
     {
         focus = GetFocus();
         com = com_state();
+        console = GetConsoleCP() != 0 || GetConsoleWindow() != nullptr;
 
         for (int w = 0; w < HOST_WINDOWS; ++w) {
             HWND window = host_window(w, settings_window);
@@ -644,6 +646,11 @@ static CheckResult check_host_state(CheckContext& c)
     if (after_exit.dll_folder != loaded.dll_folder)
         j.findings.push_back("the DLL folder is still \"" + after_exit.dll_folder +
                              "\" after on_exit: the host loads its libraries from there");
+    if (after_exit.console && !loaded.console) {
+        j.findings.push_back("a console is still open after on_exit (AllocConsole without "
+                             "FreeConsole): the user sees its window");
+        FreeConsole();
+    }
     if (after_exit.com != loaded.com) {
         j.findings.push_back(after_exit.com == 2
                                  ? "the host's thread is still in COM's multithreaded apartment "

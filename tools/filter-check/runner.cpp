@@ -305,6 +305,8 @@ int run_child(const ChildOptions& child, const Options& o)
     if (report_file == INVALID_HANDLE_VALUE) return 2;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
+    // The host has no console: a plug-in that opens one is seen to.
+    FreeConsole();
     watchdog.step_limit_ms = (DWORD)o.step_timeout_seconds * 1000;
     if (!child.stop_event.empty())
         watchdog.stop = OpenEventA(SYNCHRONIZE, FALSE, child.stop_event.c_str());
