@@ -368,6 +368,10 @@ const Fault FAULTS[] = {
      "host state, message storm, shortcuts, start orders, host faults, resources"},
     {"faulty_console", "host state",
      "a console is still open after on_exit (AllocConsole without FreeConsole)", nullptr},
+    // Each press doubles the value: past the maximum from the second press on.
+    {"faulty_slider_range", "inputs",
+     "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
+     "set to 200, outside its range 1 to 100", "host state, message storm, host faults"},
     {"faulty_com", "host state",
      "COM is still entered on the host's thread after on_exit (CoInitialize without "
      "CoUninitialize)", nullptr},
