@@ -18,8 +18,11 @@ static FilterTable filter_table = {
 PLUGIN_EXPORT FilterTable* GetFilterTable(void) { return &filter_table; }
 
 static void clear_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height);
+static void clear_short_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height);
 static void stream_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int height);
 static size_t streaming_threshold();
+
+const size_t SHORT_ROW_BYTES = (size_t)8 << 10;  // rows below it take vector stores, with AVX2
 
 static bool current_frame_marked(FilterTable* table, EditHandle edit)
 {
@@ -54,6 +57,8 @@ static BOOL on_process(FilterTable* table, FrameBuffers* frame)
     const uint64_t area = (uint64_t)width * (uint64_t)frame->height * sizeof(Pixel);
     if (area >= LEAST_STREAMING_BYTES && area >= streaming_threshold())
         stream_rows((char*)frame->image, row_bytes, pitch_bytes, height);
+    else if (row_bytes < SHORT_ROW_BYTES && IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE))
+        clear_short_rows((char*)frame->image, row_bytes, pitch_bytes, height);
     else
         clear_rows((char*)frame->image, row_bytes, pitch_bytes, height);
     return TRUE;
@@ -93,6 +98,26 @@ static void clear_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int h
 }
 
 const size_t LINE = 64;
+// Each string store pays a start-up cost that a row of a few kilobytes
+// does not earn back: a 1280-pixel row of a picture with a gap (7680 bytes)
+// is written as fast with 32-byte stores, and often faster. Shorter rows
+// take them when the processor has AVX2: whole lines aligned, the first and
+// last line of the row unaligned over them, so no byte outside the row is
+// written.
+__attribute__((target("avx2"))) static void clear_short_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes,
+                                                             int height)
+{
+    if (row_bytes < LINE) return clear_rows(row, row_bytes, pitch_bytes, height);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int y = 0; y < height; ++y, row += pitch_bytes) {
+        char* end = row + row_bytes;
+        _mm256_storeu_si256((__m256i*)row, zero), _mm256_storeu_si256((__m256i*)(row + 32), zero);
+        _mm256_storeu_si256((__m256i*)(end - LINE), zero), _mm256_storeu_si256((__m256i*)(end - 32), zero);
+        char* p = (char*)(((uintptr_t)row + LINE - 1) & ~(uintptr_t)(LINE - 1));
+        for (char* last = (char*)((uintptr_t)end & ~(uintptr_t)(LINE - 1)); p < last; p += LINE)
+            _mm256_store_si256((__m256i*)p, zero), _mm256_store_si256((__m256i*)(p + 32), zero);
+    }
+}
 
 __attribute__((target("avx2"))) static void stream_lines_avx2(char* p, size_t lines)
 {
@@ -116,6 +141,28 @@ __attribute__((target("sse2"))) static void stream_lines_sse2(char* p, size_t li
 
 __attribute__((target("sse2"))) static void store_fence() { _mm_sfence(); }
 
+// Fewer bytes than a line, in two overlapping stores of the widest size
+// that fits. A string store here would start up twice a row, and on a busy
+// machine it waits for the line it writes to come from memory.
+__attribute__((target("sse2"))) static void clear_under_line(char* p, size_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    if (n >= 32) {
+        _mm_storeu_si128((__m128i*)p, zero), _mm_storeu_si128((__m128i*)(p + 16), zero);
+        _mm_storeu_si128((__m128i*)(p + n - 32), zero), _mm_storeu_si128((__m128i*)(p + n - 16), zero);
+    } else if (n >= 16) {
+        _mm_storeu_si128((__m128i*)p, zero), _mm_storeu_si128((__m128i*)(p + n - 16), zero);
+    } else if (n >= 8) {
+        _mm_storel_epi64((__m128i*)p, zero), _mm_storel_epi64((__m128i*)(p + n - 8), zero);
+    } else if (n >= 4) {
+        *(int32_t*)p = 0, *(int32_t*)(p + n - 4) = 0;
+    } else if (n >= 2) {
+        *(int16_t*)p = 0, *(int16_t*)(p + n - 2) = 0;
+    } else if (n) {
+        *p = 0;
+    }
+}
+
 // A picture larger than the cache is written back to memory anyway, and an
 // ordinary store first reads each line it overwrites: non-temporal stores
 // write whole lines without that read. The part of a row before its first
@@ -131,11 +178,11 @@ static void stream_rows(char* row, size_t row_bytes, ptrdiff_t pitch_bytes, int 
     for (int y = 0; y < height; ++y, row += pitch_bytes) {
         size_t head = (0 - (uintptr_t)row) & (LINE - 1);
         if (head > row_bytes) head = row_bytes;
-        __stosb((unsigned char*)row, 0, head);
+        clear_under_line(row, head);
         char* lines = row + head;
         const size_t count = (row_bytes - head) / LINE;
         stream_lines(lines, count);
-        __stosb((unsigned char*)(lines + count * LINE), 0, (row_bytes - head) % LINE);
+        clear_under_line(lines + count * LINE, (row_bytes - head) % LINE);
     }
     store_fence();
 }

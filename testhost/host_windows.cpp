@@ -187,7 +187,8 @@ HWND ensure_main_window()
     Host& h = host();
     if (h.main_window) return h.main_window;
     if (!register_classes()) return nullptr;
-    h.main_window = CreateWindowExA(0, MAIN_CLASS, "test host", WS_POPUP | WS_BORDER | WS_VISIBLE,
+    h.main_window = CreateWindowExA(0, MAIN_CLASS, "test host",
+                                    WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE,
                                     0, 0, 200, 60, nullptr, nullptr, GetModuleHandleA(nullptr),
                                     nullptr);
     return h.main_window;

@@ -59,6 +59,7 @@ enum ViolationKind {
     VIOLATION_STATUS_REWRITTEN,      // a status written back with more than the mark changed
     VIOLATION_FAULT,                 // a processor fault in the plug-in's code
     VIOLATION_VALUE_OVERRUN,         // a write past slider_values or checkbox_values
+    VIOLATION_VALUE_OUT_OF_RANGE,    // a slider value written outside its minimum and maximum
     VIOLATION_MESSAGE_BOX,           // a message box shown
     VIOLATION_ENDLESS_RECURSION,     // on_window_message nested within itself without end
     VIOLATION_TIMELINE_INPUT,        // input the timeline component cannot take (a scroll without its bar)

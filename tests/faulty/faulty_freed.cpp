@@ -21,6 +21,6 @@ static BOOL on_press(HostFunctions*, EditHandle)
     strcpy(caption, "pressed");
     SetWindowTextA(filter_table.window, caption);
     free(caption);
-    ((volatile char*)caption)[7] = '\0';   // the fault: a write after the free
+    ((volatile char*)caption)[16] = 0;   // the fault: a write after the free
     return FALSE;
 }

@@ -379,11 +379,12 @@ const int GAPS[] = {0, 1, 11, 64};
 
 // Small pictures take ordinary stores: every width here against every
 // layout, start (odd ones too: the head before the first aligned store) and
-// row count.
-TEST_F(FrameFilter, BlackenFillsSmallPicturesExactly)
+// row count. Rows shorter than a line take string stores, longer ones up to
+// 8 KiB vector stores when the processor has AVX2: 1365 and 1366 pixels
+// (8190 and 8196 bytes) lie on either side of that.
+void check_small_fills(Plugin* blacken)
 {
-    set_frame_marked(3, true);
-    const int widths[] = {1, 2, 3, 10, 11, 21, 64, 65};
+    const int widths[] = {1, 2, 3, 10, 11, 21, 64, 65, 1365, 1366};
     for (int width : widths)
         for (int gap : GAPS)
             for (int height = 1; height <= 3; ++height)
@@ -393,6 +394,12 @@ TEST_F(FrameFilter, BlackenFillsSmallPicturesExactly)
                         std::string wrong = check_fill(blacken, c);
                         ASSERT_EQ("", wrong) << describe(c);
                     }
+}
+
+TEST_F(FrameFilter, BlackenFillsSmallPicturesExactly)
+{
+    set_frame_marked(3, true);
+    check_small_fills(blacken);
 }
 
 // A row pitch below the width, up or down, or 0: the last row would run
@@ -446,8 +453,8 @@ TEST_F(FrameFilter, BlackenStreamsLargePicturesExactly)
     std::vector<uint8_t>().swap(fill_memory());
 }
 
-// What this processor cannot show: a large picture on one without AVX2,
-// and on one without SSE2 either. The processor's answer is the one effect
+// What this processor cannot show: a small or large picture on one without
+// AVX2, and a large one on one without SSE2 either. The processor's answer is the one effect
 // here that cannot be had for real.
 DWORD missing_features[2];
 BOOL WINAPI feature_present_without(DWORD feature)
@@ -472,6 +479,16 @@ TEST_F(FrameFilter, BlackenStreamsLargePicturesExactlyWithoutAVX2OrSSE2)
         if (HasFatalFailure()) break;
     }
     std::vector<uint8_t>().swap(fill_memory());
+}
+
+TEST_F(FrameFilter, BlackenFillsSmallPicturesExactlyWithoutAVX2)
+{
+    set_frame_marked(3, true);
+    ScopedImportHook hook(blacken->module, "kernel32.dll", "IsProcessorFeaturePresent",
+                          (void*)feature_present_without);
+    ASSERT_NE(nullptr, hook.original());
+    missing_features[0] = missing_features[1] = PF_AVX2_INSTRUCTIONS_AVAILABLE;
+    check_small_fills(blacken);
 }
 
 // Sounds of one sample to a 1/30 s stereo frame, at every start a sample can

@@ -187,7 +187,7 @@ const Fault FAULTS[] = {
     {"faulty_font", "resources",
      "the font the host's controls use was deleted in button 0 \"write\"", nullptr},
     {"faulty_freed", "resources",
-     "button 0 \"caption\": a write at byte 7 of a 32-byte block after its free()", nullptr},
+     "button 0 \"caption\": a write at byte 16 of a 32-byte block after its free()", nullptr},
     // Every check that stops it frees twice: where the corrupted heap crashes
     // first is chance, so any of them may fail it.
     {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block",
@@ -340,7 +340,42 @@ const Fault FAULTS[] = {
      "thread-local slots taken grew by 49 over 49 cycles (TlsAlloc without TlsFree)", nullptr},
     {"faulty_disabled_host", "host state",
      "button 0 \"renumber\" with no project, WM_COMMAND left the host's main window disabled "
-     "(EnableWindow FALSE without TRUE): it takes no input any more", nullptr},
+     "(EnableWindow FALSE without TRUE): it takes no input any more", "host faults"},
+    // What a plug-in leaves changed of the host's windows, process and thread.
+    {"faulty_main_caption", "host state",
+     "the host's main window still has its caption \"30 frames looked at\" (was \"test host\") "
+     "after on_exit", nullptr},
+    {"faulty_main_property", "host state",
+     "the host's main window still has a property \"faulty main property\" after on_exit", nullptr},
+    {"faulty_system_menu", "host state", "items in its system menu (was ", nullptr},
+    {"faulty_class_cursor", "host state",
+     "the class of the host's settings windows, shared by every plug-in's, still has another "
+     "cursor or icon after on_exit", nullptr},
+    {"faulty_reserved_word", "host state",
+     "button 0 \"remember\", WM_COMMAND wrote 0x9 into reserved word 0x70 of its record", nullptr},
+    {"faulty_focus_notice", "host state",
+     "MSG_EDIT_CHANGED took the keyboard focus from the host's main window", nullptr},
+    {"faulty_close_quit", "host state",
+     "WM_CLOSE (the user closes the settings window) posted WM_QUIT (PostQuitMessage(0))", nullptr},
+    {"faulty_environment", "host state",
+     "the environment is still changed after on_exit (FAULTY_TZ)", nullptr},
+    {"faulty_result_no_project", "host state",
+     "button 0 \"select all\" with no project, WM_COMMAND answered 1 with no project open, where "
+     "nothing could have changed", nullptr},
+    // The time bar taken for the layer bar: wrong wherever the button is pressed.
+    {"faulty_first_scroll_bar", "inputs",
+     "the timeline got WM_VSCROLL code 4 from another window, not its layer scroll bar",
+     "host state, message storm, shortcuts, start orders, host faults, resources"},
+    {"faulty_console", "host state",
+     "a console is still open after on_exit (AllocConsole without FreeConsole)", nullptr},
+    // Each press doubles the value: past the maximum from the second press on.
+    {"faulty_slider_range", "inputs",
+     "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
+     "set to 200, outside its range 1 to 100",
+     "host state, message storm, host faults, resources"},
+    {"faulty_com", "host state",
+     "COM is still entered on the host's thread after on_exit (CoInitialize without "
+     "CoUninitialize)", nullptr},
     {"faulty_shortcut_names", "shortcuts",
      "shortcut name 1 (id 12004) runs into shortcut name 2 (id 12004) (a missing NUL)", nullptr},
     // Only while a project is open, so the second round, without one, holds no more.

@@ -140,6 +140,11 @@ std::string join_capped(const std::vector<std::string>& findings, size_t shown =
 // A plug-in makes its windows on the host's thread; the sound system makes
 // message windows of its own on threads of its own, when it first needs them.
 std::string new_windows(const std::vector<HWND>& before, const std::string& over);
+// The host's windows a plug-in may disable for a while, never for good:
+// 0 its main window, 1 the settings window, 2 the timeline component's.
+const int HOST_WINDOWS = 3;
+extern const char* const HOST_WINDOW_NAMES[HOST_WINDOWS];
+HWND host_window(int which, HWND settings_window);   // null when it does not exist
 
 // What the GDI objects made since before and still held are, and where the
 // first was made: ": 49 fonts (CreateFontIndirectA), the first in button 0

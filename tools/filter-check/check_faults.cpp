@@ -133,6 +133,12 @@ static CheckResult check_faults(CheckContext& context)
                 if (host().outside_frame_calls)
                     findings.push_back(what + format(": %d calls named a frame outside the project",
                                                         host().outside_frame_calls));
+                for (int w = 0; w < HOST_WINDOWS; ++w) {
+                    HWND window = host_window(w, p->window);
+                    if (!window || IsWindowEnabled(window)) continue;
+                    findings.push_back(what + ": left " + HOST_WINDOW_NAMES[w] + " disabled");
+                    EnableWindow(window, TRUE);
+                }
                 if (!changed_before && is_precondition(clean[k].service)) {
                     ++refused;
                     if (now != original) findings.push_back(what + ": the project changed");

@@ -5,12 +5,16 @@
 // read before and after every callback: the error mode, the current
 // folder, the thread's locale, a WM_QUIT in the thread's queue, the
 // floating-point control words, the mouse capture, the clipboard, the
-// cursor's clip and show count, the host's windows enabled. Each is process or thread state of the
-// host's: a callback that changes it leaves it as it found it. What is
-// changed is put back after each callback, so that every step is judged on
-// its own. The thread's and the process's priority and processors, and the
-// unhandled-exception filter, may stay changed while the plug-in is loaded
-// and must be the host's again after on_exit. The environment, the DLL folder and the C runtime's locale are
+// cursor's clip and show count, the host's windows enabled, the record's
+// reserved words, and the focus across a notice of the host. Each is
+// process or thread state of the host's: a callback that changes it leaves
+// it as it found it. What is changed is put back after each callback, so
+// that every step is judged on its own. The thread's and the process's
+// priority and processors, the unhandled-exception filter, the environment,
+// the DLL folder, COM on the host's thread, the console (none), and the look of the host's main
+// and timeline windows (caption, styles, properties, system menu) and of
+// the settings windows' class may stay changed while the plug-in is loaded
+// and must be the host's again after on_exit. The C runtime's locale is
 // only noted.
 #include "check.h"
 
@@ -18,6 +22,7 @@
 #include "files.h"
 #include "timeline_standin.h"
 
+#include <objbase.h>
 #include <locale.h>
 #include <string.h>
 
@@ -122,15 +127,99 @@ std::string changed_variables(const std::string& before, const std::string& afte
     return join_capped(names);
 }
 
-// The host's windows a plug-in may disable for a while, never for good.
-HWND settings_window = nullptr;
-const char* const HOST_WINDOW_NAMES[] = {"the host's main window", "the settings window",
-                                         "the timeline component's window"};
-HWND host_window(int which)
+// Puts the environment back as it was: what was added goes, the rest as before.
+void restore_environment(const std::string& before, const std::string& after)
 {
-    HWND w = which == 0 ? host().main_window : which == 1 ? settings_window : timeline().window;
-    return w && IsWindow(w) ? w : nullptr;
+    for (size_t at = 0; at < after.size();) {
+        size_t end = after.find('\0', at);
+        if (end == std::string::npos) end = after.size();
+        std::string e = after.substr(at, end - at);
+        size_t eq = e.find('=', 1);
+        if (eq != std::string::npos) SetEnvironmentVariableA(e.substr(0, eq).c_str(), nullptr);
+        at = end + 1;
+    }
+    for (size_t at = 0; at < before.size();) {
+        size_t end = before.find('\0', at);
+        if (end == std::string::npos) end = before.size();
+        std::string e = before.substr(at, end - at);
+        size_t eq = e.find('=', 1);
+        if (eq != std::string::npos)
+            SetEnvironmentVariableA(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
+        at = end + 1;
+    }
 }
+
+// What a plug-in may not leave changed of the host's main window and the
+// timeline's after on_exit: its caption, styles, properties and system menu.
+BOOL CALLBACK collect_property(HWND, LPSTR name, HANDLE, ULONG_PTR into)
+{
+    std::string n = IS_INTRESOURCE(name) ? format("#%u", (unsigned)(UINT_PTR)name) : std::string(name);
+    ((std::vector<std::string>*)into)->push_back(n);
+    return TRUE;
+}
+
+struct WindowLook {
+    std::string caption;
+    LONG_PTR style = 0, exstyle = 0;
+    std::vector<std::string> properties;
+    int system_menu_items = -1;
+
+    void read(HWND w)
+    {
+        char text[512] = "";
+        GetWindowTextA(w, text, sizeof text);
+        caption = text;
+        style = GetWindowLongPtrA(w, GWL_STYLE) & ~(LONG_PTR)(WS_DISABLED | WS_VISIBLE);
+        exstyle = GetWindowLongPtrA(w, GWL_EXSTYLE);
+        properties.clear();
+        EnumPropsExA(w, collect_property, (LPARAM)&properties);
+        std::sort(properties.begin(), properties.end());
+        HMENU menu = GetSystemMenu(w, FALSE);
+        system_menu_items = menu ? GetMenuItemCount(menu) : -1;
+    }
+    // What differs from before, each as "its caption "a" (was "b")".
+    std::vector<std::string> changes(const WindowLook& before) const
+    {
+        std::vector<std::string> out;
+        if (caption != before.caption)
+            out.push_back("its caption \"" + caption + "\" (was \"" + before.caption + "\")");
+        if (style != before.style)
+            out.push_back(format("its style 0x%lx (was 0x%lx)", (long)style, (long)before.style));
+        if (exstyle != before.exstyle)
+            out.push_back(format("its extended style 0x%lx (was 0x%lx)", (long)exstyle,
+                                 (long)before.exstyle));
+        std::vector<std::string> added;
+        std::set_difference(properties.begin(), properties.end(), before.properties.begin(),
+                            before.properties.end(), std::back_inserter(added));
+        for (const std::string& a : added) out.push_back("a property \"" + a + "\"");
+        if (system_menu_items != before.system_menu_items)
+            out.push_back(format("%d items in its system menu (was %d)", system_menu_items,
+                                 before.system_menu_items));
+        return out;
+    }
+};
+
+// COM on the host's thread: 0 not entered, 1 an apartment, 2 the
+// multithreaded one. The probe gives back what it takes.
+int com_state()
+{
+    HRESULT r = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (r == RPC_E_CHANGED_MODE) return 2;
+    if (SUCCEEDED(r)) CoUninitialize();
+    return r == S_FALSE ? 1 : 0;
+}
+
+// Leaves COM as the host had it: not entered.
+void leave_com()
+{
+    for (int n = 0; n < 1000 && com_state() != 0; ++n) CoUninitialize();
+}
+
+// The record's words that are reserved: 0 always, never written by a plug-in.
+const int RESERVED_WORDS[] = {0x3c, 0x4c, 0x50, 0x58, 0x6c, 0x70, 0x7c, 0x80, 0x84, 0x88};
+
+HWND settings_window = nullptr;
+FilterTable* judged_table = nullptr;   // the record whose reserved words are watched
 
 struct HostState {
     UINT error_mode = 0;
@@ -146,11 +235,21 @@ struct HostState {
     DWORD_PTR thread_affinity = 0, process_affinity = 0;   // 0 where it cannot be read
     std::string environment, dll_folder, crt_locale;
     // Whether each of the host's windows takes input: main, settings, timeline.
-    bool enabled[3] = {};
+    bool enabled[HOST_WINDOWS] = {};
+    HWND focus = nullptr;
+    int com = 0;
+    bool console = false;   // attached to one: a code page to tell
 
     void read()
     {
-        for (int w = 0; w < 3; ++w) enabled[w] = host_window(w) && IsWindowEnabled(host_window(w));
+        focus = GetFocus();
+        com = com_state();
+        console = GetConsoleCP() != 0 || GetConsoleWindow() != nullptr;
+
+        for (int w = 0; w < HOST_WINDOWS; ++w) {
+            HWND window = host_window(w, settings_window);
+            enabled[w] = window && IsWindowEnabled(window);
+        }
         error_mode = filter_check::error_mode();
         folder = current_folder();
         thread_locale = GetThreadLocale();
@@ -337,11 +436,30 @@ void after_callback(const char* callback, UINT message, BOOL result)
                                   clip.top, clip.right, clip.bottom));
     std::string quit = posted_quit();
     if (!quit.empty()) f.push_back(what + quit);
-    for (int w = 0; w < 3; ++w)
-        if (b.enabled[w] && !a.enabled[w] && host_window(w)) {
+    if (judged_table)
+        for (int offset : RESERVED_WORDS) {
+            uint32_t& word = *(uint32_t*)((BYTE*)judged_table + offset);
+            if (!word) continue;
+            f.push_back(what + format(" wrote 0x%x into reserved word 0x%02x of its record, which "
+                                      "the host keeps for itself",
+                                      (unsigned)word, offset));
+            word = 0;
+        }
+    // The host's notices come while the user works elsewhere: they move no focus.
+    bool notice = message == MSG_VIEW_CHANGED || message == MSG_EDIT_CHANGED ||
+                  message == MSG_PROJECT_CLOSED || message == MSG_SETTING_CHANGED;
+    if (notice && b.focus && a.focus != b.focus) {
+        f.push_back(what + " took the keyboard focus from " +
+                    (b.focus == host().main_window ? std::string("the host's main window")
+                                                   : format("window %p", (void*)b.focus)) +
+                    ": a notice of the host moves no focus");
+        SetFocus(b.focus);
+    }
+    for (int w = 0; w < HOST_WINDOWS; ++w)
+        if (b.enabled[w] && !a.enabled[w] && host_window(w, settings_window)) {
             f.push_back(what + " left " + HOST_WINDOW_NAMES[w] +
                         " disabled (EnableWindow FALSE without TRUE): it takes no input any more");
-            EnableWindow(host_window(w), TRUE);
+            EnableWindow(host_window(w, settings_window), TRUE);
         }
     note_lifetime(j, b, a, what);
     if (a.cursor != b.cursor) {
@@ -359,6 +477,12 @@ void after_callback(const char* callback, UINT message, BOOL result)
         j.notes.push_back(what + " changed the C runtime's locale to \"" + a.crt_locale + "\"");
         setlocale(LC_ALL, b.crt_locale.c_str());
     }
+    // Nonzero asks the host to show a project that changed: with none open,
+    // nothing could have.
+    bool command = message == WM_COMMAND || message == MSG_SHORTCUT_COMMAND;
+    if (strcmp(callback, "on_window_message") == 0 && command && result && !host().project.open)
+        f.push_back(format("%s answered %d with no project open, where nothing could have changed",
+                           what.c_str(), (int)result));
     bool zero_or_one = result == 0 || result == 1;
     if (strcmp(callback, "on_window_message") != 0 && !zero_or_one)
         f.push_back(format("%s returned %d, not 0 or 1", what.c_str(), (int)result));
@@ -381,6 +505,7 @@ const struct {
     {WM_KEYDOWN, VK_RIGHT, 1, "WM_KEYDOWN VK_RIGHT"},
     {WM_KEYUP, VK_RIGHT, (LPARAM)0xC0000001u, "WM_KEYUP VK_RIGHT"},
     {WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200), "WM_SIZE 300 x 200"},
+    {WM_CLOSE, 0, 0, "WM_CLOSE (the user closes the settings window)"},
     {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10), "WM_MOUSEWHEEL"},
     {MSG_SETTING_CHANGED, 0, 0, "MSG_SETTING_CHANGED"},
     {MSG_VIEW_CHANGED, 0, 0, "MSG_VIEW_CHANGED"},
@@ -428,6 +553,14 @@ static CheckResult check_host_state(CheckContext& c)
         return {VERDICT_FAIL, "the host could not load it"};
     }
     settings_window = p->window;
+    judged_table = p->table;
+    HWND looked_at[] = {host().main_window, timeline().window};
+    const char* const looked_names[] = {"the host's main window", "the timeline component's window"};
+    WindowLook looks[2];
+    for (int w = 0; w < 2; ++w)
+        if (looked_at[w]) looks[w].read(looked_at[w]);
+    ULONG_PTR class_cursor = GetClassLongPtrA(p->window, GCLP_HCURSOR);
+    ULONG_PTR class_icon = GetClassLongPtrA(p->window, GCLP_HICON);
     j.before = loaded;
     j.loaded = loaded;
     after_callback("the load", 0, TRUE);
@@ -455,6 +588,7 @@ static CheckResult check_host_state(CheckContext& c)
         for (const auto& m : DAY_MESSAGES) {
             standard_project();
             step(m.name);
+            SetFocus(host().main_window);   // the user works in the host's window
             send_message(p, m.message, m.wparam, m.lparam);
             settle();
         }
@@ -486,9 +620,50 @@ static CheckResult check_host_state(CheckContext& c)
     HostState after_exit;
     after_exit.read();
     judge_lifetime(j, after_exit);
+    for (int w = 0; w < 2; ++w) {
+        if (!looked_at[w] || !IsWindow(looked_at[w])) continue;
+        WindowLook now;
+        now.read(looked_at[w]);
+        std::vector<std::string> changed = now.changes(looks[w]);
+        if (!changed.empty())
+            j.findings.push_back(std::string(looked_names[w]) + " still has " +
+                                 join_capped(changed) + " after on_exit");
+    }
+    if (IsWindow(p->window) && (GetClassLongPtrA(p->window, GCLP_HCURSOR) != class_cursor ||
+                                GetClassLongPtrA(p->window, GCLP_HICON) != class_icon)) {
+        j.findings.push_back("the class of the host's settings windows, shared by every "
+                             "plug-in's, still has another cursor or icon after on_exit "
+                             "(SetClassLongPtr on its window)");
+        SetClassLongPtrA(p->window, GCLP_HCURSOR, class_cursor);
+        SetClassLongPtrA(p->window, GCLP_HICON, class_icon);
+    }
+    if (after_exit.environment != loaded.environment) {
+        j.findings.push_back("the environment is still changed after on_exit (" +
+                             changed_variables(loaded.environment, after_exit.environment) +
+                             "): the host and every program it starts see it");
+        restore_environment(loaded.environment, after_exit.environment);
+    }
+    if (after_exit.dll_folder != loaded.dll_folder)
+        j.findings.push_back("the DLL folder is still \"" + after_exit.dll_folder +
+                             "\" after on_exit: the host loads its libraries from there");
+    if (after_exit.console && !loaded.console) {
+        j.findings.push_back("a console is still open after on_exit (AllocConsole without "
+                             "FreeConsole): the user sees its window");
+        FreeConsole();
+    }
+    if (after_exit.com != loaded.com) {
+        j.findings.push_back(after_exit.com == 2
+                                 ? "the host's thread is still in COM's multithreaded apartment "
+                                   "after on_exit (CoInitializeEx without CoUninitialize)"
+                                 : "COM is still entered on the host's thread after on_exit "
+                                   "(CoInitialize without CoUninitialize)");
+        leave_com();
+    }
+
     unload_plugin(p);
     judge = nullptr;
     settings_window = nullptr;
+    judged_table = nullptr;
     // The unload destroys the settings window: its WM_DESTROY comes last.
     std::string quit = posted_quit();
     if (!quit.empty()) j.findings.push_back("the unload" + quit);

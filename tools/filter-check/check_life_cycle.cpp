@@ -63,7 +63,10 @@ static CheckResult check_life_cycle(CheckContext& c)
         for (const WatchedThread& t : live_threads()) {
             if (!thread_cycles++) thread_first = format("cycle %d: a thread started at %p",
                                                         i + 1, t.start);
-            if (TerminateThread(t.thread, 0)) WaitForSingleObject(t.thread, 1000);
+            // Ended by force while it still starts up, a thread can leave the
+            // loader's lock taken, and every later start would wait for it.
+            if (WaitForSingleObject(t.thread, 50) == WAIT_TIMEOUT && TerminateThread(t.thread, 0))
+                WaitForSingleObject(t.thread, 1000);
         }
         p->started = false;   // on_exit came
         for (HWND child : child_windows(p->window))

@@ -282,16 +282,53 @@ int watched_depth = 0;
 
 // Tells the watch about one callback: before it runs, and after with its
 // result.
+// The slider values as the outermost callback found them: one it leaves
+// outside a slider's minimum and maximum is a value the host never shows.
+std::vector<int32_t> sliders_at_entry;
+
+void note_sliders()
+{
+    const std::vector<Plugin*>& loaded = host().plugins;
+    sliders_at_entry.clear();
+    if (std::find(loaded.begin(), loaded.end(), host_plugin) == loaded.end()) return;
+    const FilterTable* t = host_plugin->table;
+    for (int n = 0; n < t->slider_count && n < (int)host_plugin->slider_values.size(); ++n)
+        sliders_at_entry.push_back(host_plugin->slider_values[n]);
+}
+
+void judge_sliders()
+{
+    const std::vector<Plugin*>& loaded = host().plugins;
+    if (std::find(loaded.begin(), loaded.end(), host_plugin) == loaded.end()) return;
+    const FilterTable* t = host_plugin->table;
+    if (!t->slider_minimums || !t->slider_maximums) return;
+    for (int n = 0; n < (int)sliders_at_entry.size(); ++n) {
+        int32_t v = host_plugin->slider_values[n];
+        int32_t low = t->slider_minimums[n], high = t->slider_maximums[n];
+        if (v == sliders_at_entry[n] || (v >= low && v <= high)) continue;
+        std::string where = step_name();
+        log_violation(VIOLATION_VALUE_OUT_OF_RANGE,
+                      (where.empty() ? std::string() : where + ": ") +
+                          format("slider_values[%d] was set to %d, outside its range %d to %d",
+                                 n, (int)v, (int)low, (int)high));
+        host_plugin->slider_values[n] = sliders_at_entry[n];
+    }
+}
+
 struct Watched {
     const char* callback;
     UINT message;
     Watched(const char* name, UINT m = 0) : callback(name), message(m)
     {
-        if (watched_depth++ == 0 && callback_watch) callback_watch->before();
+        if (watched_depth++ != 0) return;
+        note_sliders();
+        if (callback_watch) callback_watch->before();
     }
     BOOL result(BOOL r)
     {
-        if (--watched_depth == 0 && callback_watch) callback_watch->after(callback, message, r);
+        if (--watched_depth != 0) return r;
+        judge_sliders();
+        if (callback_watch) callback_watch->after(callback, message, r);
         return r;
     }
 };

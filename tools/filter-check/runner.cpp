@@ -223,17 +223,15 @@ DWORD WINAPI watch_steps(void*)
     }
 }
 
-// What the host itself saw the plug-in do against its contract. Frames
-// outside the project the checks count themselves, and edit handles the
-// guard reports with the step they came in. Input the timeline stand-in
-// cannot take breaks no contract of the host's: our own tests hold the
-// tools to it, a plug-in author's run does not fail on it.
+// What the host itself saw the plug-in do against its contract, the
+// timeline component's included. Frames outside the project the checks
+// count themselves, and edit handles the guard reports with the step they
+// came in.
 std::string host_breaches()
 {
     std::vector<std::string> seen;
     for (const Violation& v : take_violations())
-        if (v.kind != VIOLATION_FRAME_OUTSIDE && v.kind != VIOLATION_FOREIGN_EDIT_HANDLE &&
-            v.kind != VIOLATION_TIMELINE_INPUT)
+        if (v.kind != VIOLATION_FRAME_OUTSIDE && v.kind != VIOLATION_FOREIGN_EDIT_HANDLE)
             seen.push_back(v.sentence);
     return seen.empty() ? std::string()
                         : format("the host saw %d breaches of its contract (", (int)seen.size()) +
@@ -307,6 +305,8 @@ int run_child(const ChildOptions& child, const Options& o)
     if (report_file == INVALID_HANDLE_VALUE) return 2;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
+    // The host has no console: a plug-in that opens one is seen to.
+    FreeConsole();
     watchdog.step_limit_ms = (DWORD)o.step_timeout_seconds * 1000;
     if (!child.stop_event.empty())
         watchdog.stop = OpenEventA(SYNCHRONIZE, FALSE, child.stop_event.c_str());

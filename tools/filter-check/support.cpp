@@ -2,6 +2,8 @@
 // plug-in for a check, and the commands a user can give it.
 #include "check.h"
 
+#include "timeline_standin.h"
+
 #include "resource_watch.h"
 
 #include <stdarg.h>
@@ -105,6 +107,15 @@ std::vector<std::string> shared_growth(const SharedHold& before, const std::stri
                              total(t.now), over.c_str(), t.how, names.c_str()));
     }
     return out;
+}
+
+const char* const HOST_WINDOW_NAMES[HOST_WINDOWS] = {
+    "the host's main window", "the settings window", "the timeline component's window"};
+
+HWND host_window(int which, HWND settings_window)
+{
+    HWND w = which == 0 ? host().main_window : which == 1 ? settings_window : timeline().window;
+    return w && IsWindow(w) ? w : nullptr;
 }
 
 static const char* gdi_kind(HGDIOBJ object)
