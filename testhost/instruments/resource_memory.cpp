@@ -18,6 +18,16 @@ std::set<HANDLE>& movable_handles()
     return *s;
 }
 
+// Addresses of blocks the watched modules freed, until one is handed out
+// again: a second free of one is not passed on, so that it cannot corrupt
+// the heap the checks themselves go on with (the resources check, which
+// holds freed blocks back, names it).
+std::set<void*>& freed_addresses()
+{
+    static std::set<void*>* s = new std::set<void*>();
+    return *s;
+}
+
 void note_free(void* block)
 {
     if (!block || !blocks) return;
@@ -26,6 +36,12 @@ void note_free(void* block)
     tally.live_bytes -= it->second.size;
     --tally.live_blocks;
     blocks->erase(it);
+    freed_addresses().insert(block);
+}
+
+bool freed_already(void* block)
+{
+    return block && (!blocks || !blocks->count(block)) && freed_addresses().count(block);
 }
 
 void forget_live_blocks_of_heap(HANDLE heap)
@@ -74,6 +90,7 @@ void note_alloc(void* block, long long bytes, HANDLE heap = nullptr)
     if (!block) return;
     if (!blocks) blocks = new std::map<void*, Block>();
     ++tally.allocation_calls;
+    freed_addresses().erase(block);
     auto it = blocks->find(block);
     if (it != blocks->end()) tally.live_bytes -= it->second.size;
     else ++tally.live_blocks;
@@ -108,7 +125,7 @@ HANDLE WINAPI hook_handle_realloc(HANDLE h, SIZE_T bytes, UINT flags)
 template <HANDLE(WINAPI* release)(HANDLE), Release by>
 HANDLE WINAPI hook_handle_free(HANDLE h)
 {
-    if (second_free(h, by)) return h;
+    if (second_free(h, by) || freed_already(h)) return h;
     if (hold_back(h, by)) return nullptr;
     HANDLE r = release(h);
     if (!r) {
@@ -155,7 +172,7 @@ LPVOID WINAPI hook_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T by
 
 BOOL WINAPI hook_HeapFree(HANDLE heap, DWORD flags, LPVOID block)
 {
-    if (second_free(block, BY_HEAP_FREE)) return FALSE;
+    if (second_free(block, BY_HEAP_FREE) || freed_already(block)) return FALSE;
     if (hold_back(block, BY_HEAP_FREE, heap)) return TRUE;
     BOOL ok = HeapFree(heap, flags, block);
     if (ok) note_free(block);
@@ -202,7 +219,7 @@ void* __cdecl hook_realloc(void* block, size_t bytes)
 
 void __cdecl hook_free(void* block)
 {
-    if (second_free(block, BY_FREE) || hold_back(block, BY_FREE)) return;
+    if (second_free(block, BY_FREE) || freed_already(block) || hold_back(block, BY_FREE)) return;
     note_free(block);
     free(block);
 }

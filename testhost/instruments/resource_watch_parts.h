@@ -49,6 +49,8 @@ struct Block {
 extern std::map<void*, Block>* blocks;
 std::set<HANDLE>& movable_handles();
 void note_free(void* block);
+// A block the watched modules freed whose address nothing was given since.
+bool freed_already(void* block);
 
 // Freed blocks held back (resource_freed_blocks.cpp).
 enum Release { BY_FREE, BY_HEAP_FREE, BY_GLOBAL_FREE, BY_LOCAL_FREE };

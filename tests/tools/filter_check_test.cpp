@@ -188,11 +188,10 @@ const Fault FAULTS[] = {
      "the font the host's controls use was deleted in button 0 \"write\"", nullptr},
     {"faulty_freed", "resources",
      "button 0 \"caption\": a write at byte 16 of a 32-byte block after its free()", nullptr},
-    // Every check that stops it frees twice: where the corrupted heap crashes
-    // first is chance, so any of them may fail it.
-    {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block",
-     "host state, life cycle, message storm, frame extremes, inputs, shortcuts, start orders, "
-     "host faults, project data, output files"},
+    // Every check that stops it frees twice; the second free is not passed
+    // on, so the heap stays whole, and resources, which holds freed blocks
+    // back, names it.
+    {"faulty_double_free", "resources", "on_exit: a second free() of a 48-byte block", nullptr},
     {"faulty_exit_result", "life cycle", "on_exit returned 0 in 50 cycles (first cycle 1), not 1",
      nullptr},
     // A window's DC is borrowed and counted like a GDI object made.
