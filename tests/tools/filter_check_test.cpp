@@ -372,6 +372,10 @@ const Fault FAULTS[] = {
     {"faulty_slider_range", "inputs",
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100", "host state, message storm, host faults"},
+    // Its worker asks the host: refused wherever the button is pressed.
+    {"faulty_worker_call", "inputs",
+     "host calls from a thread of its own (first: frame_total, during button 0 \"next mark\"",
+     "host state, message storm, shortcuts, start orders, host faults, resources"},
     {"faulty_com", "host state",
      "COM is still entered on the host's thread after on_exit (CoInitialize without "
      "CoUninitialize)", nullptr},
