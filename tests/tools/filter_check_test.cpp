@@ -376,6 +376,12 @@ const Fault FAULTS[] = {
     {"faulty_worker_call", "inputs",
      "host calls from a thread of its own (first: frame_total, during button 0 \"next mark\"",
      "host state, message storm, shortcuts, start orders, host faults, resources"},
+    // The count lowered under the host: its own checkbox value then lies past
+    // the count wherever the button is pressed.
+    {"faulty_record_count", "host state",
+     "button 0 \"simple\", WM_COMMAND changed checkbox_count (word 0x24) of its record from 0x1 "
+     "to 0x0: the host built the settings window from it",
+     "message storm, inputs, shortcuts, start orders, host faults, resources"},
     {"faulty_com", "host state",
      "COM is still entered on the host's thread after on_exit (CoInitialize without "
      "CoUninitialize)", nullptr},

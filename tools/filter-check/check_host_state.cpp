@@ -215,6 +215,22 @@ void leave_com()
     for (int n = 0; n < 1000 && com_state() != 0; ++n) CoUninitialize();
 }
 
+// The record's words the host built the settings window from, and the ones
+// it filled in itself: neither changes once the record is handed over.
+const struct { int offset; const char* name; bool hosts; } LAYOUT_WORDS[] = {
+    {0x00, "flags", false}, {0x04, "window_width", false}, {0x08, "window_height", false},
+    {0x10, "slider_count", false}, {0x14, "slider_names", false},
+    {0x18, "slider_defaults", false}, {0x1c, "slider_minimums", false},
+    {0x20, "slider_maximums", false}, {0x24, "checkbox_count", false},
+    {0x28, "checkbox_names", false}, {0x2c, "checkbox_defaults", false},
+    {0x44, "slider_values", true}, {0x48, "checkbox_values", true},
+    {0x60, "host_functions", true}, {0x64, "window", true}, {0x68, "module_instance", true},
+};
+const int LAYOUT_COUNT = sizeof LAYOUT_WORDS / sizeof LAYOUT_WORDS[0];
+uint32_t layout_at_start[LAYOUT_COUNT];
+
+uint32_t& record_word(FilterTable* t, int offset) { return *(uint32_t*)((BYTE*)t + offset); }
+
 // The record's words that are reserved: 0 always, never written by a plug-in.
 const int RESERVED_WORDS[] = {0x3c, 0x4c, 0x50, 0x58, 0x6c, 0x70, 0x7c, 0x80, 0x84, 0x88};
 
@@ -437,8 +453,19 @@ void after_callback(const char* callback, UINT message, BOOL result)
     std::string quit = posted_quit();
     if (!quit.empty()) f.push_back(what + quit);
     if (judged_table)
+        for (int k = 0; k < LAYOUT_COUNT; ++k) {
+            uint32_t& word = record_word(judged_table, LAYOUT_WORDS[k].offset);
+            if (word == layout_at_start[k]) continue;
+            f.push_back(what + format(" changed %s (word 0x%02x) of its record from 0x%x to 0x%x: ",
+                                      LAYOUT_WORDS[k].name, LAYOUT_WORDS[k].offset,
+                                      (unsigned)layout_at_start[k], (unsigned)word) +
+                        (LAYOUT_WORDS[k].hosts ? "the host filled it in and relies on it"
+                                               : "the host built the settings window from it"));
+            word = layout_at_start[k];
+        }
+    if (judged_table)
         for (int offset : RESERVED_WORDS) {
-            uint32_t& word = *(uint32_t*)((BYTE*)judged_table + offset);
+            uint32_t& word = record_word(judged_table, offset);
             if (!word) continue;
             f.push_back(what + format(" wrote 0x%x into reserved word 0x%02x of its record, which "
                                       "the host keeps for itself",
@@ -554,6 +581,8 @@ static CheckResult check_host_state(CheckContext& c)
     }
     settings_window = p->window;
     judged_table = p->table;
+    for (int k = 0; k < LAYOUT_COUNT; ++k)
+        layout_at_start[k] = record_word(p->table, LAYOUT_WORDS[k].offset);
     HWND looked_at[] = {host().main_window, timeline().window};
     const char* const looked_names[] = {"the host's main window", "the timeline component's window"};
     WindowLook looks[2];
