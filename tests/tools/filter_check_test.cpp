@@ -382,6 +382,10 @@ const Fault FAULTS[] = {
      "button 0 \"simple\", WM_COMMAND changed checkbox_count (word 0x24) of its record from 0x1 "
      "to 0x0: the host built the settings window from it",
      "message storm, inputs, shortcuts, start orders, host faults, resources"},
+    // Only the setting beyond the three heights shows it.
+    {"faulty_row_height", "inputs",
+     "the timeline got a layer click at y 42, 11 pixels from the middle of its row (rows of 22 "
+     "pixels, the middle at y 53)", nullptr},
     {"faulty_com", "host state",
      "COM is still entered on the host's thread after on_exit (CoInitialize without "
      "CoUninitialize)", nullptr},
