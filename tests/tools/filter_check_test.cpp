@@ -461,6 +461,8 @@ const struct Legal {
     {"legal_polite_state", "host state", "callbacks, each leaving the error mode"},
     // Both files read at the end of a save, no time set.
     {"legal_save_peek", "output files", "files kept, none created, times only from the source's"},
+    // Nonzero after its button changed its own setting, with no project too.
+    {"legal_reset_result", "host state", "callbacks, each leaving"},
     // Nonzero after its own setting changed its picture.
     {"legal_setting_result", "message storm",
      "other results nonzero without a change to the project, first MSG_SETTING_CHANGED"},

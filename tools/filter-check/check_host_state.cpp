@@ -312,7 +312,20 @@ bool is_button_up(UINT m)
     return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP || m == WM_XBUTTONUP;
 }
 
+// The plug-in's own slider and checkbox values: a command that changed
+// them may ask for a redraw even with no project.
+std::vector<int32_t> settings_of(const FilterTable* t)
+{
+    std::vector<int32_t> out;
+    if (!t) return out;
+    for (int n = 0; t->slider_values && n < t->slider_count; ++n) out.push_back(t->slider_values[n]);
+    for (int n = 0; t->checkbox_values && n < t->checkbox_count; ++n)
+        out.push_back(t->checkbox_values[n]);
+    return out;
+}
+
 struct Judge {
+    std::vector<int32_t> settings_before;
     HostState before;
     std::vector<std::string> findings, notes;
     bool restoring = false;   // messages our own repairs cause are not judged
@@ -386,7 +399,9 @@ void judge_lifetime(Judge& j, const HostState& now)
 
 void before_callback()
 {
-    if (judge && !judge->restoring) judge->before.read();
+    if (!judge || judge->restoring) return;
+    judge->before.read();
+    judge->settings_before = settings_of(judged_table);
 }
 
 // Puts back what the callback changed, and says what it was.
@@ -507,7 +522,9 @@ void after_callback(const char* callback, UINT message, BOOL result)
     // Nonzero asks the host to show a project that changed: with none open,
     // nothing could have.
     bool command = message == WM_COMMAND || message == MSG_SHORTCUT_COMMAND;
-    if (strcmp(callback, "on_window_message") == 0 && command && result && !host().project.open)
+    bool own_settings_changed = settings_of(judged_table) != j.settings_before;
+    if (strcmp(callback, "on_window_message") == 0 && command && result && !host().project.open &&
+        !own_settings_changed)
         f.push_back(format("%s answered %d with no project open, where nothing could have changed",
                            what.c_str(), (int)result));
     bool zero_or_one = result == 0 || result == 1;
