@@ -607,6 +607,10 @@ static CheckResult check_host_state(CheckContext& c)
         if (looked_at[w]) looks[w].read(looked_at[w]);
     ULONG_PTR class_cursor = GetClassLongPtrA(p->window, GCLP_HCURSOR);
     ULONG_PTR class_icon = GetClassLongPtrA(p->window, GCLP_HICON);
+    // What the library's own start-up changed is only noted: the state
+    // after on_exit is compared with the state after the load.
+    HostState after_load;
+    after_load.read();
     j.before = loaded;
     j.loaded = loaded;
     after_callback("the load", 0, TRUE);
@@ -683,21 +687,21 @@ static CheckResult check_host_state(CheckContext& c)
         SetClassLongPtrA(p->window, GCLP_HCURSOR, class_cursor);
         SetClassLongPtrA(p->window, GCLP_HICON, class_icon);
     }
-    if (after_exit.environment != loaded.environment) {
+    if (after_exit.environment != after_load.environment) {
         j.findings.push_back("the environment is still changed after on_exit (" +
-                             changed_variables(loaded.environment, after_exit.environment) +
+                             changed_variables(after_load.environment, after_exit.environment) +
                              "): the host and every program it starts see it");
-        restore_environment(loaded.environment, after_exit.environment);
+        restore_environment(after_load.environment, after_exit.environment);
     }
-    if (after_exit.dll_folder != loaded.dll_folder)
+    if (after_exit.dll_folder != after_load.dll_folder)
         j.findings.push_back("the DLL folder is still \"" + after_exit.dll_folder +
                              "\" after on_exit: the host loads its libraries from there");
-    if (after_exit.console && !loaded.console) {
+    if (after_exit.console && !after_load.console) {
         j.findings.push_back("a console is still open after on_exit (AllocConsole without "
                              "FreeConsole): the user sees its window");
         FreeConsole();
     }
-    if (after_exit.com != loaded.com) {
+    if (after_exit.com != after_load.com) {
         j.findings.push_back(after_exit.com == 2
                                  ? "the host's thread is still in COM's multithreaded apartment "
                                    "after on_exit (CoInitializeEx without CoUninitialize)"
