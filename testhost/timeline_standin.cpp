@@ -173,12 +173,31 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
             show_change(t);
         } else if (on_layer_switch(p)) {
             int h = timeline_row_height();
-            int layer = t.top_layer + (p.y - TIMELINE_LAYER_TOP) / h;
+            int row = (p.y - TIMELINE_LAYER_TOP) / h;
+            int middle = TIMELINE_LAYER_TOP + row * h + h - h / 2;
+            if (abs(p.y - middle) > 2) {
+                // The component takes a row's switch at its middle: a click
+                // at the edge was meant for a row of another height.
+                char what[160];
+                snprintf(what, sizeof what,
+                         "the timeline got a layer click at y %d, %d pixels from the middle of "
+                         "its row (rows of %d pixels, the middle at y %d)",
+                         (int)p.y, (int)abs(p.y - middle), h, middle);
+                log_violation(VIOLATION_TIMELINE_INPUT, what);
+            }
+            int layer = t.top_layer + row;
             if (layer <= TIMELINE_LAYERS) {
                 t.hidden[layer] = !t.hidden[layer];
                 t.toggled.push_back(layer);
                 show_change(t);
             }
+        } else {
+            // Nothing of the component's is there to take a click.
+            char what[128];
+            snprintf(what, sizeof what,
+                     "the timeline got a click at (%d, %d), where it has no control",
+                     (int)p.x, (int)p.y);
+            log_violation(VIOLATION_TIMELINE_INPUT, what);
         }
         return 0;
     }

@@ -164,10 +164,34 @@ TEST_F(TimelineStandIn, SwitchAtXZeroTogglesTheLayerOfThatRow)
     }
     // Rows follow the scroll position: row 1 is the top layer shown.
     reset_timeline();
+    set_small_layer(0);
     SendMessageA(window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 9),
                  (LPARAM)timeline().scroll_bars[1]);
     click(0, 58);
     EXPECT_TRUE(timeline().hidden[10]);
+}
+
+// A click at a row's edge was meant for rows of another height, and one
+// where the component has no control reaches nothing: each is a violation.
+TEST_F(TimelineStandIn, ClicksAwayFromItsControlsAreViolations)
+{
+    reset_timeline();
+    set_small_layer(2);   // rows of 22: row 1's middle at y 53
+    click(0, 55);         // within 2 pixels: taken
+    EXPECT_TRUE(timeline().hidden[1]);
+    EXPECT_TRUE(take_violations().empty());
+    click(0, 42);         // the top edge of row 1, the middle of nothing
+    click(300, 200);
+    const std::vector<std::string> expected = {
+        "the timeline got a layer click at y 42, 11 pixels from the middle of its row (rows of "
+        "22 pixels, the middle at y 53)",
+        "the timeline got a click at (300, 200), where it has no control"};
+    std::vector<std::string> seen;
+    for (const Violation& v : take_violations()) {
+        EXPECT_EQ(VIOLATION_TIMELINE_INPUT, v.kind) << v.sentence;
+        seen.push_back(v.sentence);
+    }
+    EXPECT_EQ(expected, seen);
 }
 
 }  // namespace

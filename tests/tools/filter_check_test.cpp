@@ -372,6 +372,20 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
+    // Its worker asks the host: refused wherever the button is pressed.
+    {"faulty_worker_call", "inputs",
+     "host calls from a thread of its own (first: frame_total, during button 0 \"next mark\"",
+     "host state, message storm, shortcuts, start orders, host faults, resources"},
+    // The count lowered under the host: its own checkbox value then lies past
+    // the count wherever the button is pressed.
+    {"faulty_record_count", "host state",
+     "button 0 \"simple\", WM_COMMAND changed checkbox_count (word 0x24) of its record from 0x1 "
+     "to 0x0: the host built the settings window from it",
+     "message storm, inputs, shortcuts, start orders, host faults, resources"},
+    // Only the setting beyond the three heights shows it.
+    {"faulty_row_height", "inputs",
+     "the timeline got a layer click at y 42, 11 pixels from the middle of its row (rows of 22 "
+     "pixels, the middle at y 53)", nullptr},
     {"faulty_com", "host state",
      "COM is still entered on the host's thread after on_exit (CoInitialize without "
      "CoUninitialize)", nullptr},
@@ -467,6 +481,8 @@ const struct Legal {
     {"legal_polite_state", "host state", "callbacks, each leaving the error mode"},
     // Both files read at the end of a save, no time set.
     {"legal_save_peek", "output files", "files kept, none created, times only from the source's"},
+    // Nonzero after its button changed its own setting, with no project too.
+    {"legal_reset_result", "host state", "callbacks, each leaving"},
     // Nonzero after its own setting changed its picture.
     {"legal_setting_result", "message storm",
      "other results nonzero without a change to the project, first MSG_SETTING_CHANGED"},

@@ -215,6 +215,22 @@ void leave_com()
     for (int n = 0; n < 1000 && com_state() != 0; ++n) CoUninitialize();
 }
 
+// The record's words the host built the settings window from, and the ones
+// it filled in itself: neither changes once the record is handed over.
+const struct { int offset; const char* name; bool hosts; } LAYOUT_WORDS[] = {
+    {0x00, "flags", false}, {0x04, "window_width", false}, {0x08, "window_height", false},
+    {0x10, "slider_count", false}, {0x14, "slider_names", false},
+    {0x18, "slider_defaults", false}, {0x1c, "slider_minimums", false},
+    {0x20, "slider_maximums", false}, {0x24, "checkbox_count", false},
+    {0x28, "checkbox_names", false}, {0x2c, "checkbox_defaults", false},
+    {0x44, "slider_values", true}, {0x48, "checkbox_values", true},
+    {0x60, "host_functions", true}, {0x64, "window", true}, {0x68, "module_instance", true},
+};
+const int LAYOUT_COUNT = sizeof LAYOUT_WORDS / sizeof LAYOUT_WORDS[0];
+uint32_t layout_at_start[LAYOUT_COUNT];
+
+uint32_t& record_word(FilterTable* t, int offset) { return *(uint32_t*)((BYTE*)t + offset); }
+
 // The record's words that are reserved: 0 always, never written by a plug-in.
 const int RESERVED_WORDS[] = {0x3c, 0x4c, 0x50, 0x58, 0x6c, 0x70, 0x7c, 0x80, 0x84, 0x88};
 
@@ -296,7 +312,20 @@ bool is_button_up(UINT m)
     return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP || m == WM_XBUTTONUP;
 }
 
+// The plug-in's own slider and checkbox values: a command that changed
+// them may ask for a redraw even with no project.
+std::vector<int32_t> settings_of(const FilterTable* t)
+{
+    std::vector<int32_t> out;
+    if (!t) return out;
+    for (int n = 0; t->slider_values && n < t->slider_count; ++n) out.push_back(t->slider_values[n]);
+    for (int n = 0; t->checkbox_values && n < t->checkbox_count; ++n)
+        out.push_back(t->checkbox_values[n]);
+    return out;
+}
+
 struct Judge {
+    std::vector<int32_t> settings_before;
     HostState before;
     std::vector<std::string> findings, notes;
     bool restoring = false;   // messages our own repairs cause are not judged
@@ -370,7 +399,9 @@ void judge_lifetime(Judge& j, const HostState& now)
 
 void before_callback()
 {
-    if (judge && !judge->restoring) judge->before.read();
+    if (!judge || judge->restoring) return;
+    judge->before.read();
+    judge->settings_before = settings_of(judged_table);
 }
 
 // Puts back what the callback changed, and says what it was.
@@ -437,8 +468,19 @@ void after_callback(const char* callback, UINT message, BOOL result)
     std::string quit = posted_quit();
     if (!quit.empty()) f.push_back(what + quit);
     if (judged_table)
+        for (int k = 0; k < LAYOUT_COUNT; ++k) {
+            uint32_t& word = record_word(judged_table, LAYOUT_WORDS[k].offset);
+            if (word == layout_at_start[k]) continue;
+            f.push_back(what + format(" changed %s (word 0x%02x) of its record from 0x%x to 0x%x: ",
+                                      LAYOUT_WORDS[k].name, LAYOUT_WORDS[k].offset,
+                                      (unsigned)layout_at_start[k], (unsigned)word) +
+                        (LAYOUT_WORDS[k].hosts ? "the host filled it in and relies on it"
+                                               : "the host built the settings window from it"));
+            word = layout_at_start[k];
+        }
+    if (judged_table)
         for (int offset : RESERVED_WORDS) {
-            uint32_t& word = *(uint32_t*)((BYTE*)judged_table + offset);
+            uint32_t& word = record_word(judged_table, offset);
             if (!word) continue;
             f.push_back(what + format(" wrote 0x%x into reserved word 0x%02x of its record, which "
                                       "the host keeps for itself",
@@ -480,7 +522,9 @@ void after_callback(const char* callback, UINT message, BOOL result)
     // Nonzero asks the host to show a project that changed: with none open,
     // nothing could have.
     bool command = message == WM_COMMAND || message == MSG_SHORTCUT_COMMAND;
-    if (strcmp(callback, "on_window_message") == 0 && command && result && !host().project.open)
+    bool own_settings_changed = settings_of(judged_table) != j.settings_before;
+    if (strcmp(callback, "on_window_message") == 0 && command && result && !host().project.open &&
+        !own_settings_changed)
         f.push_back(format("%s answered %d with no project open, where nothing could have changed",
                            what.c_str(), (int)result));
     bool zero_or_one = result == 0 || result == 1;
@@ -554,6 +598,8 @@ static CheckResult check_host_state(CheckContext& c)
     }
     settings_window = p->window;
     judged_table = p->table;
+    for (int k = 0; k < LAYOUT_COUNT; ++k)
+        layout_at_start[k] = record_word(p->table, LAYOUT_WORDS[k].offset);
     HWND looked_at[] = {host().main_window, timeline().window};
     const char* const looked_names[] = {"the host's main window", "the timeline component's window"};
     WindowLook looks[2];
@@ -561,6 +607,10 @@ static CheckResult check_host_state(CheckContext& c)
         if (looked_at[w]) looks[w].read(looked_at[w]);
     ULONG_PTR class_cursor = GetClassLongPtrA(p->window, GCLP_HCURSOR);
     ULONG_PTR class_icon = GetClassLongPtrA(p->window, GCLP_HICON);
+    // What the library's own start-up changed is only noted: the state
+    // after on_exit is compared with the state after the load.
+    HostState after_load;
+    after_load.read();
     j.before = loaded;
     j.loaded = loaded;
     after_callback("the load", 0, TRUE);
@@ -637,21 +687,21 @@ static CheckResult check_host_state(CheckContext& c)
         SetClassLongPtrA(p->window, GCLP_HCURSOR, class_cursor);
         SetClassLongPtrA(p->window, GCLP_HICON, class_icon);
     }
-    if (after_exit.environment != loaded.environment) {
+    if (after_exit.environment != after_load.environment) {
         j.findings.push_back("the environment is still changed after on_exit (" +
-                             changed_variables(loaded.environment, after_exit.environment) +
+                             changed_variables(after_load.environment, after_exit.environment) +
                              "): the host and every program it starts see it");
-        restore_environment(loaded.environment, after_exit.environment);
+        restore_environment(after_load.environment, after_exit.environment);
     }
-    if (after_exit.dll_folder != loaded.dll_folder)
+    if (after_exit.dll_folder != after_load.dll_folder)
         j.findings.push_back("the DLL folder is still \"" + after_exit.dll_folder +
                              "\" after on_exit: the host loads its libraries from there");
-    if (after_exit.console && !loaded.console) {
+    if (after_exit.console && !after_load.console) {
         j.findings.push_back("a console is still open after on_exit (AllocConsole without "
                              "FreeConsole): the user sees its window");
         FreeConsole();
     }
-    if (after_exit.com != loaded.com) {
+    if (after_exit.com != after_load.com) {
         j.findings.push_back(after_exit.com == 2
                                  ? "the host's thread is still in COM's multithreaded apartment "
                                    "after on_exit (CoInitializeEx without CoUninitialize)"

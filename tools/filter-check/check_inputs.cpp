@@ -87,6 +87,11 @@ std::vector<Input> inputs_of(Plugin* p)
                        pr.source_path = path + "\\in.avi";
                        pr.output_path = path + "\\out.av";
                    }});
+    // The timeline component's row height setting holds what the user
+    // wrote; below 0 counts as 0 and above 2 as 2.
+    for (int v : {3, -1})
+        out.push_back({format("the timeline's \"small_layer\" setting at %d", v),
+                       [v](Plugin*) { set_small_layer(v); }});
     out.push_back({"a one-frame selection at 5", [](Plugin*) {
                        host().project.selection_start = host().project.selection_end = 5;
                    }});

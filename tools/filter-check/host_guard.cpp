@@ -77,39 +77,57 @@ EditHandle judge(EditHandle edit, const char* service, bool null_allowed = false
 
 // --- The services --------------------------------------------------------------------
 
-int has_project(EditHandle e) { return host_services.has_project(judge(e, "has_project")); }
-int current_frame(EditHandle e) { return host_services.current_frame(judge(e, "current_frame")); }
-int frame_total(EditHandle e) { return host_services.frame_total(judge(e, "frame_total")); }
+// The host's services belong to its user-interface thread: a call from a
+// thread of the plug-in's own is counted (without a lock: it races the host)
+// and refused, since nothing of the host's is safe to touch from there.
+DWORD host_thread = 0;
+volatile LONG foreign_calls = 0;
+volatile LONG foreign_named = 0;
+char foreign_first[32];
+std::string foreign_step;   // the callback the first came during, named on the host's thread
+
+bool from_host_thread(const char* service)
+{
+    if (!host_thread || GetCurrentThreadId() == host_thread) return true;
+    InterlockedIncrement(&foreign_calls);
+    if (InterlockedExchange(&foreign_named, 1) == 0)
+        lstrcpynA(foreign_first, service, sizeof foreign_first);
+    return false;
+}
+
+int has_project(EditHandle e) { return !from_host_thread("has_project") ? 0 : host_services.has_project(judge(e, "has_project")); }
+int current_frame(EditHandle e) { return !from_host_thread("current_frame") ? 0 : host_services.current_frame(judge(e, "current_frame")); }
+int frame_total(EditHandle e) { return !from_host_thread("frame_total") ? 0 : host_services.frame_total(judge(e, "frame_total")); }
 int jump_to_frame(EditHandle e, int f)
 {
-    return host_services.jump_to_frame(judge(e, "jump_to_frame"), f);
+    return !from_host_thread("jump_to_frame") ? 0 : host_services.jump_to_frame(judge(e, "jump_to_frame"), f);
 }
 int set_frame_total(EditHandle e, int n)
 {
-    return host_services.set_frame_total(judge(e, "set_frame_total"), n);
+    return !from_host_thread("set_frame_total") ? 0 : host_services.set_frame_total(judge(e, "set_frame_total"), n);
 }
 int duplicate_frame(EditHandle e, int to, int from)
 {
-    return host_services.duplicate_frame(judge(e, "duplicate_frame"), to, from);
+    return !from_host_thread("duplicate_frame") ? 0 : host_services.duplicate_frame(judge(e, "duplicate_frame"), to, from);
 }
 int duplicate_picture(EditHandle e, int to, int from)
 {
-    return host_services.duplicate_picture(judge(e, "duplicate_picture"), to, from);
+    return !from_host_thread("duplicate_picture") ? 0 : host_services.duplicate_picture(judge(e, "duplicate_picture"), to, from);
 }
 
 int read_frame_state(EditHandle e, int frame, FrameState* status)
 {
-    return host_services.read_frame_state(judge(e, "read_frame_state"), frame, status);
+    return !from_host_thread("read_frame_state") ? 0 : host_services.read_frame_state(judge(e, "read_frame_state"), frame, status);
 }
 
 int write_frame_state(EditHandle e, int frame, FrameState* status)
 {
-    return host_services.write_frame_state(judge(e, "write_frame_state"), frame, status);
+    return !from_host_thread("write_frame_state") ? 0 : host_services.write_frame_state(judge(e, "write_frame_state"), frame, status);
 }
 
 int read_source_info(EditHandle e, SourceInfo* info)
 {
-    return host_services.read_source_info(judge(e, "read_source_info"), info);
+    return !from_host_thread("read_source_info") ? 0 : host_services.read_source_info(judge(e, "read_source_info"), info);
 }
 
 // The host writes the frame's whole sound: a block of the plug-in's own
@@ -117,6 +135,7 @@ int read_source_info(EditHandle e, SourceInfo* info)
 // is refused and named instead.
 int read_filtered_audio(EditHandle e, int frame, void* buffer)
 {
+    if (!from_host_thread("read_filtered_audio")) return 0;
     const Project& p = host().project;
     long long bytes = (long long)samples_per_frame() * std::max(1, p.channel_count) * 2;
     long long room = watched_block_size(buffer);
@@ -130,17 +149,17 @@ int read_filtered_audio(EditHandle e, int frame, void* buffer)
                              (double)p.frame_rate / std::max(1, p.frame_rate_scale)));
         return 0;
     }
-    return host_services.read_filtered_audio(judge(e, "read_filtered_audio"), frame, buffer);
+    return !from_host_thread("read_filtered_audio") ? 0 : host_services.read_filtered_audio(judge(e, "read_filtered_audio"), frame, buffer);
 }
 
 int read_selection(EditHandle e, int* start, int* end)
 {
-    return host_services.read_selection(judge(e, "read_selection"), start, end);
+    return !from_host_thread("read_selection") ? 0 : host_services.read_selection(judge(e, "read_selection"), start, end);
 }
 
 int write_selection(EditHandle e, int start, int end)
 {
-    return host_services.write_selection(judge(e, "write_selection"), start, end);
+    return !from_host_thread("write_selection") ? 0 : host_services.write_selection(judge(e, "write_selection"), start, end);
 }
 
 // The host's path texts, handed out from a page the plug-in cannot write:
@@ -174,6 +193,7 @@ void seal_paths(HostInfo* info)
 // With a null edit the host still gives its filter count.
 int read_host_info(EditHandle e, HostInfo* info)
 {
+    if (!from_host_thread("read_host_info")) return 0;
     int r = host_services.read_host_info(judge(e, "read_host_info", true), info);
     if (r && info) seal_paths(info);
     return r;
@@ -184,6 +204,7 @@ std::vector<ShortcutCall> shortcut_calls;
 int add_shortcut_command(FilterTable* t, const char* name, HWND window, int id, int key,
                          int modifiers)
 {
+    if (!from_host_thread("add_shortcut_command")) return 0;
     ShortcutCall c;
     c.id = id;
     c.step = step_name();
@@ -199,7 +220,7 @@ int add_shortcut_command(FilterTable* t, const char* name, HWND window, int id, 
     return host_services.add_shortcut_command(t, name, window, id, key, modifiers);
 }
 
-int push_undo(EditHandle e) { return host_services.push_undo(judge(e, "push_undo")); }
+int push_undo(EditHandle e) { return !from_host_thread("push_undo") ? 0 : host_services.push_undo(judge(e, "push_undo")); }
 
 // --- The callbacks that carry an edit handle --------------------------------------------
 
@@ -318,9 +339,11 @@ void judge_sliders()
 struct Watched {
     const char* callback;
     UINT message;
+    LONG foreign_before = 0;
     Watched(const char* name, UINT m = 0) : callback(name), message(m)
     {
         if (watched_depth++ != 0) return;
+        foreign_before = foreign_calls;
         note_sliders();
         if (callback_watch) callback_watch->before();
     }
@@ -328,6 +351,10 @@ struct Watched {
     {
         if (--watched_depth != 0) return r;
         judge_sliders();
+        if (foreign_calls != foreign_before && foreign_step.empty()) {
+            foreign_step = step_name();
+            if (foreign_step.empty()) foreign_step = callback;
+        }
         if (callback_watch) callback_watch->after(callback, message, r);
         return r;
     }
@@ -467,6 +494,7 @@ void install_host_guard()
 {
     if (guarding) return;
     guarding = true;
+    host_thread = GetCurrentThreadId();
     host().before_unload = before_unload;
     HostFunctions& f = host().functions;
     host_services = f;
@@ -557,6 +585,16 @@ std::string take_bad_edit_handles()
         out = format("%d host calls with an edit handle the host did not pass for that call "
                      "(first: ", bad.count) + join_capped(bad.first, BAD_SHOWN) + ")";
     bad = BadHandles();
+    LONG foreign = InterlockedExchange(&foreign_calls, 0);
+    if (foreign) {
+        if (!out.empty()) out += "; ";
+        out += format("%ld host calls from a thread of its own (first: %s%s%s): the host's "
+                      "services belong to its user-interface thread, and were refused",
+                      (long)foreign, foreign_first, foreign_step.empty() ? "" : ", during ",
+                      foreign_step.c_str());
+        foreign_step.clear();
+        InterlockedExchange(&foreign_named, 0);
+    }
     return out;
 }
 
