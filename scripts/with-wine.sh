@@ -24,7 +24,8 @@ if [ "${WITH_WINE_INNER:-}" = 1 ]; then
 else
   # One X server for the whole run; this script again, inside it. The
   # screen holds the workbench with every window side by side: under Wine a
-  # window moved off the screen costs two seconds.
+  # window moved off the screen costs two seconds. The suite's filter-check
+  # runs side by side hold more than the default 256 connections.
   export WITH_WINE_INNER=1
-  exec xvfb-run -a -s "-screen 0 2600x2000x24 -nolisten tcp" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 2600x2000x24 -nolisten tcp -maxclients 1024" "$0" "$@"
 fi

@@ -525,13 +525,19 @@ std::vector<std::string> shard_plugins()
     const char* const named[] = {"faulty_crash", "blacken",     "faulty_edit",  "faulty_values",
                                  "faulty_reentry", "faulty_divide", "faulty_save", "faulty_record",
                                  "faulty_const_record", "faulty_leak", "faulty_texts"};
+    // One with 64 settings takes as long as a dozen of the others: the last
+    // shard holds it, and as many fewer of them.
+    const std::string heavy = "legal_unusual";
+    const size_t HEAVY_WEIGHT = 12;
     std::vector<size_t> sizes(count, 0);
     std::vector<std::string> mine;
     for (const std::string& name : all_plugins()) {
         int shard = 0;
-        if (std::find(std::begin(named), std::end(named), name) == std::end(named))
+        if (name == heavy)
+            shard = count - 1;
+        else if (std::find(std::begin(named), std::end(named), name) == std::end(named))
             shard = (int)(std::min_element(sizes.begin(), sizes.end()) - sizes.begin());
-        ++sizes[shard];
+        sizes[shard] += name == heavy ? HEAVY_WEIGHT : 1;
         if (shard == index) mine.push_back(name);
     }
     return mine;
@@ -831,18 +837,20 @@ TEST(FilterCheckHang, AHangNamesItsStepAndTheRunGoesOn)
     ASSERT_TRUE(CopyFileA(plugin_path("nuvrin").c_str(), japanese.c_str(), FALSE));
     std::string junit = env("FILTER_CHECK_JUNIT");
     if (junit.empty()) junit = temp_path("hang.xml");
-    CheckRun run = run_filter_check({"--step-timeout", "3", "--cycles", "2", "--junit", junit,
+    // Long enough that a sound step of the sound plug-in is never cut off on
+    // a machine busy with the rest of the suite.
+    CheckRun run = run_filter_check({"--step-timeout", "6", "--cycles", "2", "--junit", junit,
                                      faulty_path("faulty_hang"), faulty_path("faulty_load_hang"),
                                      japanese});
     DeleteFileA(japanese.c_str());
     RemoveDirectoryA(folder.c_str());
     const Row& storm = run.rows["faulty_hang.dll"]["message storm"];
     EXPECT_EQ("FAIL", storm.verdict);
-    EXPECT_EQ("hung: no answer within 3 s, message 0xab0 to 0xabf with a project, in "
+    EXPECT_EQ("hung: no answer within 6 s, message 0xab0 to 0xabf with a project, in "
               "on_window_message (message 0x0abd, wparam 0x0, lparam 0x0)", storm.detail);
     EXPECT_EQ("pass", run.rows["faulty_hang.dll"]["host faults"].verdict)
         << run.rows["faulty_hang.dll"]["host faults"].detail;
-    const std::string load = "hung: no answer within 3 s, loading the DLL, in DllMain (LoadLibrary)";
+    const std::string load = "hung: no answer within 6 s, loading the DLL, in DllMain (LoadLibrary)";
     EXPECT_EQ(load, run.rows["faulty_load_hang.dll"]["export"].detail);
     EXPECT_EQ("pass", run.rows["faulty_load_hang.dll"]["size and imports"].verdict);
     for (int k = 0; k < check_count(); ++k) {

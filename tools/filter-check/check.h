@@ -237,7 +237,9 @@ std::string skip_reason(const std::string& path);   // empty when the host can u
 
 // Loads the plug-in into the host with its edit handles guarded, and starts
 // it when asked.
-Plugin* load_for_check(const std::string& path, bool start = true);
+// shown: the settings window on the screen; the host keeps it hidden until
+// the user opens it, and a hidden one costs less to make and destroy.
+Plugin* load_for_check(const std::string& path, bool start = true, bool shown = true);
 // Starts the plug-in in the host over the standard project for one check.
 // Null when the check cannot go on; r then says why.
 Plugin* start_for_check(const std::string& path, CheckResult& r);

@@ -24,7 +24,9 @@ struct Input {
     std::function<void(Plugin*)> set;
 };
 
-std::vector<Input> inputs_of(Plugin* p)
+// finds_filters: its start looked through the host's filters, as a tool of
+// the timeline component does; only such a one gets the component's settings.
+std::vector<Input> inputs_of(Plugin* p, bool finds_filters)
 {
     std::vector<Input> out;
     const FilterTable* t = p->table;
@@ -90,8 +92,9 @@ std::vector<Input> inputs_of(Plugin* p)
     // The timeline component's row height setting holds what the user
     // wrote; below 0 counts as 0 and above 2 as 2.
     for (int v : {3, -1})
-        out.push_back({format("the timeline's \"small_layer\" setting at %d", v),
-                       [v](Plugin*) { set_small_layer(v); }});
+        if (finds_filters)
+            out.push_back({format("the timeline's \"small_layer\" setting at %d", v),
+                           [v](Plugin*) { set_small_layer(v); }});
     out.push_back({"a one-frame selection at 5", [](Plugin*) {
                        host().project.selection_start = host().project.selection_end = 5;
                    }});
@@ -219,7 +222,7 @@ static CheckResult check_inputs(CheckContext& c)
                                       : IsWindow(s.window) ? "a window not of the plug-in"
                                                            : "no window"));
     bool processes = p->table->on_process != nullptr;
-    std::vector<Input> inputs = inputs_of(p);
+    std::vector<Input> inputs = inputs_of(p, host().calls[SVC_FILTER_BY_INDEX] > 0);
     // Each part takes every parts-th input, and one of the starts below.
     int runs = 0;
     int host_messages = 0;

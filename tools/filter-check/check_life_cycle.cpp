@@ -49,7 +49,8 @@ static CheckResult check_life_cycle(CheckContext& c)
     for (int i = 0; i < cycles; ++i) {
         step(format("start and stop cycle %d of %d", i + 1, cycles));
         standard_project();
-        Plugin* p = load_for_check(path, false);
+        // Started as the host starts its filters, the window hidden.
+        Plugin* p = load_for_check(path, false, false);
         if (!p) {
             add_finding(findings, format("the host could not load it in cycle %d", i + 1));
             break;

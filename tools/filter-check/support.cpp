@@ -288,10 +288,12 @@ Plugin* start_for_check(const std::string& path, CheckResult& r)
     return p;
 }
 
-Plugin* load_for_check(const std::string& path, bool start)
+Plugin* load_for_check(const std::string& path, bool start, bool shown)
 {
     loading_plugin();
-    Plugin* p = load_plugin(path, check_options(false));
+    LoadOptions lo = check_options(false);
+    lo.show = shown;
+    Plugin* p = load_plugin(path, lo);
     guard_edit_handles(p);
     if (!p) return nullptr;
     if (start) start_plugin(p);
