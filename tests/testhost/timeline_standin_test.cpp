@@ -38,6 +38,16 @@ protected:
         PostMessageA(timeline().list, WM_KEYUP, key, 0);
         pump(10);
     }
+    // What the stand-in named since the last call, each of the input kind.
+    static std::vector<std::string> timeline_input_violations()
+    {
+        std::vector<std::string> seen;
+        for (const Violation& v : take_violations()) {
+            EXPECT_EQ(VIOLATION_TIMELINE_INPUT, v.kind) << v.sentence;
+            seen.push_back(v.sentence);
+        }
+        return seen;
+    }
 };
 
 TEST_F(TimelineStandIn, IsAFilterOfTheHostWithItsOwnWindow)
@@ -140,12 +150,7 @@ TEST_F(TimelineStandIn, LayerBarMessagesSetTheTopLayer)
     const std::vector<std::string> expected = {
         "the timeline got WM_VSCROLL code 4 from another window, not its layer scroll bar",
         "the timeline got WM_VSCROLL code 4 from no scroll bar, not its layer scroll bar"};
-    std::vector<std::string> seen;
-    for (const Violation& v : take_violations()) {
-        EXPECT_EQ(VIOLATION_TIMELINE_INPUT, v.kind) << v.sentence;
-        seen.push_back(v.sentence);
-    }
-    EXPECT_EQ(expected, seen);
+    EXPECT_EQ(expected, timeline_input_violations());
 }
 
 TEST_F(TimelineStandIn, SwitchAtXZeroTogglesTheLayerOfThatRow)
@@ -186,12 +191,7 @@ TEST_F(TimelineStandIn, ClicksAwayFromItsControlsAreViolations)
         "the timeline got a layer click at y 42, 11 pixels from the middle of its row (rows of "
         "22 pixels, the middle at y 53)",
         "the timeline got a click at (300, 200), where it has no control"};
-    std::vector<std::string> seen;
-    for (const Violation& v : take_violations()) {
-        EXPECT_EQ(VIOLATION_TIMELINE_INPUT, v.kind) << v.sentence;
-        seen.push_back(v.sentence);
-    }
-    EXPECT_EQ(expected, seen);
+    EXPECT_EQ(expected, timeline_input_violations());
 }
 
 }  // namespace

@@ -600,11 +600,11 @@ static CheckResult check_host_state(CheckContext& c)
     judged_table = p->table;
     for (int k = 0; k < LAYOUT_COUNT; ++k)
         layout_at_start[k] = record_word(p->table, LAYOUT_WORDS[k].offset);
-    HWND looked_at[] = {host().main_window, timeline().window};
-    const char* const looked_names[] = {"the host's main window", "the timeline component's window"};
+    // The host's main window and the timeline's, as host_window() numbers them.
+    const int looked_at[] = {0, 2};
     WindowLook looks[2];
-    for (int w = 0; w < 2; ++w)
-        if (looked_at[w]) looks[w].read(looked_at[w]);
+    for (int k = 0; k < 2; ++k)
+        if (HWND w = host_window(looked_at[k], p->window)) looks[k].read(w);
     ULONG_PTR class_cursor = GetClassLongPtrA(p->window, GCLP_HCURSOR);
     ULONG_PTR class_icon = GetClassLongPtrA(p->window, GCLP_HICON);
     // What the library's own start-up changed is only noted: the state
@@ -670,13 +670,14 @@ static CheckResult check_host_state(CheckContext& c)
     HostState after_exit;
     after_exit.read();
     judge_lifetime(j, after_exit);
-    for (int w = 0; w < 2; ++w) {
-        if (!looked_at[w] || !IsWindow(looked_at[w])) continue;
+    for (int k = 0; k < 2; ++k) {
+        HWND w = host_window(looked_at[k], p->window);
+        if (!w) continue;
         WindowLook now;
-        now.read(looked_at[w]);
-        std::vector<std::string> changed = now.changes(looks[w]);
+        now.read(w);
+        std::vector<std::string> changed = now.changes(looks[k]);
         if (!changed.empty())
-            j.findings.push_back(std::string(looked_names[w]) + " still has " +
+            j.findings.push_back(std::string(HOST_WINDOW_NAMES[looked_at[k]]) + " still has " +
                                  join_capped(changed) + " after on_exit");
     }
     if (IsWindow(p->window) && (GetClassLongPtrA(p->window, GCLP_HCURSOR) != class_cursor ||
