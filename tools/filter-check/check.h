@@ -281,5 +281,7 @@ extern const int HOST_MESSAGE_COUNT;
 // Sends one as the host does (the project closed first for MSG_PROJECT_CLOSED).
 void send_host_message(Plugin* p, const HostMessage& m);
 void run_command(Plugin* p, const Command& c);   // as the user would
+// An ordinary frame in the host's own buffers, reused from frame to frame.
+FrameBuffers host_frame(int width, int height, int samples, int channels);
 
 }  // namespace filter_check

@@ -557,21 +557,9 @@ const struct {
     {MSG_PROJECT_CLOSED, 0, 0, "MSG_PROJECT_CLOSED"},
 };
 
-// One ordinary frame, with room behind its buffers: a write past them is
-// the frame checks' to name, not a crash here.
 void one_frame(FilterTable* t)
 {
-    const size_t SLACK = 1 << 16;
-    std::vector<Pixel> picture(32 * 24 + SLACK);
-    std::vector<int16_t> sound(1600 * 2 + SLACK);
-    FrameBuffers fb = {};
-    fb.image = picture.data();
-    fb.width = fb.row_pitch = 32;
-    fb.height = 24;
-    fb.audio = sound.data();
-    fb.sample_count = 1600;
-    fb.channel_count = 2;
-    fb.edit = edit_handle();
+    FrameBuffers fb = host_frame(32, 24, 1600, 2);
     set_frame_marked(host().project.current, true);
     t->on_process(t, &fb);
 }

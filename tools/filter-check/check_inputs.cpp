@@ -146,19 +146,8 @@ int frames_outside(Plugin* p)
 // sound is the project's, as read_source_info answers.
 void process_one(Plugin* p)
 {
-    int samples = samples_per_frame();
-    int channels = std::max(1, host().project.channel_count);
-    std::vector<Pixel> picture(64 * 48);
-    std::vector<int16_t> sound((size_t)samples * channels);
-    FrameBuffers fb = {};
-    fb.image = picture.data();
-    fb.width = 64;
-    fb.height = 48;
-    fb.row_pitch = 64;
-    fb.audio = sound.data();
-    fb.sample_count = samples;
-    fb.channel_count = channels;
-    fb.edit = edit_handle();
+    FrameBuffers fb = host_frame(64, 48, samples_per_frame(),
+                                 std::max(1, host().project.channel_count));
     p->table->on_process(p->table, &fb);
 }
 

@@ -307,6 +307,31 @@ CheckResult not_applicable(Plugin* p, const char* why)
     return {VERDICT_NOT_APPLICABLE, why};
 }
 
+// --- Frames outside frame extremes ---------------------------------------------------
+
+// The host renders into buffers of its own that it keeps from frame to
+// frame: a plug-in that writes through a pointer kept from an earlier frame
+// writes into a later one, never into freed memory that would make the
+// crash a later step's (frame extremes judges that write). There is room
+// behind both, so that a write past them is frame extremes' to name too.
+FrameBuffers host_frame(int width, int height, int samples, int channels)
+{
+    static Pixel picture[1 << 16];
+    static int16_t sound[1 << 17];
+    FrameBuffers fb = {};
+    fb.image = picture;
+    fb.width = fb.row_pitch = width;
+    fb.height = height;
+    fb.audio = sound;
+    fb.sample_count = samples;
+    fb.channel_count = channels;
+    fb.edit = edit_handle();
+    if ((long long)width * height > (long long)(sizeof picture / sizeof *picture) / 2 ||
+        (long long)samples * channels > (long long)(sizeof sound / sizeof *sound) / 2)
+        fb.width = fb.height = fb.row_pitch = fb.sample_count = 0;   // not a frame we hand out
+    return fb;
+}
+
 // --- The commands a user can give ------------------------------------------------------
 
 std::vector<Command> commands_of(Plugin* p)
