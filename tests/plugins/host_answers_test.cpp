@@ -2,7 +2,7 @@
 // leaves the choice: read_host_info with a null edit handle, and whether a
 // checkbox's click reaches the tool before or after checkbox_values takes
 // the new state.
-// Runs alone: the scene switcher's button opens the scene popup, which must become active.
+// Needs a display of its own: the scene switcher's button opens the scene popup, which must become active.
 #include <gtest/gtest.h>
 
 #include "contract_rows.h"

@@ -1,7 +1,7 @@
 // The scene switcher against the timeline stand-in: buttons, shortcuts and
 // the wheel switch the stand-in's scene through its popup; the window
 // follows the number of buttons shown and the compact mode.
-// Runs alone: its scene buttons open the scene popup, which must become active.
+// Needs a display of its own: its scene buttons open the scene popup, which must become active.
 #include "active_window_spy.h"
 #include "timeline_tool_fixture.h"
 

@@ -2,7 +2,7 @@
 // the timeline among the host's filters, numbering the labels, and the
 // popup picker's life cycle, looked at through the stand-in's scene and the
 // picker's looks (its GetActiveWindow calls).
-// Runs alone: the picker waits for the scene popup to become the active window.
+// Needs a display of its own: the picker waits for the scene popup to become the active window.
 #include <gtest/gtest.h>
 
 #include "active_window_spy.h"

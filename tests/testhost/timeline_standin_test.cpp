@@ -1,6 +1,6 @@
 // The timeline stand-in itself, row by row of the input the tools rely on:
 // if it reacted wrongly, every tool test built on it would prove nothing.
-// Runs alone: it checks that the scene popup becomes the active window.
+// Needs a display of its own: it checks that the scene popup becomes the active window.
 #include <gtest/gtest.h>
 
 #include "testhost.h"

@@ -2,7 +2,7 @@
 // DLLs of a folder, the shortcuts they register and how their keys read, the
 // project as text, the wave device as the plug-ins use it, the windows laid
 // out side by side, and the guide's generated blocks.
-// Runs alone: its scene case opens the scene popup, which must become active.
+// Needs a display of its own: its scene case opens the scene popup, which must become active.
 #include <gtest/gtest.h>
 
 #include "frame_strip.h"
