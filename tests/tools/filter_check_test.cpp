@@ -492,6 +492,8 @@ const struct Legal {
     {"legal_shared_tables", "host faults", "1 commands, 2 runs with one host call failing"},
     // A library loaded and freed in every on_save_end.
     {"legal_save_library", "output files", "files kept, none created"},
+    // Selects the current frame, whatever a refused read of the selection left.
+    {"legal_frame_selection", "host faults", "1 commands, 6 runs with one host call failing"},
 };
 
 // Every plug-in of the run, in order: a sound one after the crashing one.

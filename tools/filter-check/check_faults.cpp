@@ -113,7 +113,12 @@ static CheckResult check_faults(CheckContext& context)
         bool changed_before = false;   // a change was made before call k in the clean run
         for (int k = 0; k < n; ++k) {
             // A refused selection is tried with both answers the host may leave.
+            // What a plug-in writes after the refusal counts only when it
+            // follows the answer: a selection set from the current frame
+            // alone, say, never used what the read left.
             int answers = clean[k].service == SVC_READ_SELECTION ? 2 : 1;
+            std::string outcome[2];
+            std::vector<std::string> followed[2];
             for (int answer = 0; answer < answers; ++answer) {
                 standard_project();
                 std::string original = project_fingerprint();
@@ -128,8 +133,9 @@ static CheckResult check_faults(CheckContext& context)
                 host().refused_selection = 0;
                 ++runs;
                 std::string now = project_fingerprint();
+                outcome[answer] = now;
                 std::string rewrite = rewrite_after_refusal(host().log, k);
-                if (!rewrite.empty()) findings.push_back(what + ": " + rewrite);
+                if (!rewrite.empty()) followed[answer].push_back(what + ": " + rewrite);
                 if (host().outside_frame_calls)
                     findings.push_back(what + format(": %d calls named a frame outside the project",
                                                         host().outside_frame_calls));
@@ -141,9 +147,12 @@ static CheckResult check_faults(CheckContext& context)
                 }
                 if (!changed_before && is_precondition(clean[k].service)) {
                     ++refused;
-                    if (now != original) findings.push_back(what + ": the project changed");
+                    if (now != original) followed[answer].push_back(what + ": the project changed");
                 }
             }
+            if (answers == 1 || outcome[0] != outcome[1])
+                for (int answer = 0; answer < answers; ++answer)
+                    findings.insert(findings.end(), followed[answer].begin(), followed[answer].end());
             changed_before |= changes_project(clean[k].service);
         }
     }
