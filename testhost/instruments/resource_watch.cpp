@@ -31,20 +31,22 @@ BOOL CALLBACK collect_child(HWND window, LPARAM out)
 
 }  // namespace
 
-int count_kernel_handles()
+std::vector<HANDLE> kernel_handles()
 {
     // Handle values are multiples of 4; stop well past the last one in use.
-    int count = 0;
+    std::vector<HANDLE> out;
     uintptr_t last = 0;
     for (uintptr_t value = 4; value < last + 4096 || value < 8192; value += 4) {
         DWORD flags;
         if (GetHandleInformation((HANDLE)value, &flags)) {
-            ++count;
+            out.push_back((HANDLE)value);
             last = value;
         }
     }
-    return count;
+    return out;
 }
+
+int count_kernel_handles() { return (int)kernel_handles().size(); }
 
 std::vector<HWND> process_windows()
 {

@@ -14,6 +14,7 @@
 namespace testhost {
 
 // Valid kernel handles of this process.
+std::vector<HANDLE> kernel_handles();
 int count_kernel_handles();
 
 // Every window of this process: top-level, message-only and their children.

@@ -138,9 +138,9 @@ const Fault FAULTS[] = {
     {"faulty_record", "record", "slider 0 default 50 is outside 0 to 10", nullptr},
     // Its unchecked step also leaves a 1-frame project.
     {"faulty_unchecked", "host faults",
-     "button 0 \"step\" with call 2 (read_selection) failing: wrote the selection (2 to 30) "
-     "though reading it was refused; button 0 \"step\" with call 2 (read_selection) failing: 1 "
-     "calls named a frame outside the project; button 0 \"step\" with call 2 (read_selection) "
+     "button 0 \"step\" with call 2 (read_selection) failing: 1 calls named a frame outside the "
+     "project; button 0 \"step\" with call 2 (read_selection) failing: wrote the selection (2 to "
+     "30) though reading it was refused; button 0 \"step\" with call 2 (read_selection) "
      "failing: the project changed", "inputs"},
     {"faulty_divide", "inputs",
      "crashed: exception 0xC0000094 at faulty_divide.dll+0x", nullptr},

@@ -208,8 +208,13 @@ void add_texts_running_on(const std::vector<TextSpan>& spans, std::string& findi
 // --- Shortcuts ------------------------------------------------------------------
 
 // One add_shortcut_command as it came, its name judged then.
+// What a callback's locals hold before it sets them (see call_plugin).
+const uint32_t STACK_PAINT = 0xFEEEFEEE;
+
 struct ShortcutCall {
     int id;
+    int key;                // the default virtual-key code
+    int modifiers;          // the modifier bits
     std::string step;       // what the check was doing
     std::string name;       // the text, when it could be read
     std::string findings;   // what is wrong with the text

@@ -7,6 +7,8 @@
 
 #include "resource_watch.h"
 
+#include <algorithm>
+
 namespace filter_check {
 
 namespace {
@@ -141,6 +143,17 @@ struct Judge {
 const char* const SOURCE_BYTES = "source bytes";
 const char* const OUTPUT_BYTES = "output bytes";
 
+// The host takes 0 from on_save_end for a failed output: a plug-in answers 1
+// whatever it did or could not do with the file.
+int zero_answers = 0;
+std::string first_zero;
+
+void save_end(FilterTable* t, const std::string& what)
+{
+    step("on_save_end " + what);
+    if (!t->on_save_end(t, edit_handle()) && !zero_answers++) first_zero = what;
+}
+
 // One on_save_end over the pair as given, then what became of the files.
 void try_pair(FilterTable* t, const Pair& pair, Judge& judge)
 {
@@ -155,8 +168,7 @@ void try_pair(FilterTable* t, const Pair& pair, Judge& judge)
     FILETIME start;
     GetSystemTimeAsFileTime(&start);
     long long since = ticks(start) - 20000000;   // files may keep 2-second times
-    step("on_save_end " + pair.what);
-    t->on_save_end(t, edit_handle());
+    save_end(t, pair.what);
     // Times first: reading a file's bytes may move its access time.
     bool both = pair.source_there && pair.output_there;
     if (pair.source_there)
@@ -191,11 +203,56 @@ bool keeps_creation(const std::string& folder)
     return kept;
 }
 
+// A file in folder that a handle opened since before stands for: the
+// plug-in's, once it is unloaded. Closed, so that the file can go.
+std::string close_file_left_open(const std::vector<HANDLE>& before, const std::string& temp)
+{
+    char long_name[2 * MAX_PATH];   // the temporary folder may be named in short names
+    DWORD length = GetLongPathNameA(temp.c_str(), long_name, sizeof long_name);
+    std::string folder = length && length < sizeof long_name ? long_name : temp;
+    for (HANDLE h : kernel_handles()) {
+        if (std::find(before.begin(), before.end(), h) != before.end()) continue;
+        if (GetFileType(h) != FILE_TYPE_DISK) continue;
+        char name[2 * MAX_PATH];
+        DWORD n = GetFinalPathNameByHandleA(h, name, sizeof name, VOLUME_NAME_DOS);
+        if (!n || n >= sizeof name) continue;
+        std::string path = name;
+        if (path.rfind("\\\\?\\", 0) == 0) path = path.substr(4);
+        if (path.size() < folder.size() || lstrcmpiA(path.substr(0, folder.size()).c_str(),
+                                                     folder.c_str()) != 0)
+            continue;
+        CloseHandle(h);
+        return path;
+    }
+    return "";
+}
+
+// A start, one on_save_end with a real pair of files, on_exit and the
+// unload: the kernel handles the process holds after it.
+int handles_after_session(const std::string& path, const std::string& source,
+                          const std::string& output, int session)
+{
+    standard_project();
+    Plugin* p = load_for_check(path);
+    if (!p) return -1;
+    if (write_file(source, SOURCE_BYTES) && write_file(output, OUTPUT_BYTES)) {
+        host().project.source_path = source;
+        host().project.output_path = output;
+        save_end(p->table, format("with a real source and output file, in start %d", session));
+    }
+    unload_plugin(p);
+    DeleteFileA(source.c_str());
+    DeleteFileA(output.c_str());
+    host().project.source_path = host().project.output_path = "";
+    return count_kernel_handles();
+}
+
 }  // namespace
 
 static CheckResult check_output_files(CheckContext& c)
 {
     CheckResult r;
+    std::vector<HANDLE> handles_before = kernel_handles();
     Plugin* p = start_for_check(c.path, r);
     if (!p) return r;
     FilterTable* t = p->table;
@@ -203,17 +260,15 @@ static CheckResult check_output_files(CheckContext& c)
     watch_module(p->module);
     std::vector<std::string> findings;
     Project& pr = host().project;
-    step("on_save_end with read_host_info refused");
+    zero_answers = 0;
     set_failing(SVC_READ_HOST_INFO);
-    t->on_save_end(t, edit_handle());
+    save_end(t, "with read_host_info refused");
     set_failing(SVC_READ_HOST_INFO, false);
-    step("on_save_end with null paths");
     pr.null_paths = true;
-    t->on_save_end(t, edit_handle());
+    save_end(t, "with null paths");
     pr.null_paths = false;
-    step("on_save_end with empty paths");
     pr.source_path = pr.output_path = "";
-    t->on_save_end(t, edit_handle());
+    save_end(t, "with empty paths");
 
     std::string temp = temp_folder();
     std::vector<std::string> folders;
@@ -260,10 +315,8 @@ static CheckResult check_output_files(CheckContext& c)
             if (k == 1) DeleteFileA(short_source.c_str());
             if (k == 2 && (!write_file(short_source, SOURCE_BYTES) || !DeleteFileA(short_output.c_str())))
                 break;
-            for (int i = 0; i < SAVES; ++i) {
-                step(format("on_save_end %d of %d more with %s", i + 1, SAVES, kinds[k]));
-                t->on_save_end(t, edit_handle());
-            }
+            for (int i = 0; i < SAVES; ++i)
+                save_end(t, format("%d of %d more with %s", i + 1, SAVES, kinds[k]));
         }
         if (count_kernel_handles() > handles)
             findings.push_back(format("kernel handles grew from %d to %d over %d more "
@@ -275,7 +328,14 @@ static CheckResult check_output_files(CheckContext& c)
                                           "files and with either missing", 3 * SAVES)))
             findings.push_back(f);
     }
+    if (zero_answers)
+        findings.push_back(format("%d of the on_save_end calls answered 0, the first %s: the "
+                                  "host takes that for a failed output", zero_answers,
+                                  first_zero.c_str()));
     unload_plugin(p);
+    for (std::string left; !(left = close_file_left_open(handles_before, temp)).empty();)
+        findings.push_back(format("a handle to %s, a file beside the outputs, was still open after "
+                                  "on_exit and the unload", to_utf8(left.c_str()).c_str()));
     for (const Pair& pair : pairs) {   // what a plug-in held open until now
         DeleteFileA(pair.source.c_str());
         DeleteFileA(pair.output.c_str());
@@ -284,6 +344,17 @@ static CheckResult check_output_files(CheckContext& c)
     DeleteFileA(short_output.c_str());
     for (auto f = folders.rbegin(); f != folders.rend(); ++f) RemoveDirectoryA(f->c_str());
     pr.source_path = pr.output_path = "";
+    // A handle opened in on_save_end and kept to the end outlives on_exit:
+    // each start leaves one more. What the system opens once for itself
+    // stays the same from the second start on.
+    int after[3] = {count_kernel_handles()};
+    for (int n = 1; n < 3 && after[n - 1] >= 0; ++n)
+        after[n] = handles_after_session(c.path, short_source, short_output, n + 1);
+    if (after[2] > after[1] && after[1] > after[0])
+        findings.push_back(format("kernel handles after on_exit and the unload grew from %d to %d "
+                                  "and %d over two more starts, each with one on_save_end: what "
+                                  "on_save_end opens outlives on_exit",
+                                  after[0], after[1], after[2]));
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
     return {VERDICT_PASS,
             format("on_save_end refused, null, empty, missing and real paths%s, the path texts "

@@ -142,7 +142,9 @@ void check_loads(FilterTable* t, std::vector<std::string>& findings)
 {
     char one = 'x';
     step("on_project_load with (null, 0)");
-    load(t, nullptr, 0);
+    if (!load(t, nullptr, 0))
+        findings.push_back("on_project_load with (null, 0), a project holding nothing for the "
+                           "plug-in, answered 0: there was nothing to take over, so it answers 1");
     save(t, "after a (null, 0) load", findings);
     step("on_project_load with a block and size 0");
     load(t, &one, 0);

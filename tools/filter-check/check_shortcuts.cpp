@@ -2,7 +2,8 @@
 // (there, terminated, CP932, not running into the next), and each name is
 // registered once: at the start, not again on a command, a window message,
 // a setting change or a notice, which would list it in the host's shortcut
-// table as often.
+// table as often. Their modifiers are of the three bits the host knows,
+// their keys virtual-key codes.
 #include "check.h"
 
 #include <map>
@@ -10,6 +11,8 @@
 namespace filter_check {
 
 namespace {
+
+const int SHORTCUT_MODIFIER_BITS = 1 | 2 | 4;
 
 // Where each registration came: the first few steps.
 struct Registrations {
@@ -96,6 +99,18 @@ static CheckResult check_shortcuts(CheckContext& c)
         if (!call.findings.empty())
             add_finding(findings,
                         (call.step.empty() ? std::string() : call.step + ": ") + call.findings);
+        // The host knows three modifier bits and one byte of key code.
+        std::string shown = call.span.text ? format("\"%s\"", to_utf8(call.name.c_str()).c_str())
+                                           : format("%d", call.id);
+        std::string where = call.step.empty() ? "the start" : call.step;
+        if (call.modifiers & ~SHORTCUT_MODIFIER_BITS)
+            add_finding(findings, format("%s: shortcut %s was registered with modifiers 0x%x, "
+                                         "outside the bits 1, 2 and 4 the host knows",
+                                         where.c_str(), shown.c_str(), (unsigned)call.modifiers));
+        if (call.key < 0 || call.key > 0xFF)
+            add_finding(findings, format("%s: shortcut %s was registered with key %d, not a "
+                                         "virtual-key code (0 to 255)",
+                                         where.c_str(), shown.c_str(), call.key));
         if (call.span.text) spans.push_back(call.span);
         if (!call.span.text) continue;
         Registrations& reg = by_name[call.name];
@@ -119,7 +134,8 @@ static CheckResult check_shortcuts(CheckContext& c)
     if (!findings.empty()) return {VERDICT_FAIL, findings};
     return {
         VERDICT_PASS,
-        format("%d shortcuts, each registered once, their names CP932 and terminated, over "
+        format("%d shortcuts, each registered once with modifier bits of 1, 2 and 4 and a "
+               "key code of one byte, their names CP932 and terminated, over "
                "every command, the window shown, activated and sized, every setting change and the "
                "host's messages twice",
                (int)calls.size())};

@@ -125,9 +125,24 @@ int write_frame_state(EditHandle e, int frame, FrameState* status)
     return !from_host_thread("write_frame_state") ? 0 : host_services.write_frame_state(judge(e, "write_frame_state"), frame, status);
 }
 
+// A refused read leaves the record as the plug-in had it: what it finds
+// there is its own, a local it never set included.
+template <typename Record>
+int read_record(Record* info, const std::function<int()>& read)
+{
+    Record before;
+    if (info) memcpy(&before, info, sizeof before);
+    int r = read();
+    if (!r && info) memcpy(info, &before, sizeof before);
+    return r;
+}
+
 int read_source_info(EditHandle e, SourceInfo* info)
 {
-    return !from_host_thread("read_source_info") ? 0 : host_services.read_source_info(judge(e, "read_source_info"), info);
+    if (!from_host_thread("read_source_info")) return 0;
+    return read_record(info, [&] {
+        return host_services.read_source_info(judge(e, "read_source_info"), info);
+    });
 }
 
 // The host writes the frame's whole sound: a block of the plug-in's own
@@ -194,7 +209,9 @@ void seal_paths(HostInfo* info)
 int read_host_info(EditHandle e, HostInfo* info)
 {
     if (!from_host_thread("read_host_info")) return 0;
-    int r = host_services.read_host_info(judge(e, "read_host_info", true), info);
+    int r = read_record(info, [&] {
+        return host_services.read_host_info(judge(e, "read_host_info", true), info);
+    });
     if (r && info) seal_paths(info);
     return r;
 }
@@ -207,6 +224,8 @@ int add_shortcut_command(FilterTable* t, const char* name, HWND window, int id, 
     if (!from_host_thread("add_shortcut_command")) return 0;
     ShortcutCall c;
     c.id = id;
+    c.key = key;
+    c.modifiers = modifiers;
     c.step = step_name();
     std::string what = format("shortcut name %d (id %d)", (int)shortcut_calls.size() + 1, id);
     std::vector<TextSpan> spans;

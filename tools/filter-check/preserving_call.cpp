@@ -69,8 +69,24 @@ static uint32_t call_keeping_registers(void* function, const uint32_t* a, uint32
 }
 #endif
 
+// What a callback finds in its locals before it sets them: words that are
+// no address a program may use, so that a pointer or a path read from a
+// record a refused host call never filled faults where it is used, named
+// with the callback and the step, instead of reading what an earlier call
+// happened to leave there.
+const int STACK_PAINT_WORDS = 2048;   // 8 KiB below the call
+
+__attribute__((noinline)) static void paint_stack()
+{
+    volatile uint32_t here = 0;
+    // Downwards from well below this frame, a page at a time as the stack grows.
+    volatile uint32_t* p = &here - 64;
+    for (int i = 0; i < STACK_PAINT_WORDS; ++i) *--p = STACK_PAINT;
+}
+
 uint32_t call_plugin(const char* callback, void* function, std::initializer_list<uint32_t> args)
 {
+    paint_stack();
     uint32_t words[8] = {};
     int n = 0;
     for (uint32_t a : args)

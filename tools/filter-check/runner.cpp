@@ -61,12 +61,18 @@ std::string exception_meaning(const EXCEPTION_RECORD* e)
 {
     switch (e->ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION:
-        if (e->NumberParameters >= 2)
-            return format("an access violation %s address 0x%08lx",
+        if (e->NumberParameters >= 2) {
+            uintptr_t address = e->ExceptionInformation[1];
+            bool unset = address >> 16 == STACK_PAINT >> 16;
+            return format("an access violation %s address 0x%08lx%s",
                           e->ExceptionInformation[0] == 1   ? "writing"
                           : e->ExceptionInformation[0] == 8 ? "executing"
                                                             : "reading",
-                          (unsigned long)e->ExceptionInformation[1]);
+                          (unsigned long)address,
+                          unset ? ", a pointer the plug-in never set: filter-check fills a "
+                                  "callback's stack with 0xfeeefeee before the call"
+                                : "");
+        }
         return "an access violation";
     case EXCEPTION_INT_DIVIDE_BY_ZERO: return "an integer division by zero";
     case EXCEPTION_INT_OVERFLOW: return "an integer overflow";
