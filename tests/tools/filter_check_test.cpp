@@ -260,6 +260,25 @@ const Fault FAULTS[] = {
     // Its output handle stays open when the edited file cannot be opened.
     {"faulty_save_end_handle", "output files",
      "kernel handles grew from ", nullptr},
+    // Answers 0 for an output it has nothing to do with.
+    {"faulty_save_result", "output files",
+     "of the on_save_end calls answered 0, the first with null paths: the host takes that for a "
+     "failed output", nullptr},
+    // A journal beside the first output, open to the end and past it.
+    {"faulty_output_journal", "output files",
+     "fc journal.txt, a file beside the outputs, was still open after on_exit and the unload",
+     nullptr},
+    // The output's path read from a record the refused read never filled.
+    {"faulty_unset_info", "output files",
+     "(an access violation reading address 0xfeeefeee, a pointer the plug-in never set", nullptr},
+    // A modifier bit the host does not know.
+    {"faulty_modifier_bits", "shortcuts",
+     "shortcut \"next frame\" was registered with modifiers 0xa, outside the bits 1, 2 and 4",
+     nullptr},
+    // 0 for a project that holds nothing for it.
+    {"faulty_empty_load", "project data",
+     "on_project_load with (null, 0), a project holding nothing for the plug-in, answered 0",
+     nullptr},
     // It works in the output's folder, and leaves the host there.
     {"faulty_save_end_folder", "host state",
      "on_save_end after an output left the current folder changed from", nullptr},
@@ -492,6 +511,8 @@ const struct Legal {
     {"legal_shared_tables", "host faults", "1 commands, 2 runs with one host call failing"},
     // A library loaded and freed in every on_save_end.
     {"legal_save_library", "output files", "files kept, none created"},
+    // A journal beside each output, opened and closed within on_save_end.
+    {"legal_output_journal", "output files", "files kept, none created"},
     // Selects the current frame, whatever a refused read of the selection left.
     {"legal_frame_selection", "host faults", "1 commands, 6 runs with one host call failing"},
 };
