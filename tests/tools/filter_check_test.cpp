@@ -391,6 +391,11 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
+    // Its button writes the timeline component's own setting.
+    {"faulty_foreign_setting", "inputs",
+     "button 0 \"smaller rows\" with the current frame at 0: save_setting of \"small_layer\" on "
+     "the record of another filter",
+     "host state, message storm, shortcuts, start orders, host faults, resources"},
     // Its worker asks the host: refused wherever the button is pressed.
     {"faulty_worker_call", "inputs",
      "host calls from a thread of its own (first: frame_total, during button 0 \"next mark\"",
