@@ -223,6 +223,13 @@ const Fault FAULTS[] = {
     {"faulty_key_result", "message storm",
      "results nonzero to keys, mouse moves, paints or the host's notices, after which nothing "
      "can have changed (first: WM_KEYDOWN (0, 0) with a project returned 1)", nullptr},
+    // Keys handed on down, never up.
+    {"faulty_key_down_only", "message storm",
+     "WM_KEYDOWN of key 0x78 went on to the host's main window, its WM_KEYUP never", nullptr},
+    // Keys handed on with a repeat count and nothing more.
+    {"faulty_key_lparam", "message storm",
+     "WM_KEYUP of key 0x78 went on to the host's main window with lparam 0x1, not the "
+     "0xc0430001 it came with", nullptr},
     {"faulty_short_array", "record",
      "slider_maximums holds fewer than its 3 entries: it runs into ", nullptr},
     {"faulty_shortcut", "inputs",
@@ -516,6 +523,8 @@ const struct Legal {
     {"legal_shared_tables", "host faults", "1 commands, 2 runs with one host call failing"},
     // A library loaded and freed in every on_save_end.
     {"legal_save_library", "output files", "files kept, none created"},
+    // Keys handed on to the host as they came.
+    {"legal_key_forwarding", "message storm", "keys typed in the window forwarded as they came"},
     // A journal beside each output, opened and closed within on_save_end.
     {"legal_output_journal", "output files", "files kept, none created"},
     // Selects the current frame, whatever a refused read of the selection left.
