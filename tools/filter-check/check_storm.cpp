@@ -227,6 +227,7 @@ std::string judge_key_forwarding(Plugin* p)
         {WM_KEYDOWN, VK_F9, 0x00430001}, {WM_KEYUP, VK_F9, (LPARAM)0xC0430001u},
         {WM_KEYDOWN, 'A', 0x001E0001},   {WM_KEYUP, 'A', (LPARAM)0xC01E0001u},
     };
+    const std::string before = step_name();   // what the day's end is named after
     std::vector<MSG>& forwarded = host().forwarded_keys;
     forwarded.clear();
     for (const Key& k : keys) {
@@ -258,6 +259,7 @@ std::string judge_key_forwarding(Plugin* p)
             }
     }
     forwarded.clear();
+    step(before);
     return findings;
 }
 
