@@ -81,12 +81,23 @@ long long private_committed_bytes()
     return total;
 }
 
+namespace {
+std::set<HMODULE>& watched_modules()
+{
+    static std::set<HMODULE>* m = new std::set<HMODULE>();
+    return *m;
+}
+}  // namespace
+
+bool watch::is_watched_module(HMODULE module) { return watched_modules().count(module) != 0; }
+
 void watch_module(HMODULE module)
 {
     using namespace watch;
     const Replacements parts[] = {memory_replacements(), library_replacements(), gdi_replacements(),
                                   thread_replacements(), timer_and_hook_replacements(),
-                                  atom_replacements()};
+                                  atom_replacements(), system_replacements()};
+    watched_modules().insert(module);
     for (const Replacements& part : parts)
         for (size_t n = 0; n < part.count; ++n) {
             const ImportReplacement& h = part.first[n];

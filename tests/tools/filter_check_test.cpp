@@ -267,6 +267,17 @@ const Fault FAULTS[] = {
     // Its output handle stays open when the edited file cannot be opened.
     {"faulty_save_end_handle", "output files",
      "kernel handles grew from ", nullptr},
+    // System resources outliving the plug-in, and releases of what it never held.
+    {"faulty_timer_resolution", "life cycle",
+     "\"a timer resolution (timeBeginPeriod without timeEndPeriod)\" 49 more", nullptr},
+    {"faulty_queue_timer", "life cycle",
+     "\"a timer-queue timer (CreateTimerQueueTimer without DeleteTimerQueueTimer)\" 49 more",
+     nullptr},
+    {"faulty_self_free", "life cycle",
+     "\"its own module freed (FreeLibrary of the module the host loaded)\" 49 more", "host faults"},
+    {"faulty_close_twice", "output files",
+     "\"a handle that was not open closed (CloseHandle twice?)\" 5 more, the first taken in "
+     "on_save_end 1 of 5 more with the output missing", nullptr},
     // Answers 0 for an output it has nothing to do with.
     {"faulty_save_result", "output files",
      "of the on_save_end calls answered 0, the first with null paths: the host takes that for a "
@@ -527,6 +538,8 @@ const struct Legal {
     {"legal_shared_tables", "host faults", "1 commands, 2 runs with one host call failing"},
     // A library loaded and freed in every on_save_end.
     {"legal_save_library", "output files", "files kept, none created"},
+    // A timer resolution, a timer-queue timer and a reference on itself, each given back.
+    {"legal_system_resources", "life cycle", nullptr},
     // A step clamped into the project: frame 0 when the host refuses the count.
     {"legal_clamped_step", "host faults", "1 commands, 4 runs with one host call failing"},
     // Keys handed on to the host as they came.

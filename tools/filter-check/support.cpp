@@ -69,7 +69,7 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
     return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
 }
 
-SharedHold shared_hold() { return {held_atoms(), held_libraries()}; }
+SharedHold shared_hold() { return {held_atoms(), held_libraries(), held_system_resources()}; }
 
 static int total(const HeldReferences& held)
 {
@@ -89,6 +89,8 @@ std::vector<std::string> shared_growth(const SharedHold& before, const std::stri
     } tables[] = {
         {before.atoms, now.atoms, "global atoms", "GlobalAddAtom without GlobalDeleteAtom"},
         {before.libraries, now.libraries, "library references", "LoadLibrary without FreeLibrary"},
+        {before.system, now.system, "system resources", "taken and not given back, or given back "
+         "wrongly"},
     };
     std::vector<std::string> out;
     for (const auto& t : tables) {
