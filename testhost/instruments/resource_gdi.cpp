@@ -1,5 +1,6 @@
 // The GDI part of the resource watch: pens, brushes, fonts, bitmaps,
-// regions and DCs the watched modules made or borrowed and not released.
+// regions and DCs the watched modules made or borrowed (GetDC, BeginPaint)
+// and not released.
 #include "resource_watch_parts.h"
 
 #include <algorithm>
@@ -115,6 +116,18 @@ int WINAPI hook_ReleaseDC(HWND window, HDC dc)
     return released;
 }
 
+// So is the one BeginPaint hands out, until EndPaint.
+HDC WINAPI hook_BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    return (HDC)note_gdi("BeginPaint", BeginPaint(window, paint));
+}
+
+BOOL WINAPI hook_EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (paint) note_gdi_gone(paint->hdc);
+    return EndPaint(window, paint);
+}
+
 BOOL WINAPI hook_DeleteDC(HDC dc)
 {
     BOOL ok = DeleteDC(dc);
@@ -140,6 +153,8 @@ const ImportReplacement GDI_HOOKS[] = {
     {"user32.dll", "GetWindowDC", (void*)hook_GetWindowDC},
     {"user32.dll", "GetDCEx", (void*)hook_GetDCEx},
     {"user32.dll", "ReleaseDC", (void*)hook_ReleaseDC},
+    {"user32.dll", "BeginPaint", (void*)hook_BeginPaint},
+    {"user32.dll", "EndPaint", (void*)hook_EndPaint},
 };
 
 }  // namespace

@@ -199,8 +199,19 @@ const Fault FAULTS[] = {
      " DCs during WM_COMMAND (0x111) 12004 with a project", nullptr},
     // Menus, icons and accelerator tables count like GDI objects.
     {"faulty_menu", "message storm",
-     "menus, icons and accelerator tables held grew from 8 to 16 over the second round of "
-     "messages", nullptr},
+     "menus, icons and cursors made per message and never destroyed: 16 menus during "
+     "WM_CONTEXTMENU (0x7b) with a project", nullptr},
+    // A menu shown is closed as a user would; one never destroyed grows.
+    {"faulty_context_menu", "message storm",
+     "menus, icons and cursors made per message and never destroyed: 8 menus during "
+     "WM_CONTEXTMENU (0x7b) with a project", nullptr},
+    // The DC BeginPaint hands out is borrowed until EndPaint.
+    {"faulty_paint", "message storm",
+     "GDI objects made per message and never deleted: 15 DCs during WM_PAINT (0xf) with a "
+     "project", nullptr},
+    {"faulty_icon", "resources",
+     "the small icon (WM_SETICON ICON_SMALL) of the settings window is still changed after "
+     "on_exit", "life cycle"},
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},
@@ -494,6 +505,10 @@ const struct Legal {
     {"legal_save_library", "output files", "files kept, none created"},
     // Selects the current frame, whatever a refused read of the selection left.
     {"legal_frame_selection", "host faults", "1 commands, 6 runs with one host call failing"},
+    // A popup menu shown on a right click and destroyed, the paint DC given
+    // back, its window's icon put back, each drop finished, a hot key, a
+    // window class, a mutex, a view of the output file and a timer given back.
+    {"legal_given_back", "message storm", nullptr},
 };
 
 // Every plug-in of the run, in order: a sound one after the crashing one.

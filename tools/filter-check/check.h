@@ -116,6 +116,20 @@ bool take_cursor_clip(RECT& rect);
 // and destroys (user_objects.cpp); live_user_objects() those still there.
 void count_user_objects(HMODULE module);
 int live_user_objects();
+// Their handles, the kind of one ("menu", "icon", "cursor", "accelerator
+// table"), and how many were made so far, destroyed or not.
+std::vector<const void*> live_user_object_handles();
+const char* user_object_kind(const void* handle);
+int user_objects_made();
+// What those made after the first made_before and still held are, and where
+// the first was made: ": 8 menus (CreatePopupMenu), the first made in ...";
+// empty when none.
+std::string user_growth(int made_before);
+// "fonts", "brushes", "accelerator tables".
+std::string plural(const char* kind);
+// Closes every menu this thread opens (a popup menu, a system menu) as soon
+// as it shows, as a user would: its modal loop would otherwise wait for one.
+void dismiss_menus();
 
 // What a faulting address was, when it is one of the host's read-only texts;
 // empty otherwise.

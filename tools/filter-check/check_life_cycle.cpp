@@ -36,7 +36,7 @@ static CheckResult check_life_cycle(CheckContext& c)
     std::vector<HWND> windows0;
     long long memory0 = 0;
     WatchTally tally0;
-    int user0 = 0;
+    int user0 = 0, user_made0 = 0;
     int heaps0 = 0;
     DWORD tls0 = 0;
     SharedHold shared0;
@@ -90,6 +90,7 @@ static CheckResult check_life_cycle(CheckContext& c)
             memory0 = private_committed_bytes();
             tally0 = watch_tally();
             user0 = live_user_objects();
+            user_made0 = user_objects_made();
             heaps0 = process_heaps();
             tls0 = lowest_free_tls_slot();
             shared0 = shared_hold();
@@ -120,8 +121,8 @@ static CheckResult check_life_cycle(CheckContext& c)
     for (const std::string& f : shared_growth(shared0, format("over %d cycles", measured)))
         add_finding(findings, f);
     if (user > user0)
-        add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d",
-                                     user0, user));
+        add_finding(findings, format("menus, icons, cursors and accelerator tables held grew "
+                                     "from %d to %d", user0, user) + user_growth(user_made0));
     if (tally.live_gdi_objects > tally0.live_gdi_objects)
         add_finding(findings, format("GDI objects held grew from %d to %d",
                                      tally0.live_gdi_objects, tally.live_gdi_objects) +

@@ -104,6 +104,15 @@ const char* hook_type_name(int type)
     return type >= -1 && type <= 14 ? names[type + 1] : "an unknown type";
 }
 
+bool icon_exists(HICON icon)
+{
+    ICONINFO info;
+    if (!GetIconInfo(icon, &info)) return false;
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return true;
+}
+
 const char* const PRESSED_AGAIN = " pressed again";
 
 struct Watch {
@@ -133,6 +142,16 @@ struct Watch {
     std::vector<std::pair<HWND, HWND>> controls;
     std::vector<std::string> control_names;
     std::map<HWND, std::string> control_lost_in;   // destroyed or moved elsewhere, and when
+    // The icons of the host's own windows (its window's and its class's,
+    // big and small) before the start.
+    std::vector<std::vector<LONG_PTR>> icons;
+
+    static std::vector<LONG_PTR> icons_of(HWND w)
+    {
+        return {(LONG_PTR)SendMessageA(w, WM_GETICON, ICON_BIG, 0),
+                (LONG_PTR)SendMessageA(w, WM_GETICON, ICON_SMALL, 0),
+                (LONG_PTR)GetClassLongPtrA(w, GCLP_HICON), (LONG_PTR)GetClassLongPtrA(w, GCLP_HICONSM)};
+    }
 
     std::vector<HWND> host_windows() const
     {
@@ -156,6 +175,7 @@ struct Watch {
             if (w && IsWindow(w)) {
                 controls.push_back({w, nullptr});
                 control_names.push_back(window_name(p, w));
+                icons.push_back(icons_of(w));
             }
         for (HWND c : host_made_controls(p)) {
             controls.push_back({c, GetParent(c)});
@@ -279,6 +299,22 @@ struct Watch {
         }
         int windows = 0;   // the host's own windows before its controls
         while (windows < (int)controls.size() && !controls[windows].second) ++windows;
+        static const char* const ICON_NAMES[] = {"big icon (WM_SETICON ICON_BIG)",
+                                                 "small icon (WM_SETICON ICON_SMALL)",
+                                                 "class icon (GCLP_HICON)",
+                                                 "class small icon (GCLP_HICONSM)"};
+        for (int n = 0; n < windows; ++n) {
+            HWND w = controls[n].first;
+            if (!IsWindow(w)) continue;
+            std::vector<LONG_PTR> now = icons_of(w);
+            for (size_t k = 0; k < now.size(); ++k)
+                if (now[k] != icons[n][k])
+                    findings.push_back(format("the %s of %s is still changed after on_exit (%p, "
+                                              "was %p)%s", ICON_NAMES[k], control_names[n].c_str(),
+                                              (void*)now[k], (void*)icons[n][k],
+                                              now[k] && !icon_exists((HICON)now[k])
+                                                  ? ", an icon that no longer exists" : ""));
+        }
         for (size_t n = 0; n < controls.size(); ++n) {
             auto lost = control_lost_in.find(controls[n].first);
             if (lost == control_lost_in.end()) continue;

@@ -514,6 +514,7 @@ void install_host_guard()
     if (guarding) return;
     guarding = true;
     host_thread = GetCurrentThreadId();
+    dismiss_menus();
     host().before_unload = before_unload;
     HostFunctions& f = host().functions;
     host_services = f;
