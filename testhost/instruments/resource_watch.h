@@ -91,6 +91,10 @@ struct WatchedTimer {
     UINT_PTR id;
     UINT interval_ms;
     TIMERPROC procedure;   // null when WM_TIMER goes to the window
+    // A KillTimer of its id that named another window (null for one), and
+    // so killed nothing.
+    bool kill_missed = false;
+    HWND killed_with = nullptr;
 };
 std::vector<WatchedTimer> live_timers();
 struct WatchedHook {

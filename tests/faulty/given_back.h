@@ -10,6 +10,11 @@
 static const char* const checkbox_names[] = {"step"};
 static const int32_t checkbox_defaults[] = {0};
 static const UINT_PTR STEP_TIMER = 7;
+#ifdef KEEP_TIMER
+#define KILLED_ON(window) nullptr   // the wrong window: the timer stays
+#else
+#define KILLED_ON(window) window
+#endif
 static const int HOT_KEY = 0x4B21;
 static const char BAR_CLASS[] = FAULTY_TITLE " bar";
 
@@ -18,6 +23,7 @@ static HICON former_icon;
 static HANDLE only_copy;
 static bool hot_key;
 static ATOM bar_class;
+static BYTE output_starts;
 
 static LRESULT CALLBACK bar_procedure(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -48,7 +54,7 @@ static BOOL start(FilterTable* t)
 
 static BOOL stop(FilterTable* t)
 {
-    KillTimer(t->window, STEP_TIMER);
+    KillTimer(KILLED_ON(t->window), STEP_TIMER);
     DragAcceptFiles(t->window, FALSE);
 #ifndef KEEP_CLASS
     if (bar_class) UnregisterClassA(BAR_CLASS, t->module_instance);
@@ -118,8 +124,9 @@ static BOOL save_end(FilterTable* t, EditHandle edit)
                                                 : nullptr;
     CloseHandle(file);
     if (!mapping) return TRUE;
-    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    const BYTE* view = (const BYTE*)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
     CloseHandle(mapping);
+    if (view) output_starts = view[0];
 #ifndef KEEP_VIEW
     if (view) UnmapViewOfFile(view);
 #endif
@@ -139,11 +146,7 @@ static BOOL on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM l
     case MSG_SETTING_CHANGED:
         if (wparam != CHECKBOX_CHANGED_BASE) return FALSE;
         if (t->checkbox_values[0]) SetTimer(window, STEP_TIMER, 200, nullptr);
-#ifdef KEEP_TIMER
-        else KillTimer(nullptr, STEP_TIMER);   // the wrong window: the timer stays
-#else
-        else KillTimer(window, STEP_TIMER);
-#endif
+        else KillTimer(KILLED_ON(window), STEP_TIMER);
         return FALSE;
     case WM_TIMER:
         if (wparam != STEP_TIMER || !host->has_project(edit)) return FALSE;

@@ -212,6 +212,14 @@ const Fault FAULTS[] = {
     {"faulty_icon", "resources",
      "the small icon (WM_SETICON ICON_SMALL) of the settings window is still changed after "
      "on_exit", "life cycle"},
+    // The storm hands WM_DROPFILES a real drop; one read must be finished.
+    {"faulty_drop", "message storm",
+     "WM_DROPFILES with a real drop of one file: 6 of 6 drops were read (DragQueryFile) and never "
+     "finished with DragFinish", nullptr},
+    // A timer is known by its window and id: KillTimer(NULL, id) kills none.
+    {"faulty_kill_timer", "resources",
+     "a timer (id 7, every 200 ms, as WM_TIMER on the settings window) still runs after on_exit; "
+     "set in checkbox 0 \"step\" ticked (KillTimer(NULL, 7) missed it", nullptr},
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},

@@ -127,6 +127,15 @@ int user_objects_made();
 std::string user_growth(int made_before);
 // "fonts", "brushes", "accelerator tables".
 std::string plural(const char* kind);
+// A drop of one file as the host hands it with WM_DROPFILES (a real HDROP),
+// and what the plug-in did with it: read it (DragQueryFile, DragQueryPoint)
+// and finished it (DragFinish). take_drop frees one not finished.
+struct DropUse {
+    bool read = false;
+    bool finished = false;
+};
+HDROP hand_drop(const char* path);
+DropUse take_drop();
 // Closes every menu this thread opens (a popup menu, a system menu) as soon
 // as it shows, as a user would: its modal loop would otherwise wait for one.
 void dismiss_menus();

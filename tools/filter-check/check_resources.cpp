@@ -269,6 +269,11 @@ struct Watch {
                 if (other.second == set_in + PRESSED_AGAIN && again.empty())
                     again = format(" (pressing it again set another, id %u, in its place)",
                                    (unsigned)other.first.second);
+            if (t.kill_missed)
+                again += format(" (KillTimer(%s, %u) missed it: a timer is killed with the "
+                                "window it was set on)",
+                                t.killed_with ? format("%p", (void*)t.killed_with).c_str() : "NULL",
+                                (unsigned)t.id);
             findings.push_back(format("a timer (id %u, every %u ms, %s on %s) still runs after "
                                       "on_exit; set in %s%s",
                                       (unsigned)t.id, t.interval_ms,
@@ -380,6 +385,22 @@ static CheckResult check_resources(CheckContext& c)
         }
     }
     if (!commands.empty()) tried += format(", %d commands pressed twice", (int)commands.size());
+    // Each checkbox ticked and unticked again, as a user tries it.
+    int ticked = 0;
+    for (int n = 0; n < t->checkbox_count && n < (int)p->checkbox_controls.size(); ++n) {
+        if (t->checkbox_defaults[n] == -1) continue;
+        standard_project();
+        std::string name = format("checkbox %d \"%s\"", n, to_utf8(t->checkbox_names[n]).c_str());
+        bool was = p->checkbox_values.at(n) != 0;
+        for (bool tick : {!was, was}) {
+            step(name + (tick ? " ticked" : " unticked"));
+            set_checkbox(p, n, tick);
+            settle();
+            w.after(name + (tick ? " ticked" : " unticked"));
+        }
+        ++ticked;
+    }
+    if (ticked) tried += format(", %d checkboxes ticked and unticked", ticked);
     if (has_messages)
         for (int k = 0; k < HOST_MESSAGE_COUNT; ++k) {
             const HostMessage& m = HOST_MESSAGES[k];

@@ -179,6 +179,7 @@ struct Storm {
     int wrong_results = 0;
     int other_results = 0;   // nonzero elsewhere without a change: noted
     int outside = 0;
+    int drops = 0, drops_read = 0, drops_kept = 0;   // WM_DROPFILES read and never finished
     std::string first_wrong, first_other;
     std::string baseline;
     bool with_project = true;
@@ -280,6 +281,18 @@ static CheckResult check_storm(CheckContext& c)
         const char* where = s.with_project ? "with a project" : "without a project";
         for (UINT m = 0; m <= 0x1000; ++m) {
             if (m % 16 == 0) step(format("message 0x%x to 0x%x %s", m, m + 15, where));
+            if (m == WM_DROPFILES) {   // a real drop, as the host hands it
+                for (int n = 0; n < 3; ++n) {
+                    HDROP drop = hand_drop("C:\\12.txt");
+                    if (!drop) continue;
+                    s.send(m, (WPARAM)drop, 0);
+                    DropUse use = take_drop();
+                    ++s.drops;
+                    s.drops_read += use.read;
+                    s.drops_kept += use.read && !use.finished;
+                }
+                continue;
+            }
             if (lparam_is_pointer(m)) {
                 for (WPARAM wp : pointer_wparams) {
                     memset(zero_block, 0, sizeof zero_block);
@@ -336,6 +349,10 @@ static CheckResult check_storm(CheckContext& c)
                                      "(first: %s)", s.wrong_results, s.first_wrong.c_str()));
     if (s.outside)
         add_finding(findings, format("%d host calls named a frame outside the project", s.outside));
+    if (s.drops_kept)
+        add_finding(findings, format("WM_DROPFILES with a real drop of one file: %d of %d drops "
+                                     "were read (DragQueryFile) and never finished with "
+                                     "DragFinish, each one's memory lost", s.drops_kept, s.drops));
     std::vector<std::string> per_message = s.gdi.findings();
     std::vector<std::string> user_per_message = s.user.findings();
     if (!per_message.empty())

@@ -10,6 +10,8 @@
 #include "resource_watch_parts.h"
 
 #include <limits.h>
+#include <shlobj.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -155,6 +157,38 @@ HACCEL WINAPI create_accelerators_w(LPACCEL a, int n)
 }
 BOOL WINAPI destroy_accelerators(HACCEL a) { return gone(a, DestroyAcceleratorTable(a)); }
 
+// The drop the host hands with WM_DROPFILES: read and finished or not.
+HDROP handed;
+DropUse drop_use;
+
+void note_drop_read(HDROP drop)
+{
+    if (drop && drop == handed) drop_use.read = true;
+}
+UINT WINAPI drag_query_file_a(HDROP d, UINT n, LPSTR to, UINT size)
+{
+    note_drop_read(d);
+    return DragQueryFileA(d, n, to, size);
+}
+UINT WINAPI drag_query_file_w(HDROP d, UINT n, LPWSTR to, UINT size)
+{
+    note_drop_read(d);
+    return DragQueryFileW(d, n, to, size);
+}
+BOOL WINAPI drag_query_point(HDROP d, POINT* at)
+{
+    note_drop_read(d);
+    return DragQueryPoint(d, at);
+}
+void WINAPI drag_finish(HDROP d)
+{
+    if (d && d == handed) {
+        if (drop_use.finished) return;   // a second finish would free it twice
+        drop_use.finished = true;
+    }
+    DragFinish(d);
+}
+
 // A menu's modal loop waits for the user; here the user closes it at once.
 // The menu window's creation wakes the loop with a message, and the loop's
 // message filter ends it.
@@ -177,6 +211,33 @@ LRESULT CALLBACK on_modal_message(int code, WPARAM wparam, LPARAM lparam)
 }
 
 }  // namespace
+
+HDROP hand_drop(const char* path)
+{
+    size_t length = strlen(path) + 2;   // the list ends with an empty name
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + length);
+    DROPFILES* d = memory ? (DROPFILES*)GlobalLock(memory) : nullptr;
+    if (!d) {
+        if (memory) GlobalFree(memory);
+        return nullptr;
+    }
+    d->pFiles = sizeof(DROPFILES);
+    d->pt.x = d->pt.y = 8;
+    memcpy(d + 1, path, length - 1);
+    GlobalUnlock(memory);
+    handed = (HDROP)memory;
+    drop_use = DropUse();
+    return handed;
+}
+
+DropUse take_drop()
+{
+    DropUse use = drop_use;
+    if (handed && !use.finished) GlobalFree(handed);
+    handed = nullptr;
+    drop_use = DropUse();
+    return use;
+}
 
 void dismiss_menus()
 {
@@ -217,6 +278,10 @@ void count_user_objects(HMODULE module)
         {"ExtractIconW", (void*)extract_icon_w},
         {"ExtractIconExA", (void*)extract_icon_ex_a},
         {"ExtractIconExW", (void*)extract_icon_ex_w},
+        {"DragQueryFileA", (void*)drag_query_file_a},
+        {"DragQueryFileW", (void*)drag_query_file_w},
+        {"DragQueryPoint", (void*)drag_query_point},
+        {"DragFinish", (void*)drag_finish},
     };
     for (const auto& h : shell) hook_import(module, "shell32.dll", h.function, h.replacement);
 }
