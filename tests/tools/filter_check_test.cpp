@@ -220,6 +220,11 @@ const Fault FAULTS[] = {
     {"faulty_kill_timer", "resources",
      "a timer (id 7, every 200 ms, as WM_TIMER on the settings window) still runs after on_exit; "
      "set in checkbox 0 \"step\" ticked (KillTimer(NULL, 7) missed it", nullptr},
+    // Hot keys are recorded, not registered, so that side-by-side checks
+    // never take one from another.
+    {"faulty_hot_key", "resources",
+     "a system hot key (Ctrl+Alt+virtual key 0x7a, id 0x4b21, on the settings window) is still "
+     "registered after on_exit, taken from every program; registered in on_init", nullptr},
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},

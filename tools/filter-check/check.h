@@ -127,6 +127,16 @@ int user_objects_made();
 std::string user_growth(int made_before);
 // "fonts", "brushes", "accelerator tables".
 std::string plural(const char* kind);
+// System hot keys the module registered and did not unregister (recorded
+// only: see user_objects.cpp), each with where it was registered.
+struct HotKey {
+    HWND window;
+    int id;
+    UINT modifiers;   // MOD_...
+    UINT key;         // the virtual-key code
+    std::string made_in;
+};
+std::vector<HotKey> live_hot_keys();
 // A drop of one file as the host hands it with WM_DROPFILES (a real HDROP),
 // and what the plug-in did with it: read it (DragQueryFile, DragQueryPoint)
 // and finished it (DragFinish). take_drop frees one not finished.

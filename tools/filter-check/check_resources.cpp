@@ -281,6 +281,16 @@ struct Watch {
                                       window_name(plugin, t.window).c_str(), set_in.c_str(),
                                       again.c_str()));
         }
+        for (const HotKey& h : live_hot_keys())
+            findings.push_back(format("a system hot key (%s%s%s%svirtual key 0x%x, id 0x%x, on %s) "
+                                      "is still registered after on_exit, taken from every "
+                                      "program; registered in %s",
+                                      h.modifiers & MOD_CONTROL ? "Ctrl+" : "",
+                                      h.modifiers & MOD_ALT ? "Alt+" : "",
+                                      h.modifiers & MOD_SHIFT ? "Shift+" : "",
+                                      h.modifiers & MOD_WIN ? "Win+" : "", h.key, (unsigned)h.id,
+                                      window_name(plugin, h.window).c_str(),
+                                      h.made_in.empty() ? "an earlier step" : h.made_in.c_str()));
         for (const WatchedHook& h : new_hooks())
             findings.push_back(format("a %s hook is still set after on_exit; set in %s",
                                       hook_type_name(h.type), hook_set_in[h.hook].c_str()));

@@ -189,6 +189,48 @@ void WINAPI drag_finish(HDROP d)
     DragFinish(d);
 }
 
+// System hot keys are recorded, never registered: the checks run side by
+// side in processes of their own, and a key one of them took would make the
+// others' registration fail. Taken twice, by id or by key, a key fails as
+// the system fails it.
+std::vector<HotKey> hot_keys;
+
+// A window's hot keys go with it.
+void forget_hot_keys_of_gone_windows()
+{
+    hot_keys.erase(std::remove_if(hot_keys.begin(), hot_keys.end(),
+                                  [](const HotKey& h) { return h.window && !IsWindow(h.window); }),
+                   hot_keys.end());
+}
+
+BOOL WINAPI register_hot_key(HWND window, int id, UINT modifiers, UINT key)
+{
+    forget_hot_keys_of_gone_windows();
+    for (const HotKey& h : hot_keys)
+        if ((h.window == window && h.id == id) ||
+            (h.key == key && (h.modifiers & 0xF) == (modifiers & 0xF))) {
+            SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+            return FALSE;
+        }
+    if (window && !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    hot_keys.push_back({window, id, modifiers, key, testhost::watch::context_now()});
+    return TRUE;
+}
+
+BOOL WINAPI unregister_hot_key(HWND window, int id)
+{
+    for (auto at = hot_keys.begin(); at != hot_keys.end(); ++at)
+        if (at->window == window && at->id == id) {
+            hot_keys.erase(at);
+            return TRUE;
+        }
+    SetLastError(ERROR_HOTKEY_NOT_REGISTERED);
+    return FALSE;
+}
+
 // A menu's modal loop waits for the user; here the user closes it at once.
 // The menu window's creation wakes the loop with a message, and the loop's
 // message filter ends it.
@@ -211,6 +253,12 @@ LRESULT CALLBACK on_modal_message(int code, WPARAM wparam, LPARAM lparam)
 }
 
 }  // namespace
+
+std::vector<HotKey> live_hot_keys()
+{
+    forget_hot_keys_of_gone_windows();
+    return hot_keys;
+}
 
 HDROP hand_drop(const char* path)
 {
@@ -263,6 +311,8 @@ void count_user_objects(HMODULE module)
         {"CreateAcceleratorTableA", (void*)create_accelerators_a},
         {"CreateAcceleratorTableW", (void*)create_accelerators_w},
         {"DestroyAcceleratorTable", (void*)destroy_accelerators},
+        {"RegisterHotKey", (void*)register_hot_key},
+        {"UnregisterHotKey", (void*)unregister_hot_key},
         {"LoadMenuIndirectA", (void*)load_menu_indirect_a},
         {"LoadMenuIndirectW", (void*)load_menu_indirect_w},
         {"CreateIcon", (void*)create_icon},
