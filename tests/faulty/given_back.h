@@ -48,6 +48,7 @@ static BOOL start(FilterTable* t)
     wc.hInstance = t->module_instance;
     wc.lpszClassName = BAR_CLASS;
     bar_class = RegisterClassA(&wc);
+    if (!bar_class) return FALSE;
     DragAcceptFiles(t->window, TRUE);
     return TRUE;
 }

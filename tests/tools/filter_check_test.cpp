@@ -225,6 +225,14 @@ const Fault FAULTS[] = {
     {"faulty_hot_key", "resources",
      "a system hot key (Ctrl+Alt+virtual key 0x7a, id 0x4b21, on the settings window) is still "
      "registered after on_exit, taken from every program; registered in on_init", nullptr},
+    // Its mutex, never closed, makes every later start answer 0; the names
+    // of named objects are the child's own, so other checks' copies are not found.
+    {"faulty_mutex", "life cycle",
+     "on_init answered 1 in the first start of this process (on_init) and 0 in start 2 (on_init "
+     "in start and stop cycle 1 of 50), and in 50 of the 50 starts after the first", nullptr},
+    {"faulty_class", "resources",
+     "the window class \"faulty class bar\" it registered is still registered after on_exit",
+     "life cycle"},
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},

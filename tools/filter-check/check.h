@@ -108,6 +108,9 @@ struct CallbackWatch {
     void (*after)(const char* callback, UINT message, BOOL result);
 };
 void watch_callbacks(const CallbackWatch* watch);   // null: none
+// "on_init answered 1 in the first start of this process (...) and 0 in
+// start 2 (...)": empty while every start answered alike.
+std::string init_answer_change();
 // Whether the plug-in's last ClipCursor left the cursor clipped, and where;
 // it is released. The clip is recorded only, never done.
 bool take_cursor_clip(RECT& rect);
@@ -127,6 +130,13 @@ int user_objects_made();
 std::string user_growth(int made_before);
 // "fonts", "brushes", "accelerator tables".
 std::string plural(const char* kind);
+// Window classes the module registered that are still registered.
+struct OwnClass {
+    HINSTANCE instance;
+    std::string name;   // "#49153" for one registered by atom
+    std::string made_in;
+};
+std::vector<OwnClass> registered_classes();
 // System hot keys the module registered and did not unregister (recorded
 // only: see user_objects.cpp), each with where it was registered.
 struct HotKey {
@@ -146,6 +156,9 @@ struct DropUse {
 };
 HDROP hand_drop(const char* path);
 DropUse take_drop();
+// Gives the names of the mutexes, events, semaphores and file mappings the
+// module makes or opens an ending of this process's own (named_objects.cpp).
+void isolate_object_names(HMODULE module);
 // Closes every menu this thread opens (a popup menu, a system menu) as soon
 // as it shows, as a user would: its modal loop would otherwise wait for one.
 void dismiss_menus();

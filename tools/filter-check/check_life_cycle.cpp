@@ -139,6 +139,12 @@ static CheckResult check_life_cycle(CheckContext& c)
     if (thread_cycles)
         add_finding(findings, format("%d threads it started still ran after on_exit (first %s)",
                                      thread_cycles, thread_first.c_str()));
+    // What a start leaves behind may change what the next one finds.
+    std::string init_changed = init_answer_change();
+    if (!init_changed.empty())
+        add_finding(findings, init_changed + ": what a start and stop left behind (a named mutex "
+                              "or event still open, a window class still registered) changed "
+                              "the next start");
     if (exit_zero_cycles)
         add_finding(findings, format("on_exit returned 0 in %d cycles (first cycle %d), not 1",
                                      exit_zero_cycles, exit_zero_first));

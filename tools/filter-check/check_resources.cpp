@@ -281,6 +281,13 @@ struct Watch {
                                       window_name(plugin, t.window).c_str(), set_in.c_str(),
                                       again.c_str()));
         }
+        // The system keeps a library's classes after it is unloaded, their
+        // procedure pointing into freed code; the next load cannot register them.
+        for (const OwnClass& k : registered_classes())
+            findings.push_back(format("the window class \"%s\" it registered is still registered "
+                                      "after on_exit, its procedure in the plug-in the host "
+                                      "unloads next (registered in %s)", k.name.c_str(),
+                                      k.made_in.empty() ? "an earlier step" : k.made_in.c_str()));
         for (const HotKey& h : live_hot_keys())
             findings.push_back(format("a system hot key (%s%s%s%svirtual key 0x%x, id 0x%x, on %s) "
                                       "is still registered after on_exit, taken from every "

@@ -10,6 +10,7 @@
 #include "resource_watch_parts.h"
 
 #include <limits.h>
+#include <stdlib.h>
 #include <shlobj.h>
 #include <string.h>
 
@@ -189,6 +190,42 @@ void WINAPI drag_finish(HDROP d)
     DragFinish(d);
 }
 
+// Window classes the module registered, by name, and where.
+std::vector<OwnClass> classes;
+
+ATOM registered_class(ATOM atom, HINSTANCE instance, const std::string& name)
+{
+    if (atom) classes.push_back({instance, name, testhost::watch::context_now()});
+    return atom;
+}
+std::string class_name(LPCSTR name)
+{
+    return IS_INTRESOURCE(name) ? format("#%u", (unsigned)(UINT_PTR)name) : std::string(name);
+}
+std::string class_name(LPCWSTR name)
+{
+    if (IS_INTRESOURCE(name)) return format("#%u", (unsigned)(UINT_PTR)name);
+    char narrow[256] = "";
+    WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
+}
+ATOM WINAPI register_class_a(const WNDCLASSA* c)
+{
+    return registered_class(RegisterClassA(c), c->hInstance, class_name(c->lpszClassName));
+}
+ATOM WINAPI register_class_w(const WNDCLASSW* c)
+{
+    return registered_class(RegisterClassW(c), c->hInstance, class_name(c->lpszClassName));
+}
+ATOM WINAPI register_class_ex_a(const WNDCLASSEXA* c)
+{
+    return registered_class(RegisterClassExA(c), c->hInstance, class_name(c->lpszClassName));
+}
+ATOM WINAPI register_class_ex_w(const WNDCLASSEXW* c)
+{
+    return registered_class(RegisterClassExW(c), c->hInstance, class_name(c->lpszClassName));
+}
+
 // System hot keys are recorded, never registered: the checks run side by
 // side in processes of their own, and a key one of them took would make the
 // others' registration fail. Taken twice, by id or by key, a key fails as
@@ -254,6 +291,24 @@ LRESULT CALLBACK on_modal_message(int code, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
+std::vector<OwnClass> registered_classes()
+{
+    std::vector<OwnClass> out;
+    for (auto at = classes.begin(); at != classes.end();) {
+        WNDCLASSA info;
+        bool still = at->name[0] == '#'
+                         ? GetClassInfoA(at->instance, MAKEINTATOM(atoi(at->name.c_str() + 1)), &info)
+                         : GetClassInfoA(at->instance, at->name.c_str(), &info);
+        if (still) {
+            out.push_back(*at);
+            ++at;
+        } else {
+            at = classes.erase(at);
+        }
+    }
+    return out;
+}
+
 std::vector<HotKey> live_hot_keys()
 {
     forget_hot_keys_of_gone_windows();
@@ -312,6 +367,10 @@ void count_user_objects(HMODULE module)
         {"CreateAcceleratorTableW", (void*)create_accelerators_w},
         {"DestroyAcceleratorTable", (void*)destroy_accelerators},
         {"RegisterHotKey", (void*)register_hot_key},
+        {"RegisterClassA", (void*)register_class_a},
+        {"RegisterClassW", (void*)register_class_w},
+        {"RegisterClassExA", (void*)register_class_ex_a},
+        {"RegisterClassExW", (void*)register_class_ex_w},
         {"UnregisterHotKey", (void*)unregister_hot_key},
         {"LoadMenuIndirectA", (void*)load_menu_indirect_a},
         {"LoadMenuIndirectW", (void*)load_menu_indirect_w},
