@@ -81,6 +81,24 @@ long long private_committed_bytes()
     return total;
 }
 
+int count_mapped_views()
+{
+    int views = 0;
+    void* last_base = nullptr;
+    BYTE* address = nullptr;
+    MEMORY_BASIC_INFORMATION info;
+    while (VirtualQuery(address, &info, sizeof info) == sizeof info) {
+        if (info.Type == MEM_MAPPED && info.AllocationBase != last_base) {
+            ++views;
+            last_base = info.AllocationBase;
+        }
+        BYTE* next = (BYTE*)info.BaseAddress + info.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return views;
+}
+
 void watch_module(HMODULE module)
 {
     using namespace watch;

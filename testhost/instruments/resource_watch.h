@@ -26,6 +26,8 @@ std::vector<HWND> child_windows(HWND parent);
 
 // Committed private memory of the process, in bytes.
 long long private_committed_bytes();
+// Views of files and sections mapped into the process (MapViewOfFile).
+int count_mapped_views();
 
 // What the watched modules created and did not release yet.
 struct WatchTally {

@@ -32,7 +32,7 @@ static CheckResult check_life_cycle(CheckContext& c)
     if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
     pin_imports(path);
     std::string findings;
-    int handles0 = 0;
+    int handles0 = 0, views0 = 0;
     std::vector<HWND> windows0;
     long long memory0 = 0;
     WatchTally tally0;
@@ -86,6 +86,7 @@ static CheckResult check_life_cycle(CheckContext& c)
         if (i == 0) {
             // The first cycle pays for what the process sets up once.
             handles0 = count_kernel_handles();
+            views0 = count_mapped_views();
             windows0 = process_windows();
             memory0 = private_committed_bytes();
             tally0 = watch_tally();
@@ -105,6 +106,11 @@ static CheckResult check_life_cycle(CheckContext& c)
         add_finding(findings, format("kernel handles grew from %d to %d over %d cycles", handles0,
                                      handles, measured));
     if (!grown.empty()) add_finding(findings, grown);
+    int views = count_mapped_views();
+    if (views > views0)
+        add_finding(findings, format("file views mapped grew from %d to %d over %d cycles "
+                                     "(MapViewOfFile without UnmapViewOfFile)", views0, views,
+                                     measured));
     int user = live_user_objects();
     int heaps = process_heaps();
     if (heaps > heaps0)
