@@ -381,6 +381,12 @@ void send_host_message(Plugin* p, const HostMessage& m)
 // Runs one command as the user would.
 void run_command(Plugin* p, const Command& c)
 {
+    // The host's own windows stay as the user has them: shown.
+    bool shown[HOST_WINDOWS] = {};
+    for (int w = 0; w < HOST_WINDOWS; ++w) {
+        HWND window = w == 1 ? nullptr : host_window(w, p->window);
+        shown[w] = window && IsWindowVisible(window);
+    }
     if (c.shortcut) {
         const Shortcut* s = find_shortcut(p->table, c.id);
         if (s) invoke_shortcut(*s);
@@ -398,6 +404,15 @@ void run_command(Plugin* p, const Command& c)
             press(p, c.id);
     }
     settle();
+    for (int w = 0; w < HOST_WINDOWS; ++w) {
+        HWND window = host_window(w, p->window);
+        if (!shown[w] || !window || IsWindowVisible(window)) continue;
+        const std::string& where = step_name();
+        log_violation(VIOLATION_HOST_WINDOW_HIDDEN,
+                      (where.empty() ? c.label : where) + ": hid " + HOST_WINDOW_NAMES[w] +
+                          ", which the host shows");
+        ShowWindow(window, SW_SHOWNA);
+    }
 }
 
 // The save's two calls, and the block loaded back.
