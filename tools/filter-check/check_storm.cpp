@@ -56,6 +56,7 @@ const char* gdi_kind(HGDIOBJ object)
     case OBJ_BITMAP: return "bitmap";
     case OBJ_REGION: return "region";
     case OBJ_DC: case OBJ_MEMDC: return "DC";
+    case OBJ_PAL: return "palette";
     default: return "GDI object";
     }
 }
