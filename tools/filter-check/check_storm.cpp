@@ -224,7 +224,7 @@ struct Storm {
             reset_project();
         }
         if (sent % 128 == 0) {
-            settle();
+            pump(0);   // what the messages posted and the timers now due, without a wait
             outside += host().outside_frame_calls;
             clear_log();
             host().forwarded_keys.clear();

@@ -272,8 +272,10 @@ LoadOptions check_options(bool start)
     return lo;
 }
 
-// Runs what a day's work leaves pending: posted input, timers.
-void settle() { pump(5); }
+// Runs what a day's work leaves pending: posted input, and the plug-in's
+// timers, given a few milliseconds while it has any. Without a timer,
+// what is posted is all there is: waiting adds nothing.
+void settle() { pump(watch_tally().live_timers ? 5 : 0); }
 
 std::string skip_reason(const std::string& path)
 {
