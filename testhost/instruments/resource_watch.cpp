@@ -91,6 +91,24 @@ std::set<HMODULE>& watched_modules()
 
 bool watch::is_watched_module(HMODULE module) { return watched_modules().count(module) != 0; }
 
+int count_mapped_views()
+{
+    int views = 0;
+    void* last_base = nullptr;
+    BYTE* address = nullptr;
+    MEMORY_BASIC_INFORMATION info;
+    while (VirtualQuery(address, &info, sizeof info) == sizeof info) {
+        if (info.Type == MEM_MAPPED && info.AllocationBase != last_base) {
+            ++views;
+            last_base = info.AllocationBase;
+        }
+        BYTE* next = (BYTE*)info.BaseAddress + info.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return views;
+}
+
 void watch_module(HMODULE module)
 {
     using namespace watch;

@@ -26,6 +26,8 @@ std::vector<HWND> child_windows(HWND parent);
 
 // Committed private memory of the process, in bytes.
 long long private_committed_bytes();
+// Views of files and sections mapped into the process (MapViewOfFile).
+int count_mapped_views();
 
 // What the watched modules created and did not release yet.
 struct WatchTally {
@@ -95,6 +97,10 @@ struct WatchedTimer {
     UINT_PTR id;
     UINT interval_ms;
     TIMERPROC procedure;   // null when WM_TIMER goes to the window
+    // A KillTimer of its id that named another window (null for one), and
+    // so killed nothing.
+    bool kill_missed = false;
+    HWND killed_with = nullptr;
 };
 std::vector<WatchedTimer> live_timers();
 struct WatchedHook {

@@ -8,6 +8,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <set>
@@ -133,6 +134,13 @@ static const char* gdi_kind(HGDIOBJ object)
     case OBJ_PAL: return "palettes";
     default: return "GDI objects";
     }
+}
+
+std::string plural(const char* kind)
+{
+    size_t n = strlen(kind);
+    bool sibilant = n >= 2 && (strcmp(kind + n - 2, "sh") == 0 || strcmp(kind + n - 2, "ch") == 0);
+    return std::string(kind) + (sibilant ? "es" : "s");
 }
 
 std::string gdi_growth(const WatchTally& before)
