@@ -443,10 +443,10 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
-    // Hides the host's main window while it works, and leaves it hidden on a refusal.
-    {"faulty_hidden_main", "host faults",
-     "button 0 \"mark selection\" with call 2 (read_selection) failing: hid the host's main "
-     "window, which the host shows", nullptr},
+    // Hides the timeline's window while it works, and leaves it hidden on a refusal.
+    {"faulty_hidden_timeline", "host faults",
+     "button 0 \"mark selection\" with call 2 (read_selection) failing: hid the timeline "
+     "component's window, which the host shows", nullptr},
     // Its button writes the timeline component's own setting.
     {"faulty_foreign_setting", "inputs",
      "button 0 \"smaller rows\" with the current frame at 0: save_setting of \"small_layer\" on "
