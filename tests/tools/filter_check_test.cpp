@@ -443,6 +443,10 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
+    // Looks for the timeline at each press, and takes every row for 31 pixels.
+    {"faulty_fixed_rows", "inputs",
+     "with the timeline's \"small_layer\" setting at 1, outside any callback: the timeline got a "
+     "layer click at y ", nullptr},
     // Hides the timeline's window while it works, and leaves it hidden on a refusal.
     {"faulty_hidden_timeline", "host faults",
      "button 0 \"mark selection\" with call 2 (read_selection) failing: hid the timeline "
