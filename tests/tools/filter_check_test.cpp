@@ -443,6 +443,11 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
+    // Presses the zoom gauge and never lets go.
+    {"faulty_press_only", "inputs",
+     "button 0 \"zoom\" with slider 0 \"step\" at its minimum 0: the timeline got WM_LBUTTONDOWN "
+     "at (4, 32) and no WM_LBUTTONUP after it",
+     "host state, shortcuts, start orders, host faults, resources"},
     // Looks for the timeline at each press, and takes every row for 31 pixels.
     {"faulty_fixed_rows", "inputs",
      "with the timeline's \"small_layer\" setting at 1, outside any callback: the timeline got a "
