@@ -327,6 +327,9 @@ const Fault FAULTS[] = {
     {"faulty_modifier_bits", "shortcuts",
      "shortcut \"next frame\" was registered with modifiers 0xa, outside the bits 1, 2 and 4",
      nullptr},
+    // The size query counts entries, the fill writes their bytes.
+    {"faulty_count_size", "project data",
+     "(an access violation writing address 0x", nullptr},
     // 0 for a project that holds nothing for it.
     {"faulty_empty_load", "project data",
      "on_project_load with (null, 0), a project holding nothing for the plug-in, answered 0",
