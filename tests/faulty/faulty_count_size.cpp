@@ -16,7 +16,7 @@ static BOOL project_save(FilterTable*, EditHandle, void* data, int32_t* size);
 
 #include "button_plugin.h"
 
-static int32_t frames[32];
+static int32_t frames[8];
 static int32_t count;
 
 static void on_message(UINT m)
@@ -26,7 +26,7 @@ static void on_message(UINT m)
 
 static BOOL on_press(HostFunctions* host, EditHandle edit)
 {
-    if (!host->has_project(edit) || count == 32) return FALSE;
+    if (!host->has_project(edit) || count == 8) return FALSE;
     frames[count++] = host->current_frame(edit);
     return FALSE;
 }

@@ -329,7 +329,8 @@ const Fault FAULTS[] = {
      nullptr},
     // The size query counts entries, the fill writes their bytes.
     {"faulty_count_size", "project data",
-     "(an access violation writing address 0x", nullptr},
+     "the fill after button 0 \"remember frame\" pressed twice wrote past the 2 bytes it asked "
+     "for", nullptr},
     // 0 for a project that holds nothing for it.
     {"faulty_empty_load", "project data",
      "on_project_load with (null, 0), a project holding nothing for the plug-in, answered 0",
