@@ -67,6 +67,7 @@ enum ViolationKind {
     VIOLATION_BUFFER_TOO_SMALL,      // a buffer handed to a service smaller than it must fill
     VIOLATION_FOREIGN_SETTING,       // save_setting on another filter's record
     VIOLATION_HOST_WINDOW_HIDDEN,    // the host's main or timeline window hidden by a command
+    VIOLATION_UNDO_AFTER_CHANGE,     // push_undo after the change it was to keep
 };
 
 struct Violation {

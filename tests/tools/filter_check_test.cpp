@@ -447,6 +447,11 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
+    // Takes its undo point after the mark it was to keep.
+    {"faulty_late_undo", "inputs",
+     "button 0 \"mark\" on the standard project: push_undo came after write_frame_state, the "
+     "change it was to keep for an undo",
+     "host state, message storm, shortcuts, start orders, host faults, resources"},
     // Presses the zoom gauge and never lets go.
     {"faulty_press_only", "inputs",
      "button 0 \"zoom\" with slider 0 \"step\" at its minimum 0: the timeline got WM_LBUTTONDOWN "

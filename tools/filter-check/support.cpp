@@ -383,8 +383,32 @@ void send_host_message(Plugin* p, const HostMessage& m)
 }
 
 // Runs one command as the user would.
+// A command that takes an undo point takes it before it changes the
+// frames: an undo then brings back what the change replaced.
+void judge_undo_order(const Command& c, size_t from)
+{
+    const std::vector<LoggedCall>& log = host().log;
+    const LoggedCall* first_change = nullptr;
+    for (size_t i = from; i < log.size(); ++i) {
+        Service s = log[i].service;
+        if (s == SVC_PUSH_UNDO) {
+            if (!first_change) return;
+            const std::string& where = step_name();
+            log_violation(VIOLATION_UNDO_AFTER_CHANGE,
+                          (where.empty() ? c.label : where) +
+                              format(": push_undo came after %s, the change it was to keep "
+                                     "for an undo", service_name(first_change->service)));
+            return;
+        }
+        if (!first_change && (s == SVC_SET_FRAME_TOTAL || s == SVC_DUPLICATE_FRAME ||
+                              s == SVC_DUPLICATE_PICTURE || s == SVC_WRITE_FRAME_STATE))
+            first_change = &log[i];
+    }
+}
+
 void run_command(Plugin* p, const Command& c)
 {
+    const size_t logged = host().log.size();
     // The host's own windows stay as the user has them: shown.
     bool shown[HOST_WINDOWS] = {};
     for (int w = 0; w < HOST_WINDOWS; ++w) {
@@ -417,6 +441,7 @@ void run_command(Plugin* p, const Command& c)
                           ", which the host shows");
         ShowWindow(window, SW_SHOWNA);
     }
+    if (host().log.size() >= logged) judge_undo_order(c, logged);
     // A click is a press and a release: a press left alone holds the
     // component's button down for the user's next move.
     Timeline& t = timeline();
