@@ -1,8 +1,9 @@
-// The system resource part of the resource watch: devices, timer
-// resolutions and timer-queue timers the watched modules took and did not
-// give back, and releases that were none (a handle closed that was not
-// open, the module's own library freed). Each outlives the module: a device
-// stays busy for every other program, a timer fires into code that is gone.
+// The system resource part of the resource watch: timer resolutions and
+// timer-queue timers the watched modules took and did not give back, and
+// releases that were none (a handle closed that was not open, the module's
+// own library freed). Each outlives the module: a resolution stays the
+// system's, a timer fires into code that is gone. (Wave devices are the
+// sound tests' own hooks, which these would replace.)
 #include "resource_watch_parts.h"
 
 #include <mmsystem.h>
@@ -35,38 +36,6 @@ void note_wrong_release(const char* what)
 
 // A timer resolution is asked for and given back by value, as often as asked.
 const uintptr_t PERIOD_KEYS = (uintptr_t)1 << 31;
-
-MMRESULT WINAPI hook_waveOutOpen(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format,
-                                 DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
-{
-    MMRESULT r = waveOutOpen(device, id, format, callback, instance, flags);
-    if (r == MMSYSERR_NOERROR && device && !(flags & WAVE_FORMAT_QUERY))
-        take_reference(taken(), (uintptr_t)*device, "a wave output device (waveOutOpen without waveOutClose)");
-    return r;
-}
-
-MMRESULT WINAPI hook_waveOutClose(HWAVEOUT device)
-{
-    MMRESULT r = waveOutClose(device);
-    if (r == MMSYSERR_NOERROR) give_back_reference(taken(), (uintptr_t)device);
-    return r;
-}
-
-MMRESULT WINAPI hook_waveInOpen(LPHWAVEIN device, UINT id, LPCWAVEFORMATEX format,
-                                DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
-{
-    MMRESULT r = waveInOpen(device, id, format, callback, instance, flags);
-    if (r == MMSYSERR_NOERROR && device && !(flags & WAVE_FORMAT_QUERY))
-        take_reference(taken(), (uintptr_t)*device, "a wave input device (waveInOpen without waveInClose)");
-    return r;
-}
-
-MMRESULT WINAPI hook_waveInClose(HWAVEIN device)
-{
-    MMRESULT r = waveInClose(device);
-    if (r == MMSYSERR_NOERROR) give_back_reference(taken(), (uintptr_t)device);
-    return r;
-}
 
 MMRESULT WINAPI hook_timeBeginPeriod(UINT period)
 {
@@ -111,10 +80,6 @@ BOOL WINAPI hook_CloseHandle(HANDLE handle)
 }
 
 const ImportReplacement SYSTEM_HOOKS[] = {
-    {"winmm.dll", "waveOutOpen", (void*)hook_waveOutOpen},
-    {"winmm.dll", "waveOutClose", (void*)hook_waveOutClose},
-    {"winmm.dll", "waveInOpen", (void*)hook_waveInOpen},
-    {"winmm.dll", "waveInClose", (void*)hook_waveInClose},
     {"winmm.dll", "timeBeginPeriod", (void*)hook_timeBeginPeriod},
     {"winmm.dll", "timeEndPeriod", (void*)hook_timeEndPeriod},
     {"kernel32.dll", "CreateTimerQueueTimer", (void*)hook_CreateTimerQueueTimer},

@@ -78,7 +78,7 @@ int live_blocks_made_after(int allocation_calls, long long* bytes = nullptr);
 typedef std::map<std::string, std::vector<std::string>> HeldReferences;
 HeldReferences held_atoms();
 HeldReferences held_libraries();
-// Wave devices, timer resolutions and timer-queue timers taken and not given
+// Timer resolutions and timer-queue timers taken and not given
 // back, and releases of what was not held (a handle closed twice, the
 // module's own library freed), each by what it is.
 HeldReferences held_system_resources();

@@ -64,7 +64,9 @@ static BOOL on_window_message(HWND, UINT message, WPARAM wparam, LPARAM, EditHan
                               FilterTable* table)
 {
     on_message(message);
-    if (message == WM_COMMAND && LOWORD(wparam) == CHECKBOX_ID_BASE)
+    // The button's click, or a shortcut registered with its id.
+    if ((message == WM_COMMAND || message == MSG_SHORTCUT_COMMAND) &&
+        LOWORD(wparam) == CHECKBOX_ID_BASE)
         return on_press(table->host_functions, edit);
     return FALSE;
 }

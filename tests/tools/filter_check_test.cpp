@@ -323,6 +323,10 @@ const Fault FAULTS[] = {
     // The output's path read from a record the refused read never filled.
     {"faulty_unset_info", "output files",
      "(an access violation reading address 0xfeeefeee, a pointer the plug-in never set", nullptr},
+    // Its key comes as MSG_SHORTCUT_COMMAND, which it never answers.
+    {"faulty_dead_shortcut", "shortcuts",
+     "shortcut 12004 \"next frame\" asks the host nothing where button 0 \"next frame\", of the "
+     "same id 12004, makes", nullptr},
     // A modifier bit the host does not know.
     {"faulty_modifier_bits", "shortcuts",
      "shortcut \"next frame\" was registered with modifiers 0xa, outside the bits 1, 2 and 4",

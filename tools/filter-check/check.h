@@ -198,8 +198,8 @@ HWND host_window(int which, HWND settings_window);   // null when it does not ex
 std::string gdi_growth(const WatchTally& before);
 
 // What the plug-in holds of the tables that outlive it: global atoms, the
-// session's, library references and system resources (devices, timer
-// resolutions, timer-queue timers, wrong releases), each by name.
+// session's, library references and system resources (timer resolutions,
+// timer-queue timers, wrong releases), each by name.
 struct SharedHold {
     HeldReferences atoms, libraries, system;
 };

@@ -20,6 +20,43 @@ struct Registrations {
     std::vector<std::string> steps;
 };
 
+// The host calls a command makes on the standard project.
+int host_calls_of(Plugin* p, const Command& cmd, const std::string& what)
+{
+    standard_project();
+    step(what);
+    int before = 0;
+    for (int s = 0; s < SVC_COUNT; ++s) before += host().calls[s];
+    run_command(p, cmd);
+    int after = 0;
+    for (int s = 0; s < SVC_COUNT; ++s) after += host().calls[s];
+    return after - before;
+}
+
+// A shortcut registered with a button's id is that button's command from
+// the keyboard: it comes as MSG_SHORTCUT_COMMAND, not WM_COMMAND. One that
+// asks the host nothing, twice, where the button asks it something, is a
+// key that does nothing.
+std::string dead_shortcuts(Plugin* p, const std::vector<Command>& commands)
+{
+    std::string findings;
+    for (const Command& key : commands) {
+        if (!key.shortcut) continue;
+        for (const Command& button : commands) {
+            if (button.shortcut || button.id != key.id) continue;
+            if (host_calls_of(p, key, key.label) != 0) break;
+            int by_button = host_calls_of(p, button, button.label);
+            if (by_button == 0 || host_calls_of(p, key, key.label + " again") != 0) break;
+            add_finding(findings, format("%s asks the host nothing where %s, of the same id %d, "
+                                         "makes %d host calls: MSG_SHORTCUT_COMMAND is not "
+                                         "answered as the command", key.label.c_str(),
+                                         button.label.c_str(), key.id, by_button));
+            break;
+        }
+    }
+    return findings;
+}
+
 }  // namespace
 
 static CheckResult check_shortcuts(CheckContext& c)
@@ -77,6 +114,7 @@ static CheckResult check_shortcuts(CheckContext& c)
                 send_host_message(p, HOST_MESSAGES[k]);
             }
     }
+    std::string dead = t->on_window_message ? dead_shortcuts(p, commands_of(p)) : "";
     step("");
     std::vector<ShortcutCall> calls = take_shortcut_calls();
     // The host keeps the names and reads them whenever it lists them: read
@@ -119,6 +157,7 @@ static CheckResult check_shortcuts(CheckContext& c)
     std::string first;
     add_texts_running_on(spans, first);
     if (!first.empty()) add_finding(findings, first);
+    if (!dead.empty()) add_finding(findings, dead);
     if (!later.empty() && later != first)
         add_finding(findings, "read again after the day's work: " + later);
     for (const auto& n : by_name) {
