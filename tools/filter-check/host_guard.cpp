@@ -558,6 +558,7 @@ void guard_edit_handles(Plugin* p)
     for (const auto& b : boxes) hook_import(p->module, "user32.dll", b.function, b.replacement);
     hook_import(p->module, "user32.dll", "ClipCursor", (void*)clip_cursor);
     count_user_objects(p->module);
+    watch_desktop_hold(p->module);
     wrap(t->on_init, plugin.on_init, (OnInit)named_init);
     wrap(t->on_exit, plugin.on_exit, (OnExit)named_exit);
     wrap(t->on_process, plugin.on_process, (OnProcess)guarded_process);
