@@ -255,31 +255,45 @@ const int LOOKED_AT[] = {0, 2};
 LONG_PTR host_user_data[2];
 
 // The record's texts as they were handed over: the host built its window
-// and menus from them and knows the plug-in by its title.
+// and menus from them and knows the plug-in by its title. Read again
+// through the record, so that a text rewritten in place and a pointer
+// turned to another text are both seen.
 struct RecordText {
     std::string what;
-    const char* text;
     std::string handed_over;
+    bool changed;   // found so: said once
 };
 std::vector<RecordText> record_texts;
 
+// What a text of the record reads now; "" when it cannot be read.
 std::string text_at(const char* text)
 {
-    return text ? std::string(text, strnlen(text, TEXT_MAX)) : std::string();
+    if (!text || IsBadStringPtrA(text, TEXT_MAX)) return std::string();
+    return std::string(text, strnlen(text, TEXT_MAX));
+}
+
+// The texts of the record, in the order of record_texts.
+std::vector<std::string> texts_of(const FilterTable* t)
+{
+    std::vector<std::string> out = {text_at(t->title), text_at(t->info_text)};
+    for (int n = 0; t->slider_names && n < t->slider_count; ++n)
+        out.push_back(text_at(t->slider_names[n]));
+    for (int n = 0; t->checkbox_names && n < t->checkbox_count; ++n)
+        out.push_back(text_at(t->checkbox_names[n]));
+    return out;
 }
 
 void take_record_texts(const FilterTable* t)
 {
     record_texts.clear();
-    auto add = [](const std::string& what, const char* text) {
-        if (text) record_texts.push_back({what, text, text_at(text)});
-    };
-    add("title", t->title);
-    add("info_text", t->info_text);
-    for (int n = 0; t->slider_names && n < t->slider_count; ++n)
-        add(format("slider %d's name", n), t->slider_names[n]);
-    for (int n = 0; t->checkbox_names && n < t->checkbox_count; ++n)
-        add(format("checkbox %d's name", n), t->checkbox_names[n]);
+    std::vector<std::string> texts = texts_of(t);
+    for (size_t k = 0; k < texts.size(); ++k)
+        record_texts.push_back({k == 0   ? std::string("title")
+                                : k == 1 ? std::string("info_text")
+                                : (int)k < 2 + t->slider_count
+                                    ? format("slider %d's name", (int)k - 2)
+                                    : format("checkbox %d's name", (int)k - 2 - t->slider_count),
+                                texts[k], false});
 }
 
 // The settings window's caption without sending it WM_GETTEXT, which would
@@ -592,13 +606,15 @@ void after_callback(const char* callback, UINT message, BOOL result)
                                   (long)host_user_data[k]));
         SetWindowLongPtrA(w, GWLP_USERDATA, host_user_data[k]);
     }
-    for (RecordText& r : record_texts) {
-        std::string now = text_at(r.text);
-        if (now == r.handed_over) continue;
+    std::vector<std::string> texts = judged_table ? texts_of(judged_table) : std::vector<std::string>();
+    for (size_t k = 0; k < record_texts.size() && k < texts.size(); ++k) {
+        RecordText& r = record_texts[k];
+        const std::string& now = texts[k];
+        if (r.changed || now == r.handed_over) continue;
         f.push_back(what + " changed the record's " + r.what + " from \"" +
                     to_utf8(r.handed_over.c_str()) + "\" to \"" + to_utf8(now.c_str()) +
                     "\" after handing it over: the host built its window and menus from it");
-        r.handed_over = now;   // once for each change
+        r.changed = true;
     }
     if (a.caption != b.caption)
         j.caption_changed_in = a.caption == j.title ? std::string() : what;
