@@ -310,11 +310,13 @@ std::string caption_of(HWND w)
 std::string key_name(int key)
 {
     const struct { int key; const char* name; } names[] = {
-        {VK_SHIFT, "Shift"}, {VK_CONTROL, "Ctrl"}, {VK_MENU, "Alt"}, {VK_LWIN, "left Windows"},
-        {VK_RWIN, "right Windows"},
+        {VK_SHIFT, "Shift key"}, {VK_CONTROL, "Ctrl key"}, {VK_MENU, "Alt key"},
+        {VK_LWIN, "left Windows key"}, {VK_RWIN, "right Windows key"},
+        {VK_LBUTTON, "left mouse button"}, {VK_RBUTTON, "right mouse button"},
+        {VK_MBUTTON, "middle mouse button"},
     };
     for (const auto& n : names)
-        if (n.key == key) return format("%s key (VK 0x%02x)", n.name, key);
+        if (n.key == key) return format("%s (VK 0x%02x)", n.name, key);
     return format("key VK 0x%02x", key);
 }
 

@@ -1,8 +1,9 @@
 // What a plug-in holds of the state the desktop shares with every program:
-// keys it presses (SendInput, keybd_event), a window locked against
+// keys and mouse buttons it presses (SendInput, keybd_event, mouse_event;
+// a button counts as its VK_ key), a window locked against
 // drawing (LockWindowUpdate), windows put above every other program's
 // (SetWindowPos with HWND_TOPMOST). Checks run side by side on one desktop,
-// so its key presses are recorded, not done, as its ClipCursor is; the
+// so its presses are recorded, not done, as its ClipCursor is; the
 // lock and the window order are done, and recorded, because the desktop
 // cannot tell which process asked for them.
 #include "check.h"
@@ -33,6 +34,30 @@ void key_event(int key, bool up)
     if (!up && at == held.end()) held.push_back(key);
 }
 
+// The buttons of a mouse event, as the keys that stand for them; true when
+// it has any.
+bool mouse_buttons(DWORD flags, DWORD data)
+{
+    const struct { DWORD down, up; int key; } buttons[] = {
+        {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, VK_LBUTTON},
+        {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, VK_RBUTTON},
+        {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, VK_MBUTTON},
+        {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, data & XBUTTON2 ? VK_XBUTTON2 : VK_XBUTTON1},
+    };
+    bool any = false;
+    for (const auto& b : buttons) {
+        if (flags & b.down) key_event(b.key, false);
+        if (flags & b.up) key_event(b.key, true);
+        any = any || (flags & (b.down | b.up));
+    }
+    return any;
+}
+
+void WINAPI mouse_event_hook(DWORD flags, DWORD x, DWORD y, DWORD data, ULONG_PTR extra)
+{
+    if (!mouse_buttons(flags, data)) mouse_event(flags, x, y, data, extra);   // a move, a wheel
+}
+
 UINT WINAPI send_input(UINT count, INPUT* inputs, int size)
 {
     if (!inputs || size != (int)sizeof(INPUT)) return SendInput(count, inputs, size);
@@ -44,6 +69,8 @@ UINT WINAPI send_input(UINT count, INPUT* inputs, int size)
             if (in.ki.dwFlags & KEYEVENTF_SCANCODE)
                 key = (int)MapVirtualKeyA(in.ki.wScan, MAPVK_VSC_TO_VK);
             if (!(in.ki.dwFlags & KEYEVENTF_UNICODE)) key_event(key, in.ki.dwFlags & KEYEVENTF_KEYUP);
+            ++done;
+        } else if (in.type == INPUT_MOUSE && mouse_buttons(in.mi.dwFlags, in.mi.mouseData)) {
             ++done;
         } else {
             done += SendInput(1, (INPUT*)&in, size);
@@ -93,6 +120,7 @@ void watch_desktop_hold(HMODULE module)
     const struct { const char* function; void* replacement; } hooks[] = {
         {"SendInput", (void*)send_input},
         {"keybd_event", (void*)keybd_event_hook},
+        {"mouse_event", (void*)mouse_event_hook},
         {"LockWindowUpdate", (void*)lock_window_update},
         {"SetWindowPos", (void*)set_window_pos},
         {"DeferWindowPos", (void*)defer_window_pos},
