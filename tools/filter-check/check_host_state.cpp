@@ -778,14 +778,15 @@ static CheckResult check_host_state(CheckContext& c)
         step(cmd.label + " with no project");
         run_command(p, cmd);
     }
-    // Each checkbox turned over once, as the user leaves it at the end of the day.
+    // Each checkbox turned over once, as the user leaves it at the end of
+    // the day; what they post runs once after the last.
+    standard_project();
     for (int n = 0; n < t->checkbox_count && !settings_gone(); ++n) {
         if (t->checkbox_defaults[n] == -1) continue;
-        standard_project();
         step(format("checkbox %d \"%s\" turned over", n, to_utf8(t->checkbox_names[n]).c_str()));
         set_checkbox(p, n, !p->checkbox_values[n]);
-        settle();
     }
+    settle();
     standard_project();
     if (t->on_window_message)
         for (const auto& m : DAY_MESSAGES) {
