@@ -65,6 +65,8 @@ enum ViolationKind {
     VIOLATION_TIMELINE_INPUT,        // input the timeline component cannot take (a scroll without its bar)
     VIOLATION_REGISTERS_CHANGED,     // a callback gave back other ebx, esi, edi or ebp
     VIOLATION_BUFFER_TOO_SMALL,      // a buffer handed to a service smaller than it must fill
+    VIOLATION_FOREIGN_SETTING,       // save_setting on another filter's record
+    VIOLATION_HOST_WINDOW_HIDDEN,    // the host's main or timeline window hidden by a command
 };
 
 struct Violation {

@@ -1,6 +1,7 @@
 // A test plug-in with one push button that keeps a note in the project:
 // its load copies the block, NUL-terminated, and answers NOTE_LOAD_RESULT
-// (1 unless defined); its save stores the note and its NUL, unless the
+// (1 unless defined), or NOTE_EMPTY_RESULT (1 unless defined) for no block;
+// its save stores the note and its NUL, unless the
 // including file defines NOTE_OWN_SAVE and project_save(). The including
 // file defines FAULTY_TITLE.
 #include "../../host/filter.h"
@@ -17,7 +18,11 @@ static BOOL on_press(HostFunctions*, EditHandle) { return FALSE; }
 static BOOL project_load(FilterTable*, EditHandle, void* data, int32_t size)
 {
     note[0] = '\0';
+#ifdef NOTE_EMPTY_RESULT
+    if (!data || size <= 0) return NOTE_EMPTY_RESULT;
+#else
     if (!data || size <= 0) return TRUE;
+#endif
     int32_t n = size < (int32_t)sizeof note - 1 ? size : (int32_t)sizeof note - 1;
     memcpy(note, data, n);
     note[n] = '\0';

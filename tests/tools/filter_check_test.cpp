@@ -224,6 +224,13 @@ const Fault FAULTS[] = {
     {"faulty_key_result", "message storm",
      "results nonzero to keys, mouse moves, paints or the host's notices, after which nothing "
      "can have changed (first: WM_KEYDOWN (0, 0) with a project returned 1)", nullptr},
+    // Keys handed on down, never up.
+    {"faulty_key_down_only", "message storm",
+     "WM_KEYDOWN of key 0x78 went on to the host's main window, its WM_KEYUP never", nullptr},
+    // Keys handed on with a repeat count and nothing more.
+    {"faulty_key_lparam", "message storm",
+     "WM_KEYUP of key 0x78 went on to the host's main window with lparam 0x1, not the "
+     "0xc0430001 it came with", nullptr},
     {"faulty_short_array", "record",
      "slider_maximums holds fewer than its 3 entries: it runs into ", nullptr},
     {"faulty_shortcut", "inputs",
@@ -271,6 +278,25 @@ const Fault FAULTS[] = {
     // Its output handle stays open when the edited file cannot be opened.
     {"faulty_save_end_handle", "output files",
      "kernel handles grew from ", nullptr},
+    // Answers 0 for an output it has nothing to do with.
+    {"faulty_save_result", "output files",
+     "of the on_save_end calls answered 0, the first with null paths: the host takes that for a "
+     "failed output", nullptr},
+    // A journal beside the first output, open to the end and past it.
+    {"faulty_output_journal", "output files",
+     "fc journal.txt, a file beside the outputs, was still open after on_exit and the unload",
+     nullptr},
+    // The output's path read from a record the refused read never filled.
+    {"faulty_unset_info", "output files",
+     "(an access violation reading address 0xfeeefeee, a pointer the plug-in never set", nullptr},
+    // A modifier bit the host does not know.
+    {"faulty_modifier_bits", "shortcuts",
+     "shortcut \"next frame\" was registered with modifiers 0xa, outside the bits 1, 2 and 4",
+     nullptr},
+    // 0 for a project that holds nothing for it.
+    {"faulty_empty_load", "project data",
+     "on_project_load with (null, 0), a project holding nothing for the plug-in, answered 0",
+     nullptr},
     // It works in the output's folder, and leaves the host there.
     {"faulty_save_end_folder", "host state",
      "on_save_end after an output left the current folder changed from", nullptr},
@@ -398,6 +424,15 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
+    // Hides the host's main window while it works, and leaves it hidden on a refusal.
+    {"faulty_hidden_main", "host faults",
+     "button 0 \"mark selection\" with call 2 (read_selection) failing: hid the host's main "
+     "window, which the host shows", nullptr},
+    // Its button writes the timeline component's own setting.
+    {"faulty_foreign_setting", "inputs",
+     "button 0 \"smaller rows\" with the current frame at 0: save_setting of \"small_layer\" on "
+     "the record of another filter",
+     "host state, message storm, shortcuts, start orders, host faults, resources"},
     // Its worker asks the host: refused wherever the button is pressed.
     {"faulty_worker_call", "inputs",
      "host calls from a thread of its own (first: frame_total, during button 0 \"next mark\"",
@@ -527,6 +562,10 @@ const struct Legal {
     {"legal_shared_tables", "host faults", "1 commands, 2 runs with one host call failing"},
     // A library loaded and freed in every on_save_end.
     {"legal_save_library", "output files", "files kept, none created"},
+    // Keys handed on to the host as they came.
+    {"legal_key_forwarding", "message storm", "keys typed in the window forwarded as they came"},
+    // A journal beside each output, opened and closed within on_save_end.
+    {"legal_output_journal", "output files", "files kept, none created"},
     // Selects the current frame, whatever a refused read of the selection left.
     {"legal_frame_selection", "host faults", "1 commands, 6 runs with one host call failing"},
 };

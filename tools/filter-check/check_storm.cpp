@@ -191,7 +191,7 @@ struct Storm {
             reset_project();
         }
         if (sent % 128 == 0) {
-            settle();
+            pump(0);   // what the messages posted and the timers now due, without a wait
             outside += host().outside_frame_calls;
             clear_log();
             host().forwarded_keys.clear();
@@ -212,6 +212,57 @@ std::vector<int> command_ids(Plugin* p)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
+// Keys typed in the settings window, as the system posts them. A plug-in
+// that forwards keys to the host's main window hands them on as they came,
+// and each key it forwards down it forwards up too: else the host takes the
+// key for held down.
+std::string judge_key_forwarding(Plugin* p)
+{
+    struct Key {
+        UINT message;
+        WPARAM key;
+        LPARAM lparam;
+    };
+    const Key keys[] = {
+        {WM_KEYDOWN, VK_F9, 0x00430001}, {WM_KEYUP, VK_F9, (LPARAM)0xC0430001u},
+        {WM_KEYDOWN, 'A', 0x001E0001},   {WM_KEYUP, 'A', (LPARAM)0xC01E0001u},
+    };
+    const std::string before = step_name();   // what the day's end is named after
+    std::vector<MSG>& forwarded = host().forwarded_keys;
+    forwarded.clear();
+    for (const Key& k : keys) {
+        step(format("%s of key 0x%x to the settings window",
+                    k.message == WM_KEYDOWN ? "WM_KEYDOWN" : "WM_KEYUP", (unsigned)k.key));
+        PostMessageA(p->window, k.message, k.key, k.lparam);
+        settle();
+    }
+    std::string findings;
+    for (const Key& k : keys) {
+        const char* name = k.message == WM_KEYDOWN ? "WM_KEYDOWN" : "WM_KEYUP";
+        bool went = false;
+        for (const MSG& m : forwarded) {
+            if (m.wParam != k.key || m.message != k.message) continue;
+            went = true;
+            if (m.lParam != k.lparam)
+                add_finding(findings, format("%s of key 0x%x went on to the host's main window "
+                                             "with lparam 0x%lx, not the 0x%lx it came with",
+                                             name, (unsigned)k.key, (unsigned long)m.lParam,
+                                             (unsigned long)k.lparam));
+        }
+        if (went || k.message != WM_KEYUP) continue;
+        for (const MSG& m : forwarded)
+            if (m.wParam == k.key && m.message == WM_KEYDOWN) {
+                add_finding(findings, format("WM_KEYDOWN of key 0x%x went on to the host's main "
+                                             "window, its WM_KEYUP never: the host takes the key "
+                                             "for held down", (unsigned)k.key));
+                break;
+            }
+    }
+    forwarded.clear();
+    step(before);
+    return findings;
+}
+
 }  // namespace
 
 static CheckResult check_storm(CheckContext& c)
@@ -289,6 +340,7 @@ static CheckResult check_storm(CheckContext& c)
     WatchTally now = watch_tally();
     int user_now = live_user_objects();
     std::string grown = new_windows(windows, "over the second round of messages");
+    std::string forwarding = judge_key_forwarding(p);
     // The day ends the way the host ends it: the project closes, then exit.
     s.send(MSG_PROJECT_CLOSED, 0, 0);
     settle();
@@ -316,10 +368,12 @@ static CheckResult check_storm(CheckContext& c)
         add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d "
                                      "over the second round of messages", user_held, user_now));
     if (!grown.empty()) add_finding(findings, grown);
+    if (!forwarding.empty()) add_finding(findings, forwarding);
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
     r.detail = findings.empty()
                    ? format("%d messages with and without a project, %d command ids; results 0 "
-                            "to keys, mouse moves, paints and the host's notices", s.sent,
+                            "to keys, mouse moves, paints and the host's notices; keys typed "
+                            "in the window forwarded as they came, if at all", s.sent,
                             (int)ids.size())
                    : findings;
     if (findings.empty() && s.other_results)

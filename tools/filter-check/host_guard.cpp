@@ -509,6 +509,26 @@ static void before_unload(Plugin* p)
     }
 }
 
+// Reading another filter's settings is allowed (the timeline tools read the
+// component's row height); writing them changes that filter's later runs.
+int save_setting(FilterTable* t, const char* key, int value)
+{
+    if (!from_host_thread("save_setting")) return 0;
+    if (t && t != plugin.table) {
+        std::string where = step_name();
+        char title[64] = "";
+        if (t->title) lstrcpynA(title, t->title, sizeof title);
+        log_violation(VIOLATION_FOREIGN_SETTING,
+                      (where.empty() ? std::string() : where + ": ") +
+                          format("save_setting of \"%s\" on the record of another filter "
+                                 "(\"%s\"): it changes that filter's settings for its later runs",
+                                 key ? to_utf8(key).c_str() : "(null)",
+                                 to_utf8(title).c_str()));
+        return 0;
+    }
+    return host_services.save_setting(t, key, value);
+}
+
 void install_host_guard()
 {
     if (guarding) return;
@@ -532,6 +552,7 @@ void install_host_guard()
     f.write_selection = write_selection;
     f.read_host_info = read_host_info;
     f.push_undo = push_undo;
+    f.save_setting = save_setting;
     f.add_shortcut_command = add_shortcut_command;
 }
 

@@ -79,8 +79,9 @@ const int STACK_PAINT_WORDS = 2048;   // 8 KiB below the call
 __attribute__((noinline)) static void paint_stack()
 {
     volatile uint32_t here = 0;
-    // Downwards from well below this frame, a page at a time as the stack grows.
-    volatile uint32_t* p = &here - 64;
+    // Downwards from just below this small frame, where the callback's frame
+    // will lie, a page at a time as the stack grows.
+    volatile uint32_t* p = &here - 4;
     for (int i = 0; i < STACK_PAINT_WORDS; ++i) *--p = STACK_PAINT;
 }
 

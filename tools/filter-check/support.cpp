@@ -264,8 +264,10 @@ LoadOptions check_options(bool start)
     return lo;
 }
 
-// Runs what a day's work leaves pending: posted input, timers.
-void settle() { pump(5); }
+// Runs what a day's work leaves pending: posted input, and the plug-in's
+// timers, given a few milliseconds while it has any. Without a timer,
+// what is posted is all there is: waiting adds nothing.
+void settle() { pump(watch_tally().live_timers ? 5 : 0); }
 
 std::string skip_reason(const std::string& path)
 {
@@ -373,6 +375,12 @@ void send_host_message(Plugin* p, const HostMessage& m)
 // Runs one command as the user would.
 void run_command(Plugin* p, const Command& c)
 {
+    // The host's own windows stay as the user has them: shown.
+    bool shown[HOST_WINDOWS] = {};
+    for (int w = 0; w < HOST_WINDOWS; ++w) {
+        HWND window = w == 1 ? nullptr : host_window(w, p->window);
+        shown[w] = window && IsWindowVisible(window);
+    }
     if (c.shortcut) {
         const Shortcut* s = find_shortcut(p->table, c.id);
         if (s) invoke_shortcut(*s);
@@ -390,6 +398,15 @@ void run_command(Plugin* p, const Command& c)
             press(p, c.id);
     }
     settle();
+    for (int w = 0; w < HOST_WINDOWS; ++w) {
+        HWND window = host_window(w, p->window);
+        if (!shown[w] || !window || IsWindowVisible(window)) continue;
+        const std::string& where = step_name();
+        log_violation(VIOLATION_HOST_WINDOW_HIDDEN,
+                      (where.empty() ? c.label : where) + ": hid " + HOST_WINDOW_NAMES[w] +
+                          ", which the host shows");
+        ShowWindow(window, SW_SHOWNA);
+    }
 }
 
 // The save's two calls, and the block loaded back.
