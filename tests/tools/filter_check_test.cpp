@@ -562,6 +562,8 @@ const struct Legal {
     {"legal_shared_tables", "host faults", "1 commands, 2 runs with one host call failing"},
     // A library loaded and freed in every on_save_end.
     {"legal_save_library", "output files", "files kept, none created"},
+    // A step clamped into the project: frame 0 when the host refuses the count.
+    {"legal_clamped_step", "host faults", "1 commands, 4 runs with one host call failing"},
     // Keys handed on to the host as they came.
     {"legal_key_forwarding", "message storm", "keys typed in the window forwarded as they came"},
     // A journal beside each output, opened and closed within on_save_end.

@@ -11,14 +11,15 @@ namespace filter_check {
 namespace {
 
 // Services whose refusal tells the caller the action cannot be done at all:
-// no project, no frames, no selection, no host record. A refused
-// current_frame is frame 0 and cannot be told apart; a refused per-frame read
-// or push_undo leaves only that step undone.
+// no project, no selection, no host record. A refused current_frame is
+// frame 0 and a refused frame_total an empty project, neither told apart
+// from a real answer (a step clamped into an empty project lands on frame
+// 0, which no host takes); a refused per-frame read or push_undo leaves only
+// that step undone.
 bool is_precondition(Service s)
 {
     switch (s) {
     case SVC_HAS_PROJECT:
-    case SVC_FRAME_TOTAL:
     case SVC_READ_SELECTION:
     case SVC_READ_HOST_INFO:
     case SVC_READ_SOURCE_INFO:
