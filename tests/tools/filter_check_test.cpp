@@ -387,6 +387,10 @@ const Fault FAULTS[] = {
     {"faulty_main_user_data", "host state",
      "button 0 \"remember\", WM_COMMAND wrote 0x9 into the GWLP_USERDATA of the host's main "
      "window (was 0x0)", nullptr},
+    // The host's data in its settings window, where an author may think his own goes.
+    {"faulty_settings_user_data", "host state",
+     "button 0 \"remember\", WM_COMMAND wrote 0x9 into the GWLP_USERDATA of the settings window "
+     "(was 0x0)", nullptr},
     {"faulty_title_buffer", "host state",
      "button 0 \"count\", WM_COMMAND changed the record's title from \"faulty title buffer\" to "
      "\"faulty title buffer 1\" after handing it over", nullptr},

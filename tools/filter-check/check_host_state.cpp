@@ -249,10 +249,11 @@ HWND settings_window = nullptr;
 FilterTable* judged_table = nullptr;   // the record whose reserved words are watched
 
 // The host's main window and the timeline's, as host_window() numbers
-// them, and the data the host keeps in each (GWLP_USERDATA): read by the
-// host while the plug-in is loaded, so never the plug-in's to write.
+// them; and the data the host keeps in each of its windows, the settings
+// window's included (GWLP_USERDATA): read by the host while the plug-in is
+// loaded, so never the plug-in's to write.
 const int LOOKED_AT[] = {0, 2};
-LONG_PTR host_user_data[2];
+LONG_PTR host_user_data[HOST_WINDOWS];
 
 // The record's texts as they were handed over: the host built its window
 // and menus from them and knows the plug-in by its title. Read again
@@ -598,14 +599,13 @@ void after_callback(const char* callback, UINT message, BOOL result)
                         " disabled (EnableWindow FALSE without TRUE): it takes no input any more");
             EnableWindow(host_window(w, settings_window), TRUE);
         }
-    for (int k = 0; k < 2; ++k) {
-        HWND w = host_window(LOOKED_AT[k], settings_window);
+    for (int k = 0; k < HOST_WINDOWS; ++k) {
+        HWND w = host_window(k, settings_window);
         LONG_PTR data = w ? GetWindowLongPtrA(w, GWLP_USERDATA) : host_user_data[k];
         if (data == host_user_data[k]) continue;
         f.push_back(what + format(" wrote 0x%lx into the GWLP_USERDATA of %s (was 0x%lx): the "
                                   "data the host keeps with its window",
-                                  (long)data, HOST_WINDOW_NAMES[LOOKED_AT[k]],
-                                  (long)host_user_data[k]));
+                                  (long)data, HOST_WINDOW_NAMES[k], (long)host_user_data[k]));
         SetWindowLongPtrA(w, GWLP_USERDATA, host_user_data[k]);
     }
     std::vector<std::string> texts = judged_table ? texts_of(judged_table) : std::vector<std::string>();
@@ -733,9 +733,10 @@ static CheckResult check_host_state(CheckContext& c)
     }
     j.title = caption_of(p->window);
     WindowLook looks[2];
-    for (int k = 0; k < 2; ++k) {
-        HWND w = host_window(LOOKED_AT[k], p->window);
-        if (w) looks[k].read(w);
+    for (int k = 0; k < 2; ++k)
+        if (HWND w = host_window(LOOKED_AT[k], p->window)) looks[k].read(w);
+    for (int k = 0; k < HOST_WINDOWS; ++k) {
+        HWND w = host_window(k, p->window);
         host_user_data[k] = w ? GetWindowLongPtrA(w, GWLP_USERDATA) : 0;
     }
     ULONG_PTR class_cursor = GetClassLongPtrA(p->window, GCLP_HCURSOR);
