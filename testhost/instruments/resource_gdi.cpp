@@ -1,5 +1,6 @@
 // The GDI part of the resource watch: pens, brushes, fonts, bitmaps,
-// regions and DCs the watched modules made or borrowed and not released.
+// regions and DCs the watched modules made or borrowed (GetDC, BeginPaint)
+// and not released.
 #include "resource_watch_parts.h"
 
 #include <algorithm>
@@ -93,6 +94,97 @@ HRGN WINAPI hook_CreateRectRgn(int l, int t, int r, int b)
     return (HRGN)note_gdi("CreateRectRgn", CreateRectRgn(l, t, r, b));
 }
 
+HFONT WINAPI hook_CreateFontW(int h, int w, int esc, int orient, int weight, DWORD italic,
+                              DWORD underline, DWORD strike, DWORD charset, DWORD precision,
+                              DWORD clip, DWORD quality, DWORD pitch, LPCWSTR face)
+{
+    return (HFONT)note_gdi("CreateFontW",
+                           CreateFontW(h, w, esc, orient, weight, italic, underline, strike,
+                                       charset, precision, clip, quality, pitch, face));
+}
+
+HFONT WINAPI hook_CreateFontIndirectW(const LOGFONTW* font)
+{
+    return (HFONT)note_gdi("CreateFontIndirectW", CreateFontIndirectW(font));
+}
+
+HBRUSH WINAPI hook_CreateHatchBrush(int hatch, COLORREF color)
+{
+    return (HBRUSH)note_gdi("CreateHatchBrush", CreateHatchBrush(hatch, color));
+}
+
+HBRUSH WINAPI hook_CreateDIBPatternBrushPt(const void* packed, UINT usage)
+{
+    return (HBRUSH)note_gdi("CreateDIBPatternBrushPt", CreateDIBPatternBrushPt(packed, usage));
+}
+
+HPEN WINAPI hook_CreatePenIndirect(const LOGPEN* pen)
+{
+    return (HPEN)note_gdi("CreatePenIndirect", CreatePenIndirect(pen));
+}
+
+HPEN WINAPI hook_ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count,
+                              const DWORD* dashes)
+{
+    return (HPEN)note_gdi("ExtCreatePen", ExtCreatePen(style, width, brush, count, dashes));
+}
+
+HBITMAP WINAPI hook_CreateBitmapIndirect(const BITMAP* bitmap)
+{
+    return (HBITMAP)note_gdi("CreateBitmapIndirect", CreateBitmapIndirect(bitmap));
+}
+
+HBITMAP WINAPI hook_CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init,
+                                   const void* bits, const BITMAPINFO* info, UINT usage)
+{
+    return (HBITMAP)note_gdi("CreateDIBitmap", CreateDIBitmap(dc, header, init, bits, info, usage));
+}
+
+HRGN WINAPI hook_CreateRectRgnIndirect(const RECT* r)
+{
+    return (HRGN)note_gdi("CreateRectRgnIndirect", CreateRectRgnIndirect(r));
+}
+
+HRGN WINAPI hook_CreateRoundRectRgn(int l, int t, int r, int b, int w, int h)
+{
+    return (HRGN)note_gdi("CreateRoundRectRgn", CreateRoundRectRgn(l, t, r, b, w, h));
+}
+
+HRGN WINAPI hook_CreateEllipticRgn(int l, int t, int r, int b)
+{
+    return (HRGN)note_gdi("CreateEllipticRgn", CreateEllipticRgn(l, t, r, b));
+}
+
+HRGN WINAPI hook_CreatePolygonRgn(const POINT* points, int count, int mode)
+{
+    return (HRGN)note_gdi("CreatePolygonRgn", CreatePolygonRgn(points, count, mode));
+}
+
+HPALETTE WINAPI hook_CreatePalette(const LOGPALETTE* palette)
+{
+    return (HPALETTE)note_gdi("CreatePalette", CreatePalette(palette));
+}
+
+HDC WINAPI hook_CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA* mode)
+{
+    return (HDC)note_gdi("CreateDCA", CreateDCA(driver, device, port, mode));
+}
+
+HDC WINAPI hook_CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* mode)
+{
+    return (HDC)note_gdi("CreateDCW", CreateDCW(driver, device, port, mode));
+}
+
+HBITMAP WINAPI hook_LoadBitmapA(HINSTANCE instance, LPCSTR name)
+{
+    return (HBITMAP)note_gdi("LoadBitmapA", LoadBitmapA(instance, name));
+}
+
+HBITMAP WINAPI hook_LoadBitmapW(HINSTANCE instance, LPCWSTR name)
+{
+    return (HBITMAP)note_gdi("LoadBitmapW", LoadBitmapW(instance, name));
+}
+
 BOOL WINAPI hook_DeleteObject(HGDIOBJ object)
 {
     BOOL ok = DeleteObject(object);
@@ -115,6 +207,18 @@ int WINAPI hook_ReleaseDC(HWND window, HDC dc)
     return released;
 }
 
+// So is the one BeginPaint hands out, until EndPaint.
+HDC WINAPI hook_BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    return (HDC)note_gdi("BeginPaint", BeginPaint(window, paint));
+}
+
+BOOL WINAPI hook_EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (paint) note_gdi_gone(paint->hdc);
+    return EndPaint(window, paint);
+}
+
 BOOL WINAPI hook_DeleteDC(HDC dc)
 {
     BOOL ok = DeleteDC(dc);
@@ -134,12 +238,31 @@ const ImportReplacement GDI_HOOKS[] = {
     {"gdi32.dll", "CreateBitmap", (void*)hook_CreateBitmap},
     {"gdi32.dll", "CreateDIBSection", (void*)hook_CreateDIBSection},
     {"gdi32.dll", "CreateRectRgn", (void*)hook_CreateRectRgn},
+    {"gdi32.dll", "CreateFontW", (void*)hook_CreateFontW},
+    {"gdi32.dll", "CreateFontIndirectW", (void*)hook_CreateFontIndirectW},
+    {"gdi32.dll", "CreateHatchBrush", (void*)hook_CreateHatchBrush},
+    {"gdi32.dll", "CreateDIBPatternBrushPt", (void*)hook_CreateDIBPatternBrushPt},
+    {"gdi32.dll", "CreatePenIndirect", (void*)hook_CreatePenIndirect},
+    {"gdi32.dll", "ExtCreatePen", (void*)hook_ExtCreatePen},
+    {"gdi32.dll", "CreateBitmapIndirect", (void*)hook_CreateBitmapIndirect},
+    {"gdi32.dll", "CreateDIBitmap", (void*)hook_CreateDIBitmap},
+    {"gdi32.dll", "CreateRectRgnIndirect", (void*)hook_CreateRectRgnIndirect},
+    {"gdi32.dll", "CreateRoundRectRgn", (void*)hook_CreateRoundRectRgn},
+    {"gdi32.dll", "CreateEllipticRgn", (void*)hook_CreateEllipticRgn},
+    {"gdi32.dll", "CreatePolygonRgn", (void*)hook_CreatePolygonRgn},
+    {"gdi32.dll", "CreatePalette", (void*)hook_CreatePalette},
+    {"gdi32.dll", "CreateDCA", (void*)hook_CreateDCA},
+    {"gdi32.dll", "CreateDCW", (void*)hook_CreateDCW},
+    {"user32.dll", "LoadBitmapA", (void*)hook_LoadBitmapA},
+    {"user32.dll", "LoadBitmapW", (void*)hook_LoadBitmapW},
     {"gdi32.dll", "DeleteObject", (void*)hook_DeleteObject},
     {"gdi32.dll", "DeleteDC", (void*)hook_DeleteDC},
     {"user32.dll", "GetDC", (void*)hook_GetDC},
     {"user32.dll", "GetWindowDC", (void*)hook_GetWindowDC},
     {"user32.dll", "GetDCEx", (void*)hook_GetDCEx},
     {"user32.dll", "ReleaseDC", (void*)hook_ReleaseDC},
+    {"user32.dll", "BeginPaint", (void*)hook_BeginPaint},
+    {"user32.dll", "EndPaint", (void*)hook_EndPaint},
 };
 
 }  // namespace

@@ -27,9 +27,21 @@ std::map<HMODULE, SharedEntry>& references()
     return *m;
 }
 
+// References a watched module took on itself (LoadLibrary of its own path):
+// its own to give back, and never pinned, so that the host's unload goes on.
+std::map<HMODULE, int>& self_references()
+{
+    static std::map<HMODULE, int>* m = new std::map<HMODULE, int>();
+    return *m;
+}
+
 HMODULE note_load(HMODULE module, const char* name)
 {
     if (!module) return module;
+    if (is_watched_module(module)) {
+        ++self_references()[module];
+        return module;
+    }
     take_reference(references(), module, name);
     return pin(module);
 }
@@ -55,6 +67,17 @@ HMODULE WINAPI hook_LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
 
 BOOL WINAPI hook_FreeLibrary(HMODULE module)
 {
+    // The host loaded the plug-in and unloads it: freed by itself once more
+    // than it loaded itself, it would go while its own code still runs.
+    if (module && is_watched_module(module)) {
+        int& own = self_references()[module];
+        if (own > 0) {
+            --own;
+            return FreeLibrary(module);
+        }
+        note_own_library_freed();
+        return TRUE;
+    }
     BOOL ok = FreeLibrary(module);
     if (ok) give_back_reference(references(), module);
     return ok;

@@ -27,14 +27,22 @@ UINT_PTR WINAPI hook_SetTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC proce
     // A window's timer is known by the id it was given; a thread timer by
     // the one the system made.
     UINT_PTR key = window ? id : r;
-    if (r) timers()[{window, key}] = {window, key, ms, procedure};
+    if (r) timers()[{window, key}] = {window, key, ms, procedure, false, nullptr};
     return r;
 }
 
 BOOL WINAPI hook_KillTimer(HWND window, UINT_PTR id)
 {
-    timers().erase({window, id});
-    return KillTimer(window, id);
+    BOOL killed = KillTimer(window, id);
+    if (timers().erase({window, id}) || killed) return killed;
+    // A timer is known by its window and id together: one of this id on
+    // another window lives on.
+    for (auto& t : timers())
+        if (t.first.second == id && !t.second.kill_missed) {
+            t.second.kill_missed = true;
+            t.second.killed_with = window;
+        }
+    return killed;
 }
 
 HHOOK remember_hook(HHOOK hook, int type, HOOKPROC procedure)

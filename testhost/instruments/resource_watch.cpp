@@ -81,12 +81,41 @@ long long private_committed_bytes()
     return total;
 }
 
+namespace {
+std::set<HMODULE>& watched_modules()
+{
+    static std::set<HMODULE>* m = new std::set<HMODULE>();
+    return *m;
+}
+}  // namespace
+
+bool watch::is_watched_module(HMODULE module) { return watched_modules().count(module) != 0; }
+
+int count_mapped_views()
+{
+    int views = 0;
+    void* last_base = nullptr;
+    BYTE* address = nullptr;
+    MEMORY_BASIC_INFORMATION info;
+    while (VirtualQuery(address, &info, sizeof info) == sizeof info) {
+        if (info.Type == MEM_MAPPED && info.AllocationBase != last_base) {
+            ++views;
+            last_base = info.AllocationBase;
+        }
+        BYTE* next = (BYTE*)info.BaseAddress + info.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return views;
+}
+
 void watch_module(HMODULE module)
 {
     using namespace watch;
     const Replacements parts[] = {memory_replacements(), library_replacements(), gdi_replacements(),
                                   thread_replacements(), timer_and_hook_replacements(),
-                                  atom_replacements()};
+                                  atom_replacements(), system_replacements()};
+    watched_modules().insert(module);
     for (const Replacements& part : parts)
         for (size_t n = 0; n < part.count; ++n) {
             const ImportReplacement& h = part.first[n];

@@ -26,6 +26,8 @@ std::vector<HWND> child_windows(HWND parent);
 
 // Committed private memory of the process, in bytes.
 long long private_committed_bytes();
+// Views of files and sections mapped into the process (MapViewOfFile).
+int count_mapped_views();
 
 // What the watched modules created and did not release yet.
 struct WatchTally {
@@ -74,6 +76,10 @@ int live_blocks_made_after(int allocation_calls, long long* bytes = nullptr);
 typedef std::map<std::string, std::vector<std::string>> HeldReferences;
 HeldReferences held_atoms();
 HeldReferences held_libraries();
+// Wave devices, timer resolutions and timer-queue timers taken and not given
+// back, and releases of what was not held (a handle closed twice, the
+// module's own library freed), each by what it is.
+HeldReferences held_system_resources();
 
 // Calls of one allocation function ("GlobalAlloc", "LocalAlloc",
 // "VirtualAlloc", "HeapAlloc", "malloc") by the watched modules, failed or
@@ -91,6 +97,10 @@ struct WatchedTimer {
     UINT_PTR id;
     UINT interval_ms;
     TIMERPROC procedure;   // null when WM_TIMER goes to the window
+    // A KillTimer of its id that named another window (null for one), and
+    // so killed nothing.
+    bool kill_missed = false;
+    HWND killed_with = nullptr;
 };
 std::vector<WatchedTimer> live_timers();
 struct WatchedHook {

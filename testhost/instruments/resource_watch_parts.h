@@ -33,6 +33,7 @@ Replacements timer_and_hook_replacements();
 Replacements thread_replacements();
 Replacements library_replacements();
 Replacements atom_replacements();
+Replacements system_replacements();
 
 extern WatchTally tally;
 // What the watcher says is going on (watch_context), or empty.
@@ -95,6 +96,11 @@ HeldReferences by_name(const std::map<Key, SharedEntry>& table)
 
 // Libraries (resource_libraries.cpp).
 HMODULE pin(HMODULE module);
+// Whether module is one the watch hooks (a plug-in, not a library it loads).
+bool is_watched_module(HMODULE module);
+// System resources (resource_system.cpp): a FreeLibrary of a watched module
+// by itself, which the watch refuses.
+void note_own_library_freed();
 
 }  // namespace watch
 }  // namespace testhost

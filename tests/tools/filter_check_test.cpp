@@ -200,8 +200,42 @@ const Fault FAULTS[] = {
      " DCs during WM_COMMAND (0x111) 12004 with a project", nullptr},
     // Menus, icons and accelerator tables count like GDI objects.
     {"faulty_menu", "message storm",
-     "menus, icons and accelerator tables held grew from 8 to 16 over the second round of "
-     "messages", nullptr},
+     "menus, icons and cursors made per message and never destroyed: 16 menus during "
+     "WM_CONTEXTMENU (0x7b) with a project", nullptr},
+    // A menu shown is closed as a user would; one never destroyed grows.
+    {"faulty_context_menu", "message storm",
+     "menus, icons and cursors made per message and never destroyed: 8 menus during "
+     "WM_CONTEXTMENU (0x7b) with a project", nullptr},
+    // The DC BeginPaint hands out is borrowed until EndPaint.
+    {"faulty_paint", "message storm",
+     "GDI objects made per message and never deleted: 15 DCs during WM_PAINT (0xf) with a "
+     "project", nullptr},
+    {"faulty_icon", "resources",
+     "the small icon (WM_SETICON ICON_SMALL) of the settings window is still changed after "
+     "on_exit", "life cycle"},
+    // The storm hands WM_DROPFILES a real drop; one read must be finished.
+    {"faulty_drop", "message storm",
+     "WM_DROPFILES with a real drop of one file: 6 of 6 drops were read (DragQueryFile) and never "
+     "finished with DragFinish", nullptr},
+    // A timer is known by its window and id: KillTimer(NULL, id) kills none.
+    {"faulty_kill_timer", "resources",
+     "a timer (id 7, every 200 ms, as WM_TIMER on the settings window) still runs after on_exit; "
+     "set in checkbox 0 \"step\" ticked (KillTimer(NULL, 7) missed it", nullptr},
+    // Hot keys are recorded, not registered, so that side-by-side checks
+    // never take one from another.
+    {"faulty_hot_key", "resources",
+     "a system hot key (Ctrl+Alt+virtual key 0x7a, id 0x4b21, on the settings window) is still "
+     "registered after on_exit, taken from every program; registered in on_init", nullptr},
+    // Its mutex, never closed, makes every later start answer 0; the names
+    // of named objects are the child's own, so other checks' copies are not found.
+    {"faulty_mutex", "life cycle",
+     "on_init answered 1 in the first start of this process (on_init) and 0 in start 2 (on_init "
+     "in start and stop cycle 1 of 50), and in 50 of the 50 starts after the first", nullptr},
+    {"faulty_class", "resources",
+     "the window class \"faulty class bar\" it registered is still registered after on_exit",
+     "life cycle"},
+    {"faulty_view", "output files",
+     "file views mapped grew from 15 to 30 over 15 more on_save_end calls", nullptr},
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},
@@ -278,6 +312,17 @@ const Fault FAULTS[] = {
     // Its output handle stays open when the edited file cannot be opened.
     {"faulty_save_end_handle", "output files",
      "kernel handles grew from ", nullptr},
+    // System resources outliving the plug-in, and releases of what it never held.
+    {"faulty_timer_resolution", "life cycle",
+     "\"a timer resolution (timeBeginPeriod without timeEndPeriod)\" 49 more", nullptr},
+    {"faulty_queue_timer", "life cycle",
+     "\"a timer-queue timer (CreateTimerQueueTimer without DeleteTimerQueueTimer)\" 49 more",
+     nullptr},
+    {"faulty_self_free", "life cycle",
+     "\"its own module freed (FreeLibrary of the module the host loaded)\" 49 more", "host faults"},
+    {"faulty_close_twice", "output files",
+     "\"a handle that was not open closed (CloseHandle twice?)\" 5 more, the first taken in "
+     "on_save_end 1 of 5 more with the output missing", nullptr},
     // Answers 0 for an output it has nothing to do with.
     {"faulty_save_result", "output files",
      "of the on_save_end calls answered 0, the first with null paths: the host takes that for a "
@@ -428,10 +473,10 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
-    // Hides the host's main window while it works, and leaves it hidden on a refusal.
-    {"faulty_hidden_main", "host faults",
-     "button 0 \"mark selection\" with call 2 (read_selection) failing: hid the host's main "
-     "window, which the host shows", nullptr},
+    // Hides the timeline's window while it works, and leaves it hidden on a refusal.
+    {"faulty_hidden_timeline", "host faults",
+     "button 0 \"mark selection\" with call 2 (read_selection) failing: hid the timeline "
+     "component's window, which the host shows", nullptr},
     // Its button writes the timeline component's own setting.
     {"faulty_foreign_setting", "inputs",
      "button 0 \"smaller rows\" with the current frame at 0: save_setting of \"small_layer\" on "
@@ -566,6 +611,8 @@ const struct Legal {
     {"legal_shared_tables", "host faults", "1 commands, 2 runs with one host call failing"},
     // A library loaded and freed in every on_save_end.
     {"legal_save_library", "output files", "files kept, none created"},
+    // A timer resolution, a timer-queue timer and a reference on itself, each given back.
+    {"legal_system_resources", "life cycle", nullptr},
     // A step clamped into the project: frame 0 when the host refuses the count.
     {"legal_clamped_step", "host faults", "1 commands, 4 runs with one host call failing"},
     // Keys handed on to the host as they came.
@@ -574,6 +621,10 @@ const struct Legal {
     {"legal_output_journal", "output files", "files kept, none created"},
     // Selects the current frame, whatever a refused read of the selection left.
     {"legal_frame_selection", "host faults", "1 commands, 6 runs with one host call failing"},
+    // A popup menu shown on a right click and destroyed, the paint DC given
+    // back, its window's icon put back, each drop finished, a hot key, a
+    // window class, a mutex, a view of the output file and a timer given back.
+    {"legal_given_back", "message storm", nullptr},
 };
 
 // Every plug-in of the run, in order: a sound one after the crashing one.

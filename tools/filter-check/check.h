@@ -108,6 +108,9 @@ struct CallbackWatch {
     void (*after)(const char* callback, UINT message, BOOL result);
 };
 void watch_callbacks(const CallbackWatch* watch);   // null: none
+// "on_init answered 1 in the first start of this process (...) and 0 in
+// start 2 (...)": empty while every start answered alike.
+std::string init_answer_change();
 // Whether the plug-in's last ClipCursor left the cursor clipped, and where;
 // it is released. The clip is recorded only, never done.
 bool take_cursor_clip(RECT& rect);
@@ -126,6 +129,49 @@ int asked_topmost(HWND window, std::string* step = nullptr);
 // and destroys (user_objects.cpp); live_user_objects() those still there.
 void count_user_objects(HMODULE module);
 int live_user_objects();
+// Their handles, the kind of one ("menu", "icon", "cursor", "accelerator
+// table"), and how many were made so far, destroyed or not.
+std::vector<const void*> live_user_object_handles();
+const char* user_object_kind(const void* handle);
+int user_objects_made();
+// What those made after the first made_before and still held are, and where
+// the first was made: ": 8 menus (CreatePopupMenu), the first made in ...";
+// empty when none.
+std::string user_growth(int made_before);
+// "fonts", "brushes", "accelerator tables".
+std::string plural(const char* kind);
+// Window classes the module registered that are still registered.
+struct OwnClass {
+    HINSTANCE instance;
+    std::string name;   // "#49153" for one registered by atom
+    std::string made_in;
+};
+std::vector<OwnClass> registered_classes();
+// System hot keys the module registered and did not unregister (recorded
+// only: see user_objects.cpp), each with where it was registered.
+struct HotKey {
+    HWND window;
+    int id;
+    UINT modifiers;   // MOD_...
+    UINT key;         // the virtual-key code
+    std::string made_in;
+};
+std::vector<HotKey> live_hot_keys();
+// A drop of one file as the host hands it with WM_DROPFILES (a real HDROP),
+// and what the plug-in did with it: read it (DragQueryFile, DragQueryPoint)
+// and finished it (DragFinish). take_drop frees one not finished.
+struct DropUse {
+    bool read = false;
+    bool finished = false;
+};
+HDROP hand_drop(const char* path);
+DropUse take_drop();
+// Gives the names of the mutexes, events, semaphores and file mappings the
+// module makes or opens an ending of this process's own (named_objects.cpp).
+void isolate_object_names(HMODULE module);
+// Closes every menu this thread opens (a popup menu, a system menu) as soon
+// as it shows, as a user would: its modal loop would otherwise wait for one.
+void dismiss_menus();
 
 // What a faulting address was, when it is one of the host's read-only texts;
 // empty otherwise.
@@ -162,9 +208,10 @@ HWND host_window(int which, HWND settings_window);   // null when it does not ex
 std::string gdi_growth(const WatchTally& before);
 
 // What the plug-in holds of the tables that outlive it: global atoms, the
-// session's, and library references, each by name.
+// session's, library references and system resources (devices, timer
+// resolutions, timer-queue timers, wrong releases), each by name.
 struct SharedHold {
-    HeldReferences atoms, libraries;
+    HeldReferences atoms, libraries, system;
 };
 SharedHold shared_hold();
 // One finding for each that grew since before: "global atoms held grew from

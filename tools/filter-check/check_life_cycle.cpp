@@ -32,11 +32,11 @@ static CheckResult check_life_cycle(CheckContext& c)
     if (!why.empty()) return {VERDICT_NOT_APPLICABLE, "skipped: " + why};
     pin_imports(path);
     std::string findings;
-    int handles0 = 0;
+    int handles0 = 0, views0 = 0;
     std::vector<HWND> windows0;
     long long memory0 = 0;
     WatchTally tally0;
-    int user0 = 0;
+    int user0 = 0, user_made0 = 0;
     int heaps0 = 0;
     DWORD tls0 = 0;
     SharedHold shared0;
@@ -86,10 +86,12 @@ static CheckResult check_life_cycle(CheckContext& c)
         if (i == 0) {
             // The first cycle pays for what the process sets up once.
             handles0 = count_kernel_handles();
+            views0 = count_mapped_views();
             windows0 = process_windows();
             memory0 = private_committed_bytes();
             tally0 = watch_tally();
             user0 = live_user_objects();
+            user_made0 = user_objects_made();
             heaps0 = process_heaps();
             tls0 = lowest_free_tls_slot();
             shared0 = shared_hold();
@@ -104,6 +106,11 @@ static CheckResult check_life_cycle(CheckContext& c)
         add_finding(findings, format("kernel handles grew from %d to %d over %d cycles", handles0,
                                      handles, measured));
     if (!grown.empty()) add_finding(findings, grown);
+    int views = count_mapped_views();
+    if (views > views0)
+        add_finding(findings, format("file views mapped grew from %d to %d over %d cycles "
+                                     "(MapViewOfFile without UnmapViewOfFile)", views0, views,
+                                     measured));
     int user = live_user_objects();
     int heaps = process_heaps();
     if (heaps > heaps0)
@@ -120,8 +127,8 @@ static CheckResult check_life_cycle(CheckContext& c)
     for (const std::string& f : shared_growth(shared0, format("over %d cycles", measured)))
         add_finding(findings, f);
     if (user > user0)
-        add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d",
-                                     user0, user));
+        add_finding(findings, format("menus, icons, cursors and accelerator tables held grew "
+                                     "from %d to %d", user0, user) + user_growth(user_made0));
     if (tally.live_gdi_objects > tally0.live_gdi_objects)
         add_finding(findings, format("GDI objects held grew from %d to %d",
                                      tally0.live_gdi_objects, tally.live_gdi_objects) +
@@ -138,6 +145,12 @@ static CheckResult check_life_cycle(CheckContext& c)
     if (thread_cycles)
         add_finding(findings, format("%d threads it started still ran after on_exit (first %s)",
                                      thread_cycles, thread_first.c_str()));
+    // What a start leaves behind may change what the next one finds.
+    std::string init_changed = init_answer_change();
+    if (!init_changed.empty())
+        add_finding(findings, init_changed + ": what a start and stop left behind (a named mutex "
+                              "or event still open, a window class still registered) changed "
+                              "the next start");
     if (exit_zero_cycles)
         add_finding(findings, format("on_exit returned 0 in %d cycles (first cycle %d), not 1",
                                      exit_zero_cycles, exit_zero_first));

@@ -310,6 +310,7 @@ static CheckResult check_output_files(CheckContext& c)
         const char* const kinds[] = {"a real source and output file", "the source missing",
                                      "the output missing"};
         int handles = count_kernel_handles();
+        int views = count_mapped_views();
         SharedHold shared = shared_hold();
         for (int k = 0; k < 3; ++k) {
             if (k == 1) DeleteFileA(short_source.c_str());
@@ -323,6 +324,12 @@ static CheckResult check_output_files(CheckContext& c)
                                       "on_save_end calls, with a real pair of files and with "
                                       "either missing", handles, count_kernel_handles(),
                                       3 * SAVES));
+        if (count_mapped_views() > views)
+            findings.push_back(format("file views mapped grew from %d to %d over %d more "
+                                      "on_save_end calls, with a real pair of files and with "
+                                      "either missing (MapViewOfFile without UnmapViewOfFile: "
+                                      "each view keeps its file in use)", views,
+                                      count_mapped_views(), 3 * SAVES));
         for (const std::string& f :
              shared_growth(shared, format("over %d more on_save_end calls, with a real pair of "
                                           "files and with either missing", 3 * SAVES)))

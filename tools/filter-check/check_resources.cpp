@@ -104,6 +104,15 @@ const char* hook_type_name(int type)
     return type >= -1 && type <= 14 ? names[type + 1] : "an unknown type";
 }
 
+bool icon_exists(HICON icon)
+{
+    ICONINFO info;
+    if (!GetIconInfo(icon, &info)) return false;
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return true;
+}
+
 const char* const PRESSED_AGAIN = " pressed again";
 
 struct Watch {
@@ -133,6 +142,16 @@ struct Watch {
     std::vector<std::pair<HWND, HWND>> controls;
     std::vector<std::string> control_names;
     std::map<HWND, std::string> control_lost_in;   // destroyed or moved elsewhere, and when
+    // The icons of the host's own windows (its window's and its class's,
+    // big and small) before the start.
+    std::vector<std::vector<LONG_PTR>> icons;
+
+    static std::vector<LONG_PTR> icons_of(HWND w)
+    {
+        return {(LONG_PTR)SendMessageA(w, WM_GETICON, ICON_BIG, 0),
+                (LONG_PTR)SendMessageA(w, WM_GETICON, ICON_SMALL, 0),
+                (LONG_PTR)GetClassLongPtrA(w, GCLP_HICON), (LONG_PTR)GetClassLongPtrA(w, GCLP_HICONSM)};
+    }
 
     std::vector<HWND> host_windows() const
     {
@@ -156,6 +175,7 @@ struct Watch {
             if (w && IsWindow(w)) {
                 controls.push_back({w, nullptr});
                 control_names.push_back(window_name(p, w));
+                icons.push_back(icons_of(w));
             }
         for (HWND c : host_made_controls(p)) {
             controls.push_back({c, GetParent(c)});
@@ -249,6 +269,11 @@ struct Watch {
                 if (other.second == set_in + PRESSED_AGAIN && again.empty())
                     again = format(" (pressing it again set another, id %u, in its place)",
                                    (unsigned)other.first.second);
+            if (t.kill_missed)
+                again += format(" (KillTimer(%s, %u) missed it: a timer is killed with the "
+                                "window it was set on)",
+                                t.killed_with ? format("%p", (void*)t.killed_with).c_str() : "NULL",
+                                (unsigned)t.id);
             findings.push_back(format("a timer (id %u, every %u ms, %s on %s) still runs after "
                                       "on_exit; set in %s%s",
                                       (unsigned)t.id, t.interval_ms,
@@ -256,6 +281,23 @@ struct Watch {
                                       window_name(plugin, t.window).c_str(), set_in.c_str(),
                                       again.c_str()));
         }
+        // The system keeps a library's classes after it is unloaded, their
+        // procedure pointing into freed code; the next load cannot register them.
+        for (const OwnClass& k : registered_classes())
+            findings.push_back(format("the window class \"%s\" it registered is still registered "
+                                      "after on_exit, its procedure in the plug-in the host "
+                                      "unloads next (registered in %s)", k.name.c_str(),
+                                      k.made_in.empty() ? "an earlier step" : k.made_in.c_str()));
+        for (const HotKey& h : live_hot_keys())
+            findings.push_back(format("a system hot key (%s%s%s%svirtual key 0x%x, id 0x%x, on %s) "
+                                      "is still registered after on_exit, taken from every "
+                                      "program; registered in %s",
+                                      h.modifiers & MOD_CONTROL ? "Ctrl+" : "",
+                                      h.modifiers & MOD_ALT ? "Alt+" : "",
+                                      h.modifiers & MOD_SHIFT ? "Shift+" : "",
+                                      h.modifiers & MOD_WIN ? "Win+" : "", h.key, (unsigned)h.id,
+                                      window_name(plugin, h.window).c_str(),
+                                      h.made_in.empty() ? "an earlier step" : h.made_in.c_str()));
         for (const WatchedHook& h : new_hooks())
             findings.push_back(format("a %s hook is still set after on_exit; set in %s",
                                       hook_type_name(h.type), hook_set_in[h.hook].c_str()));
@@ -279,6 +321,22 @@ struct Watch {
         }
         int windows = 0;   // the host's own windows before its controls
         while (windows < (int)controls.size() && !controls[windows].second) ++windows;
+        static const char* const ICON_NAMES[] = {"big icon (WM_SETICON ICON_BIG)",
+                                                 "small icon (WM_SETICON ICON_SMALL)",
+                                                 "class icon (GCLP_HICON)",
+                                                 "class small icon (GCLP_HICONSM)"};
+        for (int n = 0; n < windows; ++n) {
+            HWND w = controls[n].first;
+            if (!IsWindow(w)) continue;
+            std::vector<LONG_PTR> now = icons_of(w);
+            for (size_t k = 0; k < now.size(); ++k)
+                if (now[k] != icons[n][k])
+                    findings.push_back(format("the %s of %s is still changed after on_exit (%p, "
+                                              "was %p)%s", ICON_NAMES[k], control_names[n].c_str(),
+                                              (void*)now[k], (void*)icons[n][k],
+                                              now[k] && !icon_exists((HICON)now[k])
+                                                  ? ", an icon that no longer exists" : ""));
+        }
         for (size_t n = 0; n < controls.size(); ++n) {
             auto lost = control_lost_in.find(controls[n].first);
             if (lost == control_lost_in.end()) continue;
@@ -344,6 +402,22 @@ static CheckResult check_resources(CheckContext& c)
         }
     }
     if (!commands.empty()) tried += format(", %d commands pressed twice", (int)commands.size());
+    // Each checkbox ticked and unticked again, as a user tries it.
+    int ticked = 0;
+    for (int n = 0; n < t->checkbox_count && n < (int)p->checkbox_controls.size(); ++n) {
+        if (t->checkbox_defaults[n] == -1) continue;
+        standard_project();
+        std::string name = format("checkbox %d \"%s\"", n, to_utf8(t->checkbox_names[n]).c_str());
+        bool was = p->checkbox_values.at(n) != 0;
+        for (bool tick : {!was, was}) {
+            step(name + (tick ? " ticked" : " unticked"));
+            set_checkbox(p, n, tick);
+            settle();
+            w.after(name + (tick ? " ticked" : " unticked"));
+        }
+        ++ticked;
+    }
+    if (ticked) tried += format(", %d checkboxes ticked and unticked", ticked);
     if (has_messages)
         for (int k = 0; k < HOST_MESSAGE_COUNT; ++k) {
             const HostMessage& m = HOST_MESSAGES[k];

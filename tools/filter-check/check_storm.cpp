@@ -56,6 +56,7 @@ const char* gdi_kind(HGDIOBJ object)
     case OBJ_BITMAP: return "bitmap";
     case OBJ_REGION: return "region";
     case OBJ_DC: case OBJ_MEMDC: return "DC";
+    case OBJ_PAL: return "palette";
     default: return "GDI object";
     }
 }
@@ -71,6 +72,8 @@ std::string message_name(UINT m)
         {WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT"}, {WM_CTLCOLORDLG, "WM_CTLCOLORDLG"},
         {WM_ERASEBKGND, "WM_ERASEBKGND"}, {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
         {WM_TIMER, "WM_TIMER"}, {WM_DRAWITEM, "WM_DRAWITEM"}, {WM_SETFONT, "WM_SETFONT"},
+        {WM_CONTEXTMENU, "WM_CONTEXTMENU"}, {WM_DROPFILES, "WM_DROPFILES"},
+        {WM_HOTKEY, "WM_HOTKEY"}, {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"},
     };
     for (const auto& n : names)
         if (n.m == m) return format("%s (0x%x)", n.name, m);
@@ -84,32 +87,59 @@ bool sent_once(UINT m)
     return m == MSG_WINDOW_READY || m == WM_CREATE || m == WM_NCCREATE || m == WM_INITDIALOG;
 }
 
-// GDI objects each kind of message left held: a message that grows them
-// time after time makes them per message and never deletes them. One made
-// the first time and kept (a cache) grows them once.
-struct GdiByMessage {
+// Objects of one census (GDI objects; menus, icons and cursors) each kind
+// of message left held: a message that grows them time after time makes
+// them per message and never releases them. One made the first time and
+// kept (a cache) grows them once.
+struct Census {
+    const char* what;       // "GDI objects"
+    const char* released;   // "deleted"
+    int (*count)();
+    std::vector<const void*> (*handles)();
+    const char* (*kind)(const void*);
+};
+
+int gdi_count() { return watch_tally().live_gdi_objects; }
+std::vector<const void*> gdi_handles()
+{
+    std::vector<HGDIOBJ> v = live_gdi_objects();
+    return std::vector<const void*>(v.begin(), v.end());
+}
+const char* gdi_kind_of(const void* o) { return gdi_kind((HGDIOBJ)o); }
+const Census GDI_CENSUS = {"GDI objects", "deleted", gdi_count, gdi_handles, gdi_kind_of};
+const Census USER_CENSUS = {"menus, icons and cursors", "destroyed", live_user_objects,
+                            live_user_object_handles, user_object_kind};
+
+struct HeldByMessage {
     struct Kind {
         std::string name;
         int growths = 0;   // sends that left more held
         int net = 0;       // held after all its sends less before
         std::map<std::string, int> made;   // kinds of object grown
     };
+    const Census* census = nullptr;
     std::map<uint64_t, Kind> kinds;
-    std::set<HGDIOBJ> held;   // what was held when the count last changed
-    int once = 0;             // held more after the messages sent once (sent_once)
+    std::set<const void*> held;   // what was held when the count last changed
+    int once = 0;                 // held more after the messages sent once (sent_once)
+    int before_count = 0;
 
-    void begin() { held = to_set(live_gdi_objects()); }
-    static std::set<HGDIOBJ> to_set(const std::vector<HGDIOBJ>& v)
+    void begin(const Census& c)
     {
-        return std::set<HGDIOBJ>(v.begin(), v.end());
+        census = &c;
+        held = to_set(c.handles());
     }
-    void after(UINT m, uint32_t key, bool with_project, int before_count)
+    static std::set<const void*> to_set(const std::vector<const void*>& v)
     {
-        int now = watch_tally().live_gdi_objects;
+        return std::set<const void*>(v.begin(), v.end());
+    }
+    void before() { before_count = census->count(); }
+    void after(UINT m, uint32_t key, bool with_project)
+    {
+        int now = census->count();
         if (now == before_count) return;
         if (sent_once(m)) {
             once += now - before_count;
-            held = to_set(live_gdi_objects());
+            held = to_set(census->handles());
             return;
         }
         Kind& k = kinds[((uint64_t)m << 32) | key];
@@ -117,11 +147,11 @@ struct GdiByMessage {
             k.name = message_name(m) + (key ? format(" %u", (unsigned)key) : std::string()) +
                      (with_project ? " with a project" : " without a project");
         k.net += now - before_count;
-        std::set<HGDIOBJ> live = to_set(live_gdi_objects());
+        std::set<const void*> live = to_set(census->handles());
         if (now > before_count) {
             ++k.growths;
-            for (HGDIOBJ o : live)
-                if (!held.count(o)) ++k.made[gdi_kind(o)];
+            for (const void* o : live)
+                if (!held.count(o)) ++k.made[census->kind(o)];
         }
         held.swap(live);
     }
@@ -133,23 +163,24 @@ struct GdiByMessage {
             if (k.growths < 2 || k.net < 2) continue;
             std::string made;
             for (const auto& m : k.made)
-                made += format("%s%d %s%s", made.empty() ? "" : ", ", m.second, m.first.c_str(),
-                               m.second == 1 ? "" : m.first == "brush" ? "es" : "s");
-            out.push_back(format("GDI objects made per message and never deleted: %s during %s "
-                                 "(%d of its sends grew them, %d still held)",
-                                 made.c_str(), k.name.c_str(), k.growths, k.net));
+                made += format("%s%d %s", made.empty() ? "" : ", ", m.second,
+                               m.second == 1 ? m.first.c_str() : plural(m.first.c_str()).c_str());
+            out.push_back(format("%s made per message and never %s: %s during %s "
+                                 "(%d of its sends grew them, %d still held)", census->what,
+                                 census->released, made.c_str(), k.name.c_str(), k.growths, k.net));
         }
         return out;
     }
 };
 
 struct Storm {
-    GdiByMessage gdi;
+    HeldByMessage gdi, user;
     Plugin* plugin = nullptr;
     int sent = 0;
     int wrong_results = 0;
     int other_results = 0;   // nonzero elsewhere without a change: noted
     int outside = 0;
+    int drops = 0, drops_read = 0, drops_kept = 0;   // WM_DROPFILES read and never finished
     std::string first_wrong, first_other;
     std::string baseline;
     bool with_project = true;
@@ -169,9 +200,11 @@ struct Storm {
     void send(UINT m, WPARAM wp, LPARAM lp, uint32_t key = 0)
     {
         FilterTable* t = plugin->table;
-        int gdi_before = watch_tally().live_gdi_objects;
+        gdi.before();
+        user.before();
         LRESULT r = t->on_window_message(plugin->window, m, wp, lp, edit_handle(), t);
-        gdi.after(m, key, with_project, gdi_before);
+        gdi.after(m, key, with_project);
+        user.after(m, key, with_project);
         ++sent;
         std::string now = project_fingerprint();
         bool changed = now != baseline;
@@ -287,11 +320,12 @@ static CheckResult check_storm(CheckContext& c)
     Storm s;
     s.plugin = p;
     watch_module(p->module);
-    s.gdi.begin();
+    s.gdi.begin(GDI_CENSUS);
+    s.user.begin(USER_CENSUS);
     // What the plug-in holds after the first round may be made once and
     // kept; the second round, the same messages again, must add nothing.
     WatchTally held;
-    int user_held = 0;
+    int user_held = 0, user_made = 0;
     std::vector<HWND> windows;
     for (int phase = 0; phase < 2; ++phase) {
         s.with_project = phase == 0;
@@ -299,6 +333,18 @@ static CheckResult check_storm(CheckContext& c)
         const char* where = s.with_project ? "with a project" : "without a project";
         for (UINT m = 0; m <= 0x1000; ++m) {
             if (m % 16 == 0) step(format("message 0x%x to 0x%x %s", m, m + 15, where));
+            if (m == WM_DROPFILES) {   // a real drop, as the host hands it
+                for (int n = 0; n < 3; ++n) {
+                    HDROP drop = hand_drop("C:\\12.txt");
+                    if (!drop) continue;
+                    s.send(m, (WPARAM)drop, 0);
+                    DropUse use = take_drop();
+                    ++s.drops;
+                    s.drops_read += use.read;
+                    s.drops_kept += use.read && !use.finished;
+                }
+                continue;
+            }
             if (lparam_is_pointer(m)) {
                 for (WPARAM wp : pointer_wparams) {
                     memset(zero_block, 0, sizeof zero_block);
@@ -333,7 +379,9 @@ static CheckResult check_storm(CheckContext& c)
         if (phase == 0) {
             held = watch_tally();
             user_held = live_user_objects();
+            user_made = user_objects_made();
             s.gdi.once = 0;
+            s.user.once = 0;
             windows = process_windows();
         }
     }
@@ -354,7 +402,12 @@ static CheckResult check_storm(CheckContext& c)
                                      "(first: %s)", s.wrong_results, s.first_wrong.c_str()));
     if (s.outside)
         add_finding(findings, format("%d host calls named a frame outside the project", s.outside));
+    if (s.drops_kept)
+        add_finding(findings, format("WM_DROPFILES with a real drop of one file: %d of %d drops "
+                                     "were read (DragQueryFile) and never finished with "
+                                     "DragFinish, each one's memory lost", s.drops_kept, s.drops));
     std::vector<std::string> per_message = s.gdi.findings();
+    std::vector<std::string> user_per_message = s.user.findings();
     if (!per_message.empty())
         add_finding(findings, join_capped(per_message));
     else if (now.live_gdi_objects - s.gdi.once > held.live_gdi_objects)
@@ -364,9 +417,12 @@ static CheckResult check_storm(CheckContext& c)
     if (now.live_blocks > held.live_blocks)
         add_finding(findings, format("memory blocks held grew from %d to %d over the second "
                                      "round of messages", held.live_blocks, now.live_blocks));
-    if (user_now > user_held)
-        add_finding(findings, format("menus, icons and accelerator tables held grew from %d to %d "
-                                     "over the second round of messages", user_held, user_now));
+    if (!user_per_message.empty())
+        add_finding(findings, join_capped(user_per_message));
+    else if (user_now - s.user.once > user_held)
+        add_finding(findings, format("menus, icons, cursors and accelerator tables held grew from "
+                                     "%d to %d over the second round of messages", user_held,
+                                     user_now) + user_growth(user_made));
     if (!grown.empty()) add_finding(findings, grown);
     if (!forwarding.empty()) add_finding(findings, forwarding);
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;

@@ -396,6 +396,29 @@ uint32_t word(const void* p) { return (uint32_t)(uintptr_t)p; }
 
 // The start and the stop carry no handle; they are named for what a bad one
 // in them is reported with.
+// The answers of on_init in this process: the first, and the first start
+// that answered otherwise.
+struct InitAnswers {
+    int starts = 0;
+    BOOL first = FALSE;
+    std::string first_step;
+    int changed_at = 0;
+    std::string changed_step;
+    int changed = 0;   // starts that answered otherwise
+} init_answers;
+
+void note_init_answer(BOOL r, const std::string& where)
+{
+    InitAnswers& a = init_answers;
+    if (!a.starts++) {
+        a.first = r ? TRUE : FALSE;
+        a.first_step = where;
+    } else if ((r ? TRUE : FALSE) != a.first && !a.changed++) {
+        a.changed_at = a.starts;
+        a.changed_step = where;
+    }
+}
+
 BOOL named_init(FilterTable* t)
 {
     // Named with the start it is part of, when a check names that.
@@ -404,6 +427,7 @@ BOOL named_init(FilterTable* t)
     InCallback in("on_init");
     Watched w("on_init");
     BOOL r = call_plugin("on_init", (void*)plugin.on_init, {word(t)});
+    note_init_answer(r, step_name());
     check_values();
     return w.result(r);
 }
@@ -534,6 +558,7 @@ void install_host_guard()
     if (guarding) return;
     guarding = true;
     host_thread = GetCurrentThreadId();
+    dismiss_menus();
     host().before_unload = before_unload;
     HostFunctions& f = host().functions;
     host_services = f;
@@ -580,6 +605,7 @@ void guard_edit_handles(Plugin* p)
     hook_import(p->module, "user32.dll", "ClipCursor", (void*)clip_cursor);
     count_user_objects(p->module);
     watch_desktop_hold(p->module);
+    isolate_object_names(p->module);
     wrap(t->on_init, plugin.on_init, (OnInit)named_init);
     wrap(t->on_exit, plugin.on_exit, (OnExit)named_exit);
     wrap(t->on_process, plugin.on_process, (OnProcess)guarded_process);
@@ -588,6 +614,16 @@ void guard_edit_handles(Plugin* p)
     wrap(t->on_save_end, plugin.on_save_end, (OnSaveEnd)guarded_save_end);
     wrap(t->on_project_load, plugin.on_project_load, (OnProjectLoad)guarded_project_load);
     wrap(t->on_project_save, plugin.on_project_save, (OnProjectSave)guarded_project_save);
+}
+
+std::string init_answer_change()
+{
+    const InitAnswers& a = init_answers;
+    if (!a.changed) return "";
+    return format("on_init answered %d in the first start of this process (%s) and %d in start "
+                  "%d (%s), and in %d of the %d starts after the first", a.first ? 1 : 0,
+                  a.first_step.c_str(), a.first ? 0 : 1, a.changed_at, a.changed_step.c_str(),
+                  a.changed, a.starts - 1);
 }
 
 bool take_cursor_clip(RECT& rect)

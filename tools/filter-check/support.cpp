@@ -8,6 +8,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <set>
@@ -69,7 +70,7 @@ std::string new_windows(const std::vector<HWND>& before, const std::string& over
     return format("windows grew by %d %s (%s)", added, over.c_str(), classes.c_str());
 }
 
-SharedHold shared_hold() { return {held_atoms(), held_libraries()}; }
+SharedHold shared_hold() { return {held_atoms(), held_libraries(), held_system_resources()}; }
 
 static int total(const HeldReferences& held)
 {
@@ -89,6 +90,8 @@ std::vector<std::string> shared_growth(const SharedHold& before, const std::stri
     } tables[] = {
         {before.atoms, now.atoms, "global atoms", "GlobalAddAtom without GlobalDeleteAtom"},
         {before.libraries, now.libraries, "library references", "LoadLibrary without FreeLibrary"},
+        {before.system, now.system, "system resources", "taken and not given back, or given back "
+         "wrongly"},
     };
     std::vector<std::string> out;
     for (const auto& t : tables) {
@@ -131,6 +134,13 @@ static const char* gdi_kind(HGDIOBJ object)
     case OBJ_PAL: return "palettes";
     default: return "GDI objects";
     }
+}
+
+std::string plural(const char* kind)
+{
+    size_t n = strlen(kind);
+    bool sibilant = n >= 2 && (strcmp(kind + n - 2, "sh") == 0 || strcmp(kind + n - 2, "ch") == 0);
+    return std::string(kind) + (sibilant ? "es" : "s");
 }
 
 std::string gdi_growth(const WatchTally& before)
