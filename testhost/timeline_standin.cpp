@@ -1,6 +1,7 @@
 #include "timeline_standin.h"
 
 #include "testhost.h"
+#include "resource_watch.h"
 #include "timeline_view.h"
 
 #include <stdio.h>
@@ -32,6 +33,13 @@ int zoom_step_at(POINT p) { return clamp((p.x - 3) / 2, 0, TIMELINE_ZOOM_STEPS -
 
 // The visibility switch at the left end of each layer row's header.
 bool on_layer_switch(POINT p) { return p.x >= 0 && p.x < 8 && p.y >= TIMELINE_LAYER_TOP; }
+
+// Named with what the watcher says was going on: the command that sent it.
+void log_input_violation(const char* what)
+{
+    std::string where = watch_context_description();
+    log_violation(VIOLATION_TIMELINE_INPUT, where.empty() ? std::string(what) : where + ": " + what);
+}
 
 // Every change of what the window shows is drawn at the next paint.
 void show_change(const Timeline& t)
@@ -183,7 +191,7 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
                          "the timeline got a layer click at y %d, %d pixels from the middle of "
                          "its row (rows of %d pixels, the middle at y %d)",
                          (int)p.y, (int)abs(p.y - middle), h, middle);
-                log_violation(VIOLATION_TIMELINE_INPUT, what);
+                log_input_violation(what);
             }
             int layer = t.top_layer + row;
             if (layer <= TIMELINE_LAYERS) {
@@ -197,7 +205,7 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
             snprintf(what, sizeof what,
                      "the timeline got a click at (%d, %d), where it has no control",
                      (int)p.x, (int)p.y);
-            log_violation(VIOLATION_TIMELINE_INPUT, what);
+            log_input_violation(what);
         }
         return 0;
     }
@@ -216,7 +224,7 @@ LRESULT CALLBACK timeline_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
             snprintf(what, sizeof what,
                      "the timeline got WM_VSCROLL code %u from %s, not its layer scroll bar",
                      (unsigned)LOWORD(wparam), lparam ? "another window" : "no scroll bar");
-            log_violation(VIOLATION_TIMELINE_INPUT, what);
+            log_input_violation(what);
             return 0;
         }
         // The layer list follows the position the message carries; the bar

@@ -284,6 +284,8 @@ void watch_context(std::string (*describe)()) { describe_context = describe; }
 
 std::string watch::context_now() { return describe_context ? describe_context() : std::string(); }
 
+std::string watch_context_description() { return watch::context_now(); }
+
 std::vector<HGDIOBJ> live_gdi_objects()
 {
     std::vector<HGDIOBJ> out;

@@ -61,6 +61,8 @@ struct WatchedGdiObject {
 std::vector<WatchedGdiObject> live_gdi_records();   // in the order they were made
 // Tells the watch how to describe the moment a resource is made.
 void watch_context(std::string (*describe)());
+// That description now, or empty.
+std::string watch_context_description();
 
 // Size of a live block a watched module allocated; -1 when none lives there.
 long long watched_block_size(const void* block);

@@ -338,6 +338,10 @@ const Fault FAULTS[] = {
     {"faulty_modifier_bits", "shortcuts",
      "shortcut \"next frame\" was registered with modifiers 0xa, outside the bits 1, 2 and 4",
      nullptr},
+    // The size query counts entries, the fill writes their bytes.
+    {"faulty_count_size", "project data",
+     "the fill after button 0 \"remember frame\" pressed twice wrote past the 2 bytes it asked "
+     "for", nullptr},
     // 0 for a project that holds nothing for it.
     {"faulty_empty_load", "project data",
      "on_project_load with (null, 0), a project holding nothing for the plug-in, answered 0",
@@ -473,6 +477,15 @@ const Fault FAULTS[] = {
      "button 0 \"double\" with slider 0 \"strength\" at its maximum 100: slider_values[0] was "
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
+    // Presses the zoom gauge and never lets go.
+    {"faulty_press_only", "inputs",
+     "button 0 \"zoom\" with slider 0 \"step\" at its minimum 0: the timeline got WM_LBUTTONDOWN "
+     "at (4, 32) and no WM_LBUTTONUP after it",
+     "host state, shortcuts, start orders, host faults, resources"},
+    // Looks for the timeline at each press, and takes every row for 31 pixels.
+    {"faulty_fixed_rows", "inputs",
+     "with the timeline's \"small_layer\" setting at 1, outside any callback: the timeline got a "
+     "layer click at y ", nullptr},
     // Hides the timeline's window while it works, and leaves it hidden on a refusal.
     {"faulty_hidden_timeline", "host faults",
      "button 0 \"mark selection\" with call 2 (read_selection) failing: hid the timeline "

@@ -89,9 +89,10 @@ std::vector<Input> inputs_of(Plugin* p, bool finds_filters)
                        pr.source_path = path + "\\in.avi";
                        pr.output_path = path + "\\out.av";
                    }});
-    // The timeline component's row height setting holds what the user
-    // wrote; below 0 counts as 0 and above 2 as 2.
-    for (int v : {3, -1})
+    // The timeline component's row height setting: 1 and 2 give rows of 26
+    // and 22 pixels; it holds what the user wrote, and below 0 counts as 0,
+    // above 2 as 2.
+    for (int v : {1, 2, 3, -1})
         if (finds_filters)
             out.push_back({format("the timeline's \"small_layer\" setting at %d", v),
                            [v](Plugin*) { set_small_layer(v); }});
@@ -211,7 +212,16 @@ static CheckResult check_inputs(CheckContext& c)
                                       : IsWindow(s.window) ? "a window not of the plug-in"
                                                            : "no window"));
     bool processes = p->table->on_process != nullptr;
-    std::vector<Input> inputs = inputs_of(p, host().calls[SVC_FILTER_BY_INDEX] > 0);
+    // A tool that looks for the timeline may do so at the start or at each
+    // command: the timeline's own settings are inputs for both.
+    bool finds_filters = host().calls[SVC_FILTER_BY_INDEX] > 0;
+    for (size_t k = 0; !finds_filters && k < commands.size(); ++k) {
+        standard_project();
+        step(commands[k].label + " on the standard project");
+        run_command(p, commands[k]);
+        finds_filters = host().calls[SVC_FILTER_BY_INDEX] > 0;
+    }
+    std::vector<Input> inputs = inputs_of(p, finds_filters);
     // Each part takes every parts-th input, and one of the starts below.
     int runs = 0;
     int host_messages = 0;

@@ -260,6 +260,16 @@ static CheckResult check_project_data(CheckContext& c)
         findings.push_back("on_project_save without on_project_load");
     if (findings.empty()) {
         check_loads(t, findings);
+        // What the user's commands add to the project's data (a list of
+        // marks, say) is saved too: each command twice, then a save.
+        for (const Command& cmd : commands_of(p)) {
+            for (int round = 0; round < 2; ++round) {
+                standard_project();
+                step(cmd.label + (round ? " pressed again" : ""));
+                run_command(p, cmd);
+            }
+            save(t, "after " + cmd.label + " pressed twice", findings);
+        }
         check_round_trips(t, findings, notes);
         probe_fill_without_query(t, notes);
         step("on_project_load with (null, 0) at the end");
@@ -270,7 +280,8 @@ static CheckResult check_project_data(CheckContext& c)
     if (!findings.empty()) return {VERDICT_FAIL, join_capped(findings)};
     std::string tried = format("loads of null, 0, negative, 1 byte, no NUL, 1 MiB, each block "
                                "poisoned and unmapped once the load returned; the save's two "
-                               "calls fenced; %d round trips, nothing held", ROUND_TRIPS);
+                               "calls fenced, after every command too; %d round trips, nothing "
+                               "held", ROUND_TRIPS);
     if (!notes.empty()) tried += " (note: " + join_capped(notes) + ")";
     return {VERDICT_PASS, tried};
 }

@@ -417,6 +417,18 @@ void run_command(Plugin* p, const Command& c)
                           ", which the host shows");
         ShowWindow(window, SW_SHOWNA);
     }
+    // A click is a press and a release: a press left alone holds the
+    // component's button down for the user's next move.
+    Timeline& t = timeline();
+    if (t.window && t.press.x != -1) {
+        const std::string& where = step_name();
+        log_violation(VIOLATION_TIMELINE_INPUT,
+                      (where.empty() ? c.label : where) +
+                          format(": the timeline got WM_LBUTTONDOWN at (%d, %d) and no "
+                                 "WM_LBUTTONUP after it: the button stays held down",
+                                 (int)t.press.x, (int)t.press.y));
+        t.press = {-1, -1};
+    }
 }
 
 // The save's two calls, and the block loaded back.
