@@ -9,6 +9,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <map>
 
 namespace testhost {
 
@@ -111,16 +112,23 @@ int real_checkbox(Plugin* p, int id)
     return p->table->checkbox_defaults[n] == -1 ? -1 : n;
 }
 
+// The plug-in of each settings window. Kept here, not in the window's
+// GWLP_USERDATA: a plug-in that writes its own data there must not take
+// the host down with it (filter-check judges that write).
+std::map<HWND, Plugin*> plugin_of_window;
+
 LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == WM_NCCREATE) {
         // From here on the plug-in gets its window's messages, creation included.
         Plugin* made = (Plugin*)((CREATESTRUCTA*)lparam)->lpCreateParams;
-        SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)made);
+        plugin_of_window[window] = made;
         made->window = window;
         made->table->window = window;
     }
-    Plugin* p = (Plugin*)GetWindowLongPtrA(window, GWLP_USERDATA);
+    auto known = plugin_of_window.find(window);
+    Plugin* p = known == plugin_of_window.end() ? nullptr : known->second;
+    if (message == WM_NCDESTROY && known != plugin_of_window.end()) plugin_of_window.erase(known);
     if (message == WM_GETMINMAXINFO) {
         // Let a plug-in make its window as small as it likes.
         MINMAXINFO* info = (MINMAXINFO*)lparam;

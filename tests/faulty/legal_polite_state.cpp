@@ -1,8 +1,11 @@
 // Correct: its command changes the host's process and thread state for a
 // moment and puts every piece back before it returns (the error mode around
 // a drive probe, the x87 precision around a sum, the current folder around a
-// relative open, the thread's priority around a task, the clipboard opened
-// and closed), and it captures the mouse while its button is held down.
+// relative open, the thread's priority and the process's priority class
+// around a task, the clipboard opened and closed, the host's main window
+// locked against drawing and unlocked on every way out, Ctrl pressed and
+// released around a click), and it captures the mouse while its button is
+// held down.
 // filter-check must pass it. Built only for the filter-check test.
 #include "../../host/filter.h"
 
@@ -21,8 +24,22 @@ static void on_message(UINT message)
     if (message == WM_LBUTTONUP && GetCapture() == filter_table.window) ReleaseCapture();
 }
 
-static BOOL on_press(HostFunctions*, EditHandle)
+static BOOL on_press(HostFunctions* host, EditHandle edit)
 {
+    LockWindowUpdate(GetWindow(filter_table.window, GW_OWNER));
+    if (!host->has_project(edit)) {
+        LockWindowUpdate(nullptr);
+        return FALSE;
+    }
+    LockWindowUpdate(nullptr);
+
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_CONTROL;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &keys[0], sizeof keys[0]);
+    SendInput(1, &keys[1], sizeof keys[1]);
+
     UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS);
     GetDiskFreeSpaceExA("A:\\", nullptr, nullptr, nullptr);
     SetErrorMode(mode);
@@ -46,6 +63,10 @@ static BOOL on_press(HostFunctions*, EditHandle)
     int priority = GetThreadPriority(thread);
     SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL);
     SetThreadPriority(thread, priority);
+    HANDLE process = GetCurrentProcess();
+    DWORD priority_class = GetPriorityClass(process);
+    if (priority_class && SetPriorityClass(process, HIGH_PRIORITY_CLASS))
+        SetPriorityClass(process, priority_class);
 
     if (OpenClipboard(filter_table.window)) {
         HANDLE text = GetClipboardData(CF_TEXT);

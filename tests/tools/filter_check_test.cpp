@@ -187,7 +187,8 @@ const Fault FAULTS[] = {
     {"faulty_font", "resources",
      "the font the host's controls use was deleted in button 0 \"write\"", nullptr},
     {"faulty_freed", "resources",
-     "button 0 \"caption\": a write at byte 16 of a 32-byte block after its free()", nullptr},
+     "button 0 \"caption\": a write at byte 16 of a 32-byte block after its free()",
+     "host state"},   // its caption is never its title again
     // Every check that stops it frees twice; the second free is not passed
     // on, so the heap stays whole, and resources, which holds freed blocks
     // back, names it.
@@ -289,7 +290,17 @@ const Fault FAULTS[] = {
      nullptr},
     {"faulty_priority", "host state",
      "the host thread's priority, set to -1 in button 0 \"render\", WM_COMMAND, is still so after "
-     "on_exit, not 0", nullptr},
+     "on_exit, not 1", nullptr},
+    // The host runs above normal: "normal" put back is not what it found.
+    {"faulty_priority_class", "host state",
+     "the process's priority class, set to NORMAL_PRIORITY_CLASS in button 0 \"hurry\", "
+     "WM_COMMAND, is still so after on_exit, not ABOVE_NORMAL_PRIORITY_CLASS", nullptr},
+    {"faulty_lock_update", "host state",
+     "button 0 \"mark all\" with no project, WM_COMMAND left a window locked (LockWindowUpdate "
+     "without LockWindowUpdate(NULL))", nullptr},
+    {"faulty_key_held", "host state",
+     "button 0 \"extend\", WM_COMMAND left the Shift key (VK 0x10) down (pressed without its "
+     "release)", nullptr},
     {"faulty_clipboard", "host state",
      "button 0 \"copy\", WM_COMMAND left the clipboard open (OpenClipboard without "
      "CloseClipboard)", nullptr},
@@ -397,7 +408,7 @@ const Fault FAULTS[] = {
     // Its caption overruns the stack only at frame 100000.
     {"faulty_caption", "inputs",
      "button 0 \"show\" with a project of 100000 frames at the frame limit: on_window_message "
-     "returned with the caller's ", nullptr},
+     "returned with the caller's ", "host state"},   // nor is this one's
     {"faulty_shortcut_again", "shortcuts",
      "shortcut \"jump\" was registered 5 times (in the start, slider 0 \"frame\" set to 99, ",
      nullptr},
@@ -423,6 +434,25 @@ const Fault FAULTS[] = {
     {"faulty_main_caption", "host state",
      "the host's main window still has its caption \"30 frames looked at\" (was \"test host\") "
      "after on_exit", nullptr},
+    {"faulty_topmost_main", "host state",
+     "the host's main window, made topmost in button 0 \"pin\" with no project (SetWindowPos "
+     "HWND_TOPMOST), is still so after on_exit", nullptr},
+    {"faulty_main_user_data", "host state",
+     "button 0 \"remember\", WM_COMMAND wrote 0x9 into the GWLP_USERDATA of the host's main "
+     "window (was 0x0)", nullptr},
+    // The host's data in its settings window, where an author may think his own goes.
+    {"faulty_settings_user_data", "host state",
+     "button 0 \"remember\", WM_COMMAND wrote 0x9 into the GWLP_USERDATA of the settings window "
+     "(was 0x0)", nullptr},
+    {"faulty_title_buffer", "host state",
+     "button 0 \"count\", WM_COMMAND changed the record's title from \"faulty title buffer\" to "
+     "\"faulty title buffer 1\" after handing it over", nullptr},
+    {"faulty_caption_left", "host state",
+     "the settings window's caption is still \"3 marks\" after on_exit, not its title \"faulty "
+     "caption left\" (set so in button 0 \"count marks\", WM_COMMAND)", nullptr},
+    {"faulty_close_destroy", "host state",
+     "WM_CLOSE (the user closes the settings window) destroyed the settings window "
+     "(DestroyWindow on the window the host made and owns", nullptr},
     {"faulty_main_property", "host state",
      "the host's main window still has a property \"faulty main property\" after on_exit", nullptr},
     {"faulty_system_menu", "host state", "items in its system menu (was ", nullptr},
@@ -512,7 +542,8 @@ const Fault FAULTS[] = {
      ", button 0 \"go\" with slider 0 \"parts\" at its minimum 0", "shortcuts"},
     // A path as long as the system allows runs over its caption buffer.
     {"faulty_path_caption", "inputs",
-     ", button 0 \"name\" with source and output paths of 259 bytes", nullptr},
+     ", button 0 \"name\" with source and output paths of 259 bytes",
+     "host state"},   // nor this one's
     {"faulty_timeline_subclass", "resources",
      "the timeline component's window is still subclassed after on_exit: its window procedure "
      "is in the plug-in (subclassed in on_init)", nullptr},
@@ -581,6 +612,14 @@ const struct Legal {
     // The host's state changed within its command and put back, and the
     // mouse captured while its button is down.
     {"legal_polite_state", "host state", "callbacks, each leaving the error mode"},
+    // The main window topmost and a property of its own on it, both taken
+    // back in on_exit.
+    {"legal_topmost_restored", "host state", "callbacks, each leaving"},
+    // Its title in a writable buffer it only reads; progress in its caption,
+    // the title put back before the command returns.
+    {"legal_caption_progress", "host state", "callbacks, each leaving"},
+    // A close that keeps a setting and leaves the window to the host.
+    {"legal_close_keeps_window", "host state", "callbacks, each leaving"},
     // Both files read at the end of a save, no time set.
     {"legal_save_peek", "output files", "files kept, none created, times only from the source's"},
     // Nonzero after its button changed its own setting, with no project too.

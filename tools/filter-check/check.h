@@ -115,6 +115,16 @@ std::string init_answer_change();
 // it is released. The clip is recorded only, never done.
 bool take_cursor_clip(RECT& rect);
 
+// What the module holds of the desktop's shared state (desktop_hold.cpp):
+// keys it pressed and has not released (recorded, not done), a window it
+// locked with LockWindowUpdate, the topmost state it last asked for a
+// window (1, 0, or -1 when it asked nothing) and the step it asked in. The
+// takes forget what they answer; take_window_lock unlocks.
+void watch_desktop_hold(HMODULE module);
+std::vector<int> take_keys_held();
+bool take_window_lock();
+int asked_topmost(HWND window, std::string* step = nullptr);
+
 // Counts the menus, icons, cursors and accelerator tables the module makes
 // and destroys (user_objects.cpp); live_user_objects() those still there.
 void count_user_objects(HMODULE module);

@@ -5,17 +5,22 @@
 // read before and after every callback: the error mode, the current
 // folder, the thread's locale, a WM_QUIT in the thread's queue, the
 // floating-point control words, the mouse capture, the clipboard, the
-// cursor's clip and show count, the host's windows enabled, the record's
-// reserved words, and the focus across a notice of the host. Each is
+// cursor's clip and show count, the host's windows enabled and the data
+// the host keeps with its main and timeline windows, the record's reserved
+// words and texts, keys pressed and not released, a window left locked,
+// and the focus across a notice of the host. Each is
 // process or thread state of the host's: a callback that changes it leaves
 // it as it found it. What is changed is put back after each callback, so
 // that every step is judged on its own. The thread's and the process's
 // priority and processors, the unhandled-exception filter, the environment,
 // the DLL folder, COM on the host's thread, the console (none), and the look of the host's main
-// and timeline windows (caption, styles, properties, system menu) and of
-// the settings windows' class may stay changed while the plug-in is loaded
-// and must be the host's again after on_exit. The C runtime's locale is
-// only noted.
+// and timeline windows (caption, styles, properties, system menu, topmost)
+// and of the settings windows' class, and the settings window's caption,
+// may stay changed while the plug-in is loaded and must be the host's again
+// after on_exit. The host runs above normal priority, so that a plug-in
+// that puts back "normal" instead of what it found is seen. The settings
+// window is the host's: closing it must leave it there. The C runtime's
+// locale is only noted.
 #include "check.h"
 
 #include "fault_guard.h"
@@ -160,7 +165,7 @@ BOOL CALLBACK collect_property(HWND, LPSTR name, HANDLE, ULONG_PTR into)
 
 struct WindowLook {
     std::string caption;
-    LONG_PTR style = 0, exstyle = 0;
+    LONG_PTR style = 0, exstyle = 0, user_data = 0;
     std::vector<std::string> properties;
     int system_menu_items = -1;
 
@@ -170,7 +175,10 @@ struct WindowLook {
         GetWindowTextA(w, text, sizeof text);
         caption = text;
         style = GetWindowLongPtrA(w, GWL_STYLE) & ~(LONG_PTR)(WS_DISABLED | WS_VISIBLE);
-        exstyle = GetWindowLongPtrA(w, GWL_EXSTYLE);
+        // Topmost is judged by what the plug-in asked for: under Wine the
+        // flag moves between an owner and the windows it owns.
+        exstyle = GetWindowLongPtrA(w, GWL_EXSTYLE) & ~(LONG_PTR)WS_EX_TOPMOST;
+        user_data = GetWindowLongPtrA(w, GWLP_USERDATA);
         properties.clear();
         EnumPropsExA(w, collect_property, (LPARAM)&properties);
         std::sort(properties.begin(), properties.end());
@@ -188,6 +196,9 @@ struct WindowLook {
         if (exstyle != before.exstyle)
             out.push_back(format("its extended style 0x%lx (was 0x%lx)", (long)exstyle,
                                  (long)before.exstyle));
+        if (user_data != before.user_data)
+            out.push_back(format("its GWLP_USERDATA 0x%lx (was 0x%lx), the host's own data",
+                                 (long)user_data, (long)before.user_data));
         std::vector<std::string> added;
         std::set_difference(properties.begin(), properties.end(), before.properties.begin(),
                             before.properties.end(), std::back_inserter(added));
@@ -237,6 +248,79 @@ const int RESERVED_WORDS[] = {0x3c, 0x4c, 0x50, 0x58, 0x6c, 0x70, 0x7c, 0x80, 0x
 HWND settings_window = nullptr;
 FilterTable* judged_table = nullptr;   // the record whose reserved words are watched
 
+// The host's main window and the timeline's, as host_window() numbers
+// them; and the data the host keeps in each of its windows, the settings
+// window's included (GWLP_USERDATA): read by the host while the plug-in is
+// loaded, so never the plug-in's to write.
+const int LOOKED_AT[] = {0, 2};
+LONG_PTR host_user_data[HOST_WINDOWS];
+
+// The record's texts as they were handed over: the host built its window
+// and menus from them and knows the plug-in by its title. Read again
+// through the record, so that a text rewritten in place and a pointer
+// turned to another text are both seen.
+struct RecordText {
+    std::string what;
+    std::string handed_over;
+    bool changed;   // found so: said once
+};
+std::vector<RecordText> record_texts;
+
+// What a text of the record reads now; "" when it cannot be read.
+std::string text_at(const char* text)
+{
+    if (!text || IsBadStringPtrA(text, TEXT_MAX)) return std::string();
+    return std::string(text, strnlen(text, TEXT_MAX));
+}
+
+// The texts of the record, in the order of record_texts.
+std::vector<std::string> texts_of(const FilterTable* t)
+{
+    std::vector<std::string> out = {text_at(t->title), text_at(t->info_text)};
+    for (int n = 0; t->slider_names && n < t->slider_count; ++n)
+        out.push_back(text_at(t->slider_names[n]));
+    for (int n = 0; t->checkbox_names && n < t->checkbox_count; ++n)
+        out.push_back(text_at(t->checkbox_names[n]));
+    return out;
+}
+
+void take_record_texts(const FilterTable* t)
+{
+    record_texts.clear();
+    std::vector<std::string> texts = texts_of(t);
+    for (size_t k = 0; k < texts.size(); ++k)
+        record_texts.push_back({k == 0   ? std::string("title")
+                                : k == 1 ? std::string("info_text")
+                                : (int)k < 2 + t->slider_count
+                                    ? format("slider %d's name", (int)k - 2)
+                                    : format("checkbox %d's name", (int)k - 2 - t->slider_count),
+                                texts[k], false});
+}
+
+// The settings window's caption without sending it WM_GETTEXT, which would
+// reach the plug-in: in the host's code page, as the title is.
+std::string caption_of(HWND w)
+{
+    WCHAR wide[512] = L"";
+    int n = w ? InternalGetWindowText(w, wide, 512) : 0;
+    char text[1024] = "";
+    int m = n > 0 ? WideCharToMultiByte(CP_ACP, 0, wide, n, text, sizeof text, nullptr, nullptr) : 0;
+    return std::string(text, m > 0 ? m : 0);
+}
+
+std::string key_name(int key)
+{
+    const struct { int key; const char* name; } names[] = {
+        {VK_SHIFT, "Shift key"}, {VK_CONTROL, "Ctrl key"}, {VK_MENU, "Alt key"},
+        {VK_LWIN, "left Windows key"}, {VK_RWIN, "right Windows key"},
+        {VK_LBUTTON, "left mouse button"}, {VK_RBUTTON, "right mouse button"},
+        {VK_MBUTTON, "middle mouse button"},
+    };
+    for (const auto& n : names)
+        if (n.key == key) return format("%s (VK 0x%02x)", n.name, key);
+    return format("key VK 0x%02x", key);
+}
+
 struct HostState {
     UINT error_mode = 0;
     std::string folder;
@@ -255,9 +339,11 @@ struct HostState {
     HWND focus = nullptr;
     int com = 0;
     bool console = false;   // attached to one: a code page to tell
+    std::string caption;    // the settings window's
 
     void read()
     {
+        caption = caption_of(settings_window);
         focus = GetFocus();
         com = com_state();
         console = GetConsoleCP() != 0 || GetConsoleWindow() != nullptr;
@@ -332,13 +418,15 @@ struct Judge {
     int callbacks = 0;
     HostState loaded;                      // before the load
     std::vector<std::string> lifetime_changed_in;   // where each of LIFETIME was first changed
+    std::string title;                // as handed over: the settings window's caption
+    std::string caption_changed_in;   // the callback that left the caption other than it
 };
 Judge* judge = nullptr;
 
 // State a plug-in may hold changed for as long as it is loaded (a playback
 // at a higher priority, a crash filter of its own): noted where it changed,
 // and failed only when on_exit leaves it changed.
-enum LifetimeKind { NUMBER, MASK, FILTER };   // a mask that could not be read is 0
+enum LifetimeKind { NUMBER, MASK, FILTER, PRIORITY_CLASS };   // a mask that could not be read is 0
 struct Lifetime {
     const char* name;
     long long (*value)(const HostState& s);
@@ -349,7 +437,7 @@ const Lifetime LIFETIME[] = {
     {"the host thread's priority", [](const HostState& s) { return (long long)s.thread_priority; },
      [](long long v) { SetThreadPriority(GetCurrentThread(), (int)v); }, NUMBER},
     {"the process's priority class", [](const HostState& s) { return (long long)s.priority_class; },
-     [](long long v) { SetPriorityClass(GetCurrentProcess(), (DWORD)v); }, NUMBER},
+     [](long long v) { SetPriorityClass(GetCurrentProcess(), (DWORD)v); }, PRIORITY_CLASS},
     {"the host thread's processors", [](const HostState& s) { return (long long)s.thread_affinity; },
      [](long long v) { SetThreadAffinityMask(GetCurrentThread(), (DWORD_PTR)v); }, MASK},
     {"the process's processors", [](const HostState& s) { return (long long)s.process_affinity; },
@@ -363,6 +451,14 @@ const int LIFETIMES = sizeof LIFETIME / sizeof LIFETIME[0];
 std::string shown(const Lifetime& l, long long v, const HostState& loaded)
 {
     if (l.kind == FILTER) return v == l.value(loaded) ? "the host's" : "one of its own";
+    const struct { long long value; const char* name; } classes[] = {
+        {IDLE_PRIORITY_CLASS, "IDLE"}, {BELOW_NORMAL_PRIORITY_CLASS, "BELOW_NORMAL"},
+        {NORMAL_PRIORITY_CLASS, "NORMAL"}, {ABOVE_NORMAL_PRIORITY_CLASS, "ABOVE_NORMAL"},
+        {HIGH_PRIORITY_CLASS, "HIGH"}, {REALTIME_PRIORITY_CLASS, "REALTIME"},
+    };
+    if (l.kind == PRIORITY_CLASS)
+        for (const auto& c : classes)
+            if (c.value == v) return format("%s_PRIORITY_CLASS", c.name);
     return format(l.kind == MASK ? "0x%llx" : "%lld", v);
 }
 
@@ -503,6 +599,35 @@ void after_callback(const char* callback, UINT message, BOOL result)
                         " disabled (EnableWindow FALSE without TRUE): it takes no input any more");
             EnableWindow(host_window(w, settings_window), TRUE);
         }
+    for (int k = 0; k < HOST_WINDOWS; ++k) {
+        HWND w = host_window(k, settings_window);
+        LONG_PTR data = w ? GetWindowLongPtrA(w, GWLP_USERDATA) : host_user_data[k];
+        if (data == host_user_data[k]) continue;
+        f.push_back(what + format(" wrote 0x%lx into the GWLP_USERDATA of %s (was 0x%lx): the "
+                                  "data the host keeps with its window",
+                                  (long)data, HOST_WINDOW_NAMES[k], (long)host_user_data[k]));
+        SetWindowLongPtrA(w, GWLP_USERDATA, host_user_data[k]);
+    }
+    std::vector<std::string> texts = judged_table ? texts_of(judged_table) : std::vector<std::string>();
+    for (size_t k = 0; k < record_texts.size() && k < texts.size(); ++k) {
+        RecordText& r = record_texts[k];
+        const std::string& now = texts[k];
+        if (r.changed || now == r.handed_over) continue;
+        f.push_back(what + " changed the record's " + r.what + " from \"" +
+                    to_utf8(r.handed_over.c_str()) + "\" to \"" + to_utf8(now.c_str()) +
+                    "\" after handing it over: the host built its window and menus from it");
+        r.changed = true;
+    }
+    if (a.caption != b.caption)
+        j.caption_changed_in = a.caption == j.title ? std::string() : what;
+    if (take_window_lock())
+        f.push_back(what + " left a window locked (LockWindowUpdate without LockWindowUpdate(NULL)): "
+                           "it is never drawn again, and no other window can be locked");
+    std::vector<std::string> keys;
+    for (int key : take_keys_held()) keys.push_back(key_name(key));
+    if (!keys.empty())
+        f.push_back(what + " left the " + join_capped(keys) +
+                    " down (pressed without its release): every program sees it held");
     note_lifetime(j, b, a, what);
     if (a.cursor != b.cursor) {
         f.push_back(what + format(" left the cursor's show count at %d, not %d%s", a.cursor,
@@ -550,6 +675,7 @@ const struct {
     {WM_KEYUP, VK_RIGHT, (LPARAM)0xC0000001u, "WM_KEYUP VK_RIGHT"},
     {WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200), "WM_SIZE 300 x 200"},
     {WM_CLOSE, 0, 0, "WM_CLOSE (the user closes the settings window)"},
+    {WM_SYSCOMMAND, SC_CLOSE, 0, "WM_SYSCOMMAND SC_CLOSE (the settings window's close box)"},
     {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10), "WM_MOUSEWHEEL"},
     {MSG_SETTING_CHANGED, 0, 0, "MSG_SETTING_CHANGED"},
     {MSG_VIEW_CHANGED, 0, 0, "MSG_VIEW_CHANGED"},
@@ -573,6 +699,12 @@ static CheckResult check_host_state(CheckContext& c)
     Judge j;
     judge = &j;
     standard_project();
+    // The host may run above or below normal: a plug-in that puts "normal"
+    // back instead of what it found is seen.
+    DWORD own_class = GetPriorityClass(GetCurrentProcess());
+    int own_priority = GetThreadPriority(GetCurrentThread());
+    SetPriorityClass(GetCurrentProcess(), ABOVE_NORMAL_PRIORITY_CLASS);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
     // The load runs the library's own start-up, before any callback: noted.
     HostState loaded;
     loaded.read();
@@ -580,19 +712,33 @@ static CheckResult check_host_state(CheckContext& c)
     take_cursor_clip(earlier);   // what an earlier check's plug-in left
     step("the load");
     Plugin* p = load_for_check(c.path, false);
+    auto put_back_priorities = [&] {
+        SetPriorityClass(GetCurrentProcess(), own_class);
+        SetThreadPriority(GetCurrentThread(), own_priority);
+    };
     if (!p) {
         judge = nullptr;
+        put_back_priorities();
         return {VERDICT_FAIL, "the host could not load it"};
     }
     settings_window = p->window;
     judged_table = p->table;
     for (int k = 0; k < LAYOUT_COUNT; ++k)
         layout_at_start[k] = record_word(p->table, LAYOUT_WORDS[k].offset);
-    // The host's main window and the timeline's, as host_window() numbers them.
-    const int looked_at[] = {0, 2};
+    take_record_texts(p->table);
+    bool topmost_at_start[HOST_WINDOWS];
+    for (int w = 0; w < HOST_WINDOWS; ++w) {
+        HWND window = host_window(w, p->window);
+        topmost_at_start[w] = window && (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    }
+    j.title = caption_of(p->window);
     WindowLook looks[2];
     for (int k = 0; k < 2; ++k)
-        if (HWND w = host_window(looked_at[k], p->window)) looks[k].read(w);
+        if (HWND w = host_window(LOOKED_AT[k], p->window)) looks[k].read(w);
+    for (int k = 0; k < HOST_WINDOWS; ++k) {
+        HWND w = host_window(k, p->window);
+        host_user_data[k] = w ? GetWindowLongPtrA(w, GWLP_USERDATA) : 0;
+    }
     ULONG_PTR class_cursor = GetClassLongPtrA(p->window, GCLP_HCURSOR);
     ULONG_PTR class_icon = GetClassLongPtrA(p->window, GCLP_HICON);
     // What the library's own start-up changed is only noted: the state
@@ -610,26 +756,49 @@ static CheckResult check_host_state(CheckContext& c)
     step("on_init and the host's first messages");
     start_plugin(p);
     settle();
+    // The host made the settings window and keeps it: a plug-in that
+    // destroys it leaves the host a dangling handle. The day ends there.
+    bool window_gone = false;
+    auto settings_gone = [&] {
+        if (window_gone || IsWindow(p->window)) return window_gone;
+        j.findings.push_back(step_name() +
+                             " destroyed the settings window (DestroyWindow on the window the "
+                             "host made and owns; the host hides it on a close and uses it again)");
+        return window_gone = true;
+    };
     for (const Command& cmd : commands_of(p)) {
+        if (settings_gone()) break;
         standard_project();
         step(cmd.label);
         run_command(p, cmd);
     }
     // And with no project open, where a command gives up half way.
     for (const Command& cmd : commands_of(p)) {
+        if (settings_gone()) break;
         close_project();
         step(cmd.label + " with no project");
         run_command(p, cmd);
     }
+    // Each checkbox turned over once, as the user leaves it at the end of
+    // the day; what they post runs once after the last.
+    standard_project();
+    for (int n = 0; n < t->checkbox_count && !settings_gone(); ++n) {
+        if (t->checkbox_defaults[n] == -1) continue;
+        step(format("checkbox %d \"%s\" turned over", n, to_utf8(t->checkbox_names[n]).c_str()));
+        set_checkbox(p, n, !p->checkbox_values[n]);
+    }
+    settle();
     standard_project();
     if (t->on_window_message)
         for (const auto& m : DAY_MESSAGES) {
+            if (settings_gone()) break;
             standard_project();
             step(m.name);
             SetFocus(host().main_window);   // the user works in the host's window
             send_message(p, m.message, m.wparam, m.lparam);
             settle();
         }
+    settings_gone();
     if (t->on_process) {
         step("on_process with a marked 32 x 24 frame");
         one_frame(t);
@@ -659,14 +828,37 @@ static CheckResult check_host_state(CheckContext& c)
     after_exit.read();
     judge_lifetime(j, after_exit);
     for (int k = 0; k < 2; ++k) {
-        HWND w = host_window(looked_at[k], p->window);
+        HWND w = host_window(LOOKED_AT[k], p->window);
         if (!w) continue;
         WindowLook now;
         now.read(w);
         std::vector<std::string> changed = now.changes(looks[k]);
         if (!changed.empty())
-            j.findings.push_back(std::string(HOST_WINDOW_NAMES[looked_at[k]]) + " still has " +
+            j.findings.push_back(std::string(HOST_WINDOW_NAMES[LOOKED_AT[k]]) + " still has " +
                                  join_capped(changed) + " after on_exit");
+    }
+    if (IsWindow(p->window) && !j.caption_changed_in.empty()) {
+        std::string caption = caption_of(p->window);
+        if (caption != j.title) {
+            j.findings.push_back("the settings window's caption is still \"" +
+                                 to_utf8(caption.c_str()) + "\" after on_exit, not its title \"" +
+                                 to_utf8(j.title.c_str()) + "\" (set so in " +
+                                 j.caption_changed_in + "): the host shows its filters by title");
+            SetWindowTextA(p->window, j.title.c_str());
+        }
+    }
+    for (int w = 0; w < HOST_WINDOWS; ++w) {
+        HWND window = host_window(w, p->window);
+        std::string asked_in;
+        if (window && asked_topmost(window, &asked_in) == 1 && !topmost_at_start[w]) {
+            // The settings window is the plug-in's to show as it likes: noted.
+            (w == 1 ? j.notes : j.findings).push_back(std::string(HOST_WINDOW_NAMES[w]) +
+                                 ", made topmost in " + asked_in +
+                                 " (SetWindowPos HWND_TOPMOST), is still so after on_exit: it "
+                                 "stays above every other program's windows");
+            SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
     }
     if (IsWindow(p->window) && (GetClassLongPtrA(p->window, GCLP_HCURSOR) != class_cursor ||
                                 GetClassLongPtrA(p->window, GCLP_HICON) != class_icon)) {
@@ -700,6 +892,7 @@ static CheckResult check_host_state(CheckContext& c)
     }
 
     unload_plugin(p);
+    put_back_priorities();
     judge = nullptr;
     settings_window = nullptr;
     judged_table = nullptr;
@@ -711,8 +904,11 @@ static CheckResult check_host_state(CheckContext& c)
     return {VERDICT_PASS,
             format("%d callbacks, each leaving the error mode, current folder, thread locale, x87 "
                    "and SSE control words, mouse capture, clipboard, cursor clip and show count, "
-                   "the host's windows enabled, as it found them, no WM_QUIT, answering 0 or 1; priorities, processors and "
-                   "the exception filter the host's again after on_exit", callbacks) + notes};
+                   "the host's windows enabled and their data, the record's texts, no key held "
+                   "and no window locked, as it found them, no WM_QUIT, answering 0 or 1; "
+                   "priorities, processors, the exception filter, the host's windows' topmost "
+                   "state and the settings window's caption the host's again after on_exit",
+                   callbacks) + notes};
 }
 
 // Before the checks that call the plug-in: what they leave changed in the

@@ -604,6 +604,7 @@ void guard_edit_handles(Plugin* p)
     for (const auto& b : boxes) hook_import(p->module, "user32.dll", b.function, b.replacement);
     hook_import(p->module, "user32.dll", "ClipCursor", (void*)clip_cursor);
     count_user_objects(p->module);
+    watch_desktop_hold(p->module);
     isolate_object_names(p->module);
     wrap(t->on_init, plugin.on_init, (OnInit)named_init);
     wrap(t->on_exit, plugin.on_exit, (OnExit)named_exit);

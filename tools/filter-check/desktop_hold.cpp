@@ -1,0 +1,154 @@
+// What a plug-in holds of the state the desktop shares with every program:
+// keys and mouse buttons it presses (SendInput, keybd_event, mouse_event;
+// a button counts as its VK_ key), a window locked against
+// drawing (LockWindowUpdate), windows put above every other program's
+// (SetWindowPos with HWND_TOPMOST). Checks run side by side on one desktop,
+// so its presses are recorded, not done, as its ClipCursor is; the
+// lock and the window order are done, and recorded, because the desktop
+// cannot tell which process asked for them.
+#include "check.h"
+
+#include "import_hook.h"
+
+#include <algorithm>
+#include <map>
+
+namespace filter_check {
+
+namespace {
+
+std::vector<int> held;           // keys pressed and not released, in press order
+HWND locked = nullptr;           // the window its LockWindowUpdate locked
+struct Asked {
+    bool topmost;
+    std::string step;
+};
+std::map<HWND, Asked> topmost;   // what it last asked for each window, and when
+
+void key_event(int key, bool up)
+{
+    // The generic modifier stands for either of its sides.
+    if (key >= VK_LSHIFT && key <= VK_RMENU) key = VK_SHIFT + (key - VK_LSHIFT) / 2;
+    auto at = std::find(held.begin(), held.end(), key);
+    if (up && at != held.end()) held.erase(at);
+    if (!up && at == held.end()) held.push_back(key);
+}
+
+// The buttons of a mouse event, as the keys that stand for them; true when
+// it has any.
+bool mouse_buttons(DWORD flags, DWORD data)
+{
+    const struct { DWORD down, up; int key; } buttons[] = {
+        {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, VK_LBUTTON},
+        {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, VK_RBUTTON},
+        {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, VK_MBUTTON},
+        {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, data & XBUTTON2 ? VK_XBUTTON2 : VK_XBUTTON1},
+    };
+    bool any = false;
+    for (const auto& b : buttons) {
+        if (flags & b.down) key_event(b.key, false);
+        if (flags & b.up) key_event(b.key, true);
+        any = any || (flags & (b.down | b.up));
+    }
+    return any;
+}
+
+void WINAPI mouse_event_hook(DWORD flags, DWORD x, DWORD y, DWORD data, ULONG_PTR extra)
+{
+    if (!mouse_buttons(flags, data)) mouse_event(flags, x, y, data, extra);   // a move, a wheel
+}
+
+UINT WINAPI send_input(UINT count, INPUT* inputs, int size)
+{
+    if (!inputs || size != (int)sizeof(INPUT)) return SendInput(count, inputs, size);
+    UINT done = 0;
+    for (UINT n = 0; n < count; ++n) {
+        const INPUT& in = inputs[n];
+        if (in.type == INPUT_KEYBOARD) {
+            int key = in.ki.wVk;
+            if (in.ki.dwFlags & KEYEVENTF_SCANCODE)
+                key = (int)MapVirtualKeyA(in.ki.wScan, MAPVK_VSC_TO_VK);
+            if (!(in.ki.dwFlags & KEYEVENTF_UNICODE)) key_event(key, in.ki.dwFlags & KEYEVENTF_KEYUP);
+            ++done;
+        } else if (in.type == INPUT_MOUSE && mouse_buttons(in.mi.dwFlags, in.mi.mouseData)) {
+            ++done;
+        } else {
+            done += SendInput(1, (INPUT*)&in, size);
+        }
+    }
+    return done;
+}
+
+void WINAPI keybd_event_hook(BYTE key, BYTE, DWORD flags, ULONG_PTR)
+{
+    key_event(key, flags & KEYEVENTF_KEYUP);
+}
+
+BOOL WINAPI lock_window_update(HWND window)
+{
+    BOOL r = LockWindowUpdate(window);
+    if (r) locked = window;
+    return r;
+}
+
+void asked_order(HWND window, HWND after)
+{
+    if (after == HWND_TOPMOST || after == HWND_NOTOPMOST)
+        topmost[window] = {after == HWND_TOPMOST, step_name()};
+}
+
+BOOL WINAPI set_window_pos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags)
+{
+    if (!(flags & SWP_NOZORDER)) asked_order(window, after);
+    return SetWindowPos(window, after, x, y, cx, cy, flags);
+}
+
+HDWP WINAPI defer_window_pos(HDWP pos, HWND window, HWND after, int x, int y, int cx, int cy,
+                             UINT flags)
+{
+    if (!(flags & SWP_NOZORDER)) asked_order(window, after);
+    return DeferWindowPos(pos, window, after, x, y, cx, cy, flags);
+}
+
+}  // namespace
+
+void watch_desktop_hold(HMODULE module)
+{
+    held.clear();
+    locked = nullptr;
+    topmost.clear();
+    const struct { const char* function; void* replacement; } hooks[] = {
+        {"SendInput", (void*)send_input},
+        {"keybd_event", (void*)keybd_event_hook},
+        {"mouse_event", (void*)mouse_event_hook},
+        {"LockWindowUpdate", (void*)lock_window_update},
+        {"SetWindowPos", (void*)set_window_pos},
+        {"DeferWindowPos", (void*)defer_window_pos},
+    };
+    for (const auto& h : hooks) hook_import(module, "user32.dll", h.function, h.replacement);
+}
+
+std::vector<int> take_keys_held()
+{
+    std::vector<int> out;
+    out.swap(held);
+    return out;
+}
+
+bool take_window_lock()
+{
+    if (!locked) return false;
+    locked = nullptr;
+    LockWindowUpdate(nullptr);
+    return true;
+}
+
+int asked_topmost(HWND window, std::string* step)
+{
+    auto at = topmost.find(window);
+    if (at == topmost.end()) return -1;
+    if (step) *step = at->second.step;
+    return at->second.topmost;
+}
+
+}  // namespace filter_check
