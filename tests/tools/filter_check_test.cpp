@@ -269,7 +269,7 @@ const Fault FAULTS[] = {
      "slider_maximums holds fewer than its 3 entries: it runs into ", nullptr},
     {"faulty_shortcut", "inputs",
      "shortcut 12004 \"go\" was registered with the host's main window, so invoking it never "
-     "reaches the plug-in", nullptr},
+     "reaches the plug-in", "shortcuts"},
     // Its read past a mono sound shows where the sound ends at a no-access page.
     {"faulty_audio_read", "frame extremes",
      "crashed: exception 0xC0000005 at faulty_audio_read.dll+0x", nullptr},
