@@ -74,7 +74,7 @@ static uint32_t call_keeping_registers(void* function, const uint32_t* a, uint32
 // record a refused host call never filled faults where it is used, named
 // with the callback and the step, instead of reading what an earlier call
 // happened to leave there.
-const int STACK_PAINT_WORDS = 2048;   // 8 KiB below the call
+const int STACK_PAINT_WORDS = 1024;   // 4 KiB below the call: a callback's locals
 
 __attribute__((noinline)) static void paint_stack()
 {
