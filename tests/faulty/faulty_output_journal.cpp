@@ -3,6 +3,7 @@
 // filter-check test.
 #define FAULTY_TITLE "faulty output journal"
 #include "save_end_plugin.h"
+#include "journal_path.h"
 static HANDLE journal = INVALID_HANDLE_VALUE;
 static BOOL save_end(FilterTable* t, EditHandle edit)
 {
@@ -10,13 +11,7 @@ static BOOL save_end(FilterTable* t, EditHandle edit)
     if (!t->host_functions->read_host_info(edit, &info) || !info.output_path) return TRUE;
     if (journal == INVALID_HANDLE_VALUE) {
         char path[MAX_PATH];
-        if (lstrlenA(info.output_path) >= MAX_PATH) return TRUE;
-        lstrcpyA(path, info.output_path);
-        char* name = path;
-        for (char* p = path; *p; p = CharNextA(p))
-            if (*p == '\\') name = p + 1;
-        if (name == path || (name - path) + 16 >= MAX_PATH) return TRUE;
-        lstrcpyA(name, "fc journal.txt");
+        if (!journal_path(info.output_path, path)) return TRUE;
         journal = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, 0, nullptr);
         if (journal == INVALID_HANDLE_VALUE) return TRUE;

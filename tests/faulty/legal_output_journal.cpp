@@ -3,18 +3,13 @@
 // Built only for the filter-check test.
 #define FAULTY_TITLE "legal output journal"
 #include "save_end_plugin.h"
+#include "journal_path.h"
 static BOOL save_end(FilterTable* t, EditHandle edit)
 {
     HostInfo info;
     if (!t->host_functions->read_host_info(edit, &info) || !info.output_path) return TRUE;
     char path[MAX_PATH];
-    if (lstrlenA(info.output_path) >= MAX_PATH) return TRUE;
-    lstrcpyA(path, info.output_path);
-    char* name = path;
-    for (char* p = path; *p; p = CharNextA(p))
-        if (*p == '\\') name = p + 1;
-    if (name == path || (name - path) + 16 >= MAX_PATH) return TRUE;
-    lstrcpyA(name, "fc journal.txt");
+    if (!journal_path(info.output_path, path)) return TRUE;
     HANDLE journal = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                  0, nullptr);
     if (journal == INVALID_HANDLE_VALUE) return TRUE;
