@@ -27,8 +27,8 @@ std::map<HMODULE, SharedEntry>& references()
     return *m;
 }
 
-// References a watched module took on itself (LoadLibrary of its own path):
-// its own to give back, and never pinned, so that the host's unload goes on.
+// References a watched module took on itself (LoadLibrary of its own path,
+// GetModuleHandleEx of its own address): its own to give back, and never pinned, so that the host's unload goes on.
 std::map<HMODULE, int>& self_references()
 {
     static std::map<HMODULE, int>* m = new std::map<HMODULE, int>();
@@ -65,6 +65,28 @@ HMODULE WINAPI hook_LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
     return note_load(LoadLibraryExW(name, file, flags), Narrow(name).text);
 }
 
+// GetModuleHandleEx takes a reference too, unless asked not to or to pin:
+// one a plug-in takes on itself (to stay loaded while its thread ends, say)
+// is its own to free.
+BOOL note_module_handle(BOOL found, DWORD flags, HMODULE* module)
+{
+    const DWORD NO_REFERENCE =
+        GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT | GET_MODULE_HANDLE_EX_FLAG_PIN;
+    if (found && module && *module && !(flags & NO_REFERENCE) && is_watched_module(*module))
+        ++self_references()[*module];
+    return found;
+}
+
+BOOL WINAPI hook_GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module)
+{
+    return note_module_handle(GetModuleHandleExA(flags, name, module), flags, module);
+}
+
+BOOL WINAPI hook_GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module)
+{
+    return note_module_handle(GetModuleHandleExW(flags, name, module), flags, module);
+}
+
 BOOL WINAPI hook_FreeLibrary(HMODULE module)
 {
     // The host loaded the plug-in and unloads it: freed by itself once more
@@ -88,6 +110,8 @@ const ImportReplacement LIBRARY_HOOKS[] = {
     {"kernel32.dll", "LoadLibraryW", (void*)hook_LoadLibraryW},
     {"kernel32.dll", "LoadLibraryExA", (void*)hook_LoadLibraryExA},
     {"kernel32.dll", "LoadLibraryExW", (void*)hook_LoadLibraryExW},
+    {"kernel32.dll", "GetModuleHandleExA", (void*)hook_GetModuleHandleExA},
+    {"kernel32.dll", "GetModuleHandleExW", (void*)hook_GetModuleHandleExW},
     {"kernel32.dll", "FreeLibrary", (void*)hook_FreeLibrary},
 };
 

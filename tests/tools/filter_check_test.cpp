@@ -320,6 +320,8 @@ const Fault FAULTS[] = {
      nullptr},
     {"faulty_self_free", "life cycle",
      "\"its own module freed (FreeLibrary of the module the host loaded)\" 49 more", "host faults"},
+    {"faulty_self_load", "life cycle",
+     "the library stayed loaded after the host's FreeLibrary in 50 cycles (first cycle 1)", nullptr},
     {"faulty_close_twice", "output files",
      "\"a handle that was not open closed (CloseHandle twice?)\" 5 more, the first taken in "
      "on_save_end 1 of 5 more with the output missing", nullptr},

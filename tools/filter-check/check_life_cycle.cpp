@@ -43,6 +43,7 @@ static CheckResult check_life_cycle(CheckContext& c)
     int extra_children_cycles = 0, outside = 0;
     int exit_zero_cycles = 0, exit_zero_first = 0;   // on_exit answers 1, always
     int thread_cycles = 0;
+    int stayed_loaded_cycles = 0, stayed_loaded_first = 0;
     std::string thread_first;
     std::string extra_first;
     int cycles = std::max(2, c.options.cycles);
@@ -80,7 +81,16 @@ static CheckResult check_life_cycle(CheckContext& c)
                 ++extra_children_cycles;
                 break;
             }
+        HMODULE module = p->module;
         unload_plugin(p);
+        // The host's FreeLibrary ends the library: a reference it took on
+        // itself and kept keeps its code and data for the next start.
+        HMODULE still = nullptr;
+        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               (LPCSTR)module, &still) &&
+            still == module && !stayed_loaded_cycles++)
+            stayed_loaded_first = i + 1;
         outside += host().outside_frame_calls;
         ++figures[FIG_CYCLES];
         if (i == 0) {
@@ -151,6 +161,11 @@ static CheckResult check_life_cycle(CheckContext& c)
         add_finding(findings, init_changed + ": what a start and stop left behind (a named mutex "
                               "or event still open, a window class still registered) changed "
                               "the next start");
+    if (stayed_loaded_cycles)
+        add_finding(findings, format("the library stayed loaded after the host's FreeLibrary in "
+                                     "%d cycles (first cycle %d): a reference it took on itself "
+                                     "(LoadLibrary of its own path, GetModuleHandleEx) was never "
+                                     "given back", stayed_loaded_cycles, stayed_loaded_first));
     if (exit_zero_cycles)
         add_finding(findings, format("on_exit returned 0 in %d cycles (first cycle %d), not 1",
                                      exit_zero_cycles, exit_zero_first));

@@ -505,12 +505,35 @@ BOOL guarded_project_save(FilterTable* t, EditHandle, void* data, int32_t* size)
                                 {word(t), word(call.handle), word(data), word(size)}));
 }
 
+// Puts the guard in a callback's slot of the record, or the plug-in's own
+// callback back.
 template <class F>
-void wrap(F& slot, F& original, F guard)
+void guard_slot(F& slot, F& original, F guard, bool on)
 {
-    if (slot == guard) return;   // already guarded: the record outlived an unload
+    if (!on) {
+        if (slot == guard) slot = original;
+        return;
+    }
+    if (slot == guard) return;   // already guarded
     original = slot;
     if (slot) slot = guard;
+}
+
+// The record's callbacks, guarded while the plug-in is in the host; at the
+// unload the record is the plug-in's again, as it gave it: a library that
+// stays loaded after it hands a sound record to its next load.
+void guard_callbacks(FilterTable* t, bool on)
+{
+    guard_slot(t->on_init, plugin.on_init, (OnInit)named_init, on);
+    guard_slot(t->on_exit, plugin.on_exit, (OnExit)named_exit, on);
+    guard_slot(t->on_process, plugin.on_process, (OnProcess)guarded_process, on);
+    guard_slot(t->on_window_message, plugin.on_window_message,
+               (OnWindowMessage)guarded_window_message, on);
+    guard_slot(t->on_save_end, plugin.on_save_end, (OnSaveEnd)guarded_save_end, on);
+    guard_slot(t->on_project_load, plugin.on_project_load, (OnProjectLoad)guarded_project_load,
+               on);
+    guard_slot(t->on_project_save, plugin.on_project_save, (OnProjectSave)guarded_project_save,
+               on);
 }
 
 }  // namespace
@@ -522,6 +545,7 @@ void wrap(F& slot, F& original, F guard)
 // outlives the plug-in): its class's own procedure is put back.
 static void before_unload(Plugin* p)
 {
+    if (p->table && p->table == plugin.table) guard_callbacks(p->table, false);
     for (const WatchedThread& w : live_threads()) SuspendThread(w.thread);
     for (HWND w : process_windows()) {
         if (GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId() ||
@@ -606,14 +630,7 @@ void guard_edit_handles(Plugin* p)
     count_user_objects(p->module);
     watch_desktop_hold(p->module);
     isolate_object_names(p->module);
-    wrap(t->on_init, plugin.on_init, (OnInit)named_init);
-    wrap(t->on_exit, plugin.on_exit, (OnExit)named_exit);
-    wrap(t->on_process, plugin.on_process, (OnProcess)guarded_process);
-    wrap(t->on_window_message, plugin.on_window_message,
-         (OnWindowMessage)guarded_window_message);
-    wrap(t->on_save_end, plugin.on_save_end, (OnSaveEnd)guarded_save_end);
-    wrap(t->on_project_load, plugin.on_project_load, (OnProjectLoad)guarded_project_load);
-    wrap(t->on_project_save, plugin.on_project_save, (OnProjectSave)guarded_project_save);
+    guard_callbacks(t, true);
 }
 
 std::string init_answer_change()
