@@ -639,6 +639,8 @@ const struct Legal {
     {"legal_system_resources", "life cycle", nullptr},
     // A step clamped into the project: frame 0 when the host refuses the count.
     {"legal_clamped_step", "host faults", "1 commands, 4 runs with one host call failing"},
+    // A shortcut that turns a mark on and off with its button, asking the host nothing every other press.
+    {"legal_toggle_shortcut", "shortcuts", nullptr},
     // Keys handed on to the host as they came.
     {"legal_key_forwarding", "message storm", "keys typed in the window forwarded as they came"},
     // A journal beside each output, opened and closed within on_save_end.

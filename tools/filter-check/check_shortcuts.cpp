@@ -34,9 +34,10 @@ int host_calls_of(Plugin* p, const Command& cmd, const std::string& what)
 }
 
 // A shortcut registered with a button's id is that button's command from
-// the keyboard: it comes as MSG_SHORTCUT_COMMAND, not WM_COMMAND. One that
-// asks the host nothing, twice, where the button asks it something, is a
-// key that does nothing.
+// the keyboard: it comes as MSG_SHORTCUT_COMMAND, not WM_COMMAND. The button
+// pressed twice and then the key: a command that turns something on and off
+// is back where the first press found it, so the key asking the host
+// nothing where that press asked it something is a key that does nothing.
 std::string dead_shortcuts(Plugin* p, const std::vector<Command>& commands)
 {
     std::string findings;
@@ -44,9 +45,9 @@ std::string dead_shortcuts(Plugin* p, const std::vector<Command>& commands)
         if (!key.shortcut) continue;
         for (const Command& button : commands) {
             if (button.shortcut || button.id != key.id) continue;
-            if (host_calls_of(p, key, key.label) != 0) break;
             int by_button = host_calls_of(p, button, button.label);
-            if (by_button == 0 || host_calls_of(p, key, key.label + " again") != 0) break;
+            host_calls_of(p, button, button.label + " again");
+            if (by_button == 0 || host_calls_of(p, key, key.label) != 0) break;
             add_finding(findings, format("%s asks the host nothing where %s, of the same id %d, "
                                          "makes %d host calls: MSG_SHORTCUT_COMMAND is not "
                                          "answered as the command", key.label.c_str(),

@@ -394,8 +394,6 @@ BOOL WINAPI clip_cursor(const RECT* r)
 
 uint32_t word(const void* p) { return (uint32_t)(uintptr_t)p; }
 
-// The start and the stop carry no handle; they are named for what a bad one
-// in them is reported with.
 // The answers of on_init in this process: the first, and the first start
 // that answered otherwise.
 struct InitAnswers {
@@ -419,6 +417,8 @@ void note_init_answer(BOOL r, const std::string& where)
     }
 }
 
+// The start and the stop carry no handle; they are named for what a bad one
+// in them is reported with.
 BOOL named_init(FilterTable* t)
 {
     // Named with the start it is part of, when a check names that.

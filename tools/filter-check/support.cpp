@@ -382,7 +382,13 @@ void send_host_message(Plugin* p, const HostMessage& m)
     settle();
 }
 
-// Runs one command as the user would.
+// What a breach during command c is named with: the step, or the command.
+std::string during(const Command& c)
+{
+    const std::string& where = step_name();
+    return where.empty() ? c.label : where;
+}
+
 // A command that takes an undo point takes it before it changes the
 // frames: an undo then brings back what the change replaced.
 void judge_undo_order(const Command& c, size_t from)
@@ -393,9 +399,8 @@ void judge_undo_order(const Command& c, size_t from)
         Service s = log[i].service;
         if (s == SVC_PUSH_UNDO) {
             if (!first_change) return;
-            const std::string& where = step_name();
             log_violation(VIOLATION_UNDO_AFTER_CHANGE,
-                          (where.empty() ? c.label : where) +
+                          during(c) +
                               format(": push_undo came after %s, the change it was to keep "
                                      "for an undo", service_name(first_change->service)));
             return;
@@ -406,6 +411,7 @@ void judge_undo_order(const Command& c, size_t from)
     }
 }
 
+// Runs one command as the user would.
 void run_command(Plugin* p, const Command& c)
 {
     const size_t logged = host().log.size();
@@ -435,10 +441,8 @@ void run_command(Plugin* p, const Command& c)
     for (int w = 0; w < HOST_WINDOWS; ++w) {
         HWND window = host_window(w, p->window);
         if (!shown[w] || !window || IsWindowVisible(window)) continue;
-        const std::string& where = step_name();
         log_violation(VIOLATION_HOST_WINDOW_HIDDEN,
-                      (where.empty() ? c.label : where) + ": hid " + HOST_WINDOW_NAMES[w] +
-                          ", which the host shows");
+                      during(c) + ": hid " + HOST_WINDOW_NAMES[w] + ", which the host shows");
         ShowWindow(window, SW_SHOWNA);
     }
     if (host().log.size() >= logged) judge_undo_order(c, logged);
@@ -446,9 +450,8 @@ void run_command(Plugin* p, const Command& c)
     // component's button down for the user's next move.
     Timeline& t = timeline();
     if (t.window && t.press.x != -1) {
-        const std::string& where = step_name();
         log_violation(VIOLATION_TIMELINE_INPUT,
-                      (where.empty() ? c.label : where) +
+                      during(c) +
                           format(": the timeline got WM_LBUTTONDOWN at (%d, %d) and no "
                                  "WM_LBUTTONUP after it: the button stays held down",
                                  (int)t.press.x, (int)t.press.y));
