@@ -325,6 +325,9 @@ const Fault FAULTS[] = {
     {"faulty_close_twice", "output files",
      "\"a handle that was not open closed (CloseHandle twice?)\" 5 more, the first taken in "
      "on_save_end 1 of 5 more with the output missing", nullptr},
+    // An event made in its first on_save_end and kept past the unload.
+    {"faulty_save_event", "output files",
+     "kernel handles after on_exit and the unload grew from ", nullptr},
     // Answers 0 for an output it has nothing to do with.
     {"faulty_save_result", "output files",
      "of the on_save_end calls answered 0, the first with null paths: the host takes that for a "
