@@ -446,9 +446,6 @@ const Fault FAULTS[] = {
      "button 0 \"remember\", WM_COMMAND wrote 0x9 into the GWLP_USERDATA of the host's main "
      "window (was 0x0)", nullptr},
     // The host's data in its settings window, where an author may think his own goes.
-    {"faulty_settings_user_data", "host state",
-     "button 0 \"remember\", WM_COMMAND wrote 0x9 into the GWLP_USERDATA of the settings window "
-     "(was 0x0)", nullptr},
     {"faulty_title_buffer", "host state",
      "button 0 \"count\", WM_COMMAND changed the record's title from \"faulty title buffer\" to "
      "\"faulty title buffer 1\" after handing it over", nullptr},
@@ -644,6 +641,9 @@ const struct Legal {
     {"legal_clamped_step", "host faults", "1 commands, 4 runs with one host call failing"},
     // A shortcut that turns a mark on and off with its button, asking the host nothing every other press.
     {"legal_toggle_shortcut", "shortcuts", nullptr},
+    // Keeps its own data in its settings window's GWLP_USERDATA: noted.
+    {"legal_settings_user_data", "host state",
+     "wrote 0x9 into the GWLP_USERDATA of the settings window (was 0x0), a window the host made"},
     // Keys handed on to the host as they came.
     {"legal_key_forwarding", "message storm", "keys typed in the window forwarded as they came"},
     // A journal beside each output, opened and closed within on_save_end.

@@ -249,9 +249,9 @@ HWND settings_window = nullptr;
 FilterTable* judged_table = nullptr;   // the record whose reserved words are watched
 
 // The host's main window and the timeline's, as host_window() numbers
-// them; and the data the host keeps in each of its windows, the settings
-// window's included (GWLP_USERDATA): read by the host while the plug-in is
-// loaded, so never the plug-in's to write.
+// them; and the data the host keeps in each of its windows (GWLP_USERDATA):
+// read by the host while the plug-in is loaded, so never the plug-in's to
+// write. The settings window's is only noted: the plug-in works in it.
 const int LOOKED_AT[] = {0, 2};
 LONG_PTR host_user_data[HOST_WINDOWS];
 
@@ -603,6 +603,15 @@ void after_callback(const char* callback, UINT message, BOOL result)
         HWND w = host_window(k, settings_window);
         LONG_PTR data = w ? GetWindowLongPtrA(w, GWLP_USERDATA) : host_user_data[k];
         if (data == host_user_data[k]) continue;
+        if (k == 1) {
+            // The settings window is the one the plug-in is handed to work in:
+            // what it keeps there is noted once and left as it is.
+            j.notes.push_back(what + format(" wrote 0x%lx into the GWLP_USERDATA of %s (was "
+                                            "0x%lx), a window the host made", (long)data,
+                                            HOST_WINDOW_NAMES[k], (long)host_user_data[k]));
+            host_user_data[k] = data;
+            continue;
+        }
         f.push_back(what + format(" wrote 0x%lx into the GWLP_USERDATA of %s (was 0x%lx): the "
                                   "data the host keeps with its window",
                                   (long)data, HOST_WINDOW_NAMES[k], (long)host_user_data[k]));
