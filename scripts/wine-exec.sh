@@ -6,4 +6,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${WINEPREFIX:-}" ] || [ -z "${DISPLAY:-}" ]; then
   exec "$here/with-wine.sh" "$here/wine-exec.sh" "$@"
 fi
+. "$here/wine-prefix.sh"
+prepare_wine_prefix || true
 exec wine "$@"

@@ -9,10 +9,12 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win32
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 mkdir -p "$WINEPREFIX"
+. "$root/scripts/wine-prefix.sh"
 
 inner() {
   wineboot -i >/dev/null 2>&1 || true
   wineserver -p >/dev/null 2>&1 || true
+  prepare_wine_prefix || true
   status=0
   "$@" || status=$?
   wineserver -k >/dev/null 2>&1 || true

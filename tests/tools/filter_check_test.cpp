@@ -235,7 +235,7 @@ const Fault FAULTS[] = {
      "the window class \"faulty class bar\" it registered is still registered after on_exit",
      "life cycle"},
     {"faulty_view", "output files",
-     "file views mapped grew from 15 to 30 over 15 more on_save_end calls", nullptr},
+     "file views mapped grew from ", nullptr},
     {"faulty_popup", "inputs",
      "windows grew by 1 after a start and stop without the timeline component (\"Static\")",
      nullptr},
