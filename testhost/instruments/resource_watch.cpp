@@ -5,6 +5,8 @@
 
 #include "import_hook.h"
 
+#include <algorithm>
+
 namespace testhost {
 
 WatchTally watch::tally;
@@ -31,10 +33,59 @@ BOOL CALLBACK collect_child(HWND window, LPARAM out)
 
 }  // namespace
 
+namespace {
+
+// The system's handle table as ntdll hands it out (its extended form, whose
+// handle values are full width).
+struct SystemHandleEntry {
+    void* object;
+    ULONG_PTR process_id;
+    ULONG_PTR value;
+    ULONG access;
+    USHORT back_trace;
+    USHORT type;
+    ULONG attributes;
+    ULONG reserved;
+};
+struct SystemHandles {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    SystemHandleEntry entries[1];
+};
+const ULONG SYSTEM_EXTENDED_HANDLE_INFORMATION = 64;
+const LONG STATUS_INFO_LENGTH_MISMATCH_CODE = (LONG)0xC0000004;
+
+// One query instead of a probe per value: the probe costs a server call
+// for each of thousands of values.
+bool listed_handles(std::vector<HANDLE>& out)
+{
+    typedef LONG(WINAPI * Query)(ULONG, void*, ULONG, ULONG*);
+    static Query query = (Query)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"),
+                                                       "NtQuerySystemInformation");
+    static std::vector<BYTE> buffer(1 << 16);
+    if (!query) return false;
+    LONG status;
+    ULONG needed = 0;
+    while ((status = query(SYSTEM_EXTENDED_HANDLE_INFORMATION, buffer.data(),
+                           (ULONG)buffer.size(), &needed)) == STATUS_INFO_LENGTH_MISMATCH_CODE &&
+           buffer.size() < (64u << 20))
+        buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+    if (status != 0) return false;
+    const SystemHandles* table = (const SystemHandles*)buffer.data();
+    const ULONG_PTR self = GetCurrentProcessId();
+    for (ULONG_PTR i = 0; i < table->count; ++i)
+        if (table->entries[i].process_id == self) out.push_back((HANDLE)table->entries[i].value);
+    return true;
+}
+
+}  // namespace
+
 std::vector<HANDLE> kernel_handles()
 {
-    // Handle values are multiples of 4; stop well past the last one in use.
     std::vector<HANDLE> out;
+    if (listed_handles(out)) return out;
+    out.clear();
+    // Handle values are multiples of 4; stop well past the last one in use.
     uintptr_t last = 0;
     for (uintptr_t value = 4; value < last + 4096 || value < 8192; value += 4) {
         DWORD flags;

@@ -1,5 +1,6 @@
 // Counts what a plug-in holds on to. Under Wine GetGuiResources and
-// GetProcessHandleCount answer 0, so kernel handles are probed one by one,
+// GetProcessHandleCount answer 0, so kernel handles are read from the
+// system's handle table (probed one by one where it cannot be read),
 // windows are enumerated, and memory blocks and GDI objects are counted
 // through hooks on the plug-in's own imports of the creating and releasing
 // functions.
