@@ -71,6 +71,13 @@ const ImportReplacement THREAD_HOOKS[] = {
 
 Replacements watch::thread_replacements() { return replacements(THREAD_HOOKS); }
 
+std::vector<HANDLE> watch::own_thread_handles()
+{
+    std::vector<HANDLE> out;
+    for (const WatchedThread& t : threads()) out.push_back(t.thread);
+    return out;
+}
+
 std::vector<WatchedThread> live_threads()
 {
     prune_threads();

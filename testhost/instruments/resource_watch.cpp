@@ -83,18 +83,48 @@ bool listed_handles(std::vector<HANDLE>& out)
 std::vector<HANDLE> kernel_handles()
 {
     std::vector<HANDLE> out;
-    if (listed_handles(out)) return out;
-    out.clear();
-    // Handle values are multiples of 4; stop well past the last one in use.
-    uintptr_t last = 0;
-    for (uintptr_t value = 4; value < last + 4096 || value < 8192; value += 4) {
-        DWORD flags;
-        if (GetHandleInformation((HANDLE)value, &flags)) {
-            out.push_back((HANDLE)value);
-            last = value;
+    if (!listed_handles(out)) {
+        out.clear();
+        // Handle values are multiples of 4; stop well past the last one in use.
+        uintptr_t last = 0;
+        for (uintptr_t value = 4; value < last + 4096 || value < 8192; value += 4) {
+            DWORD flags;
+            if (GetHandleInformation((HANDLE)value, &flags)) {
+                out.push_back((HANDLE)value);
+                last = value;
+            }
         }
     }
+    std::vector<HANDLE> own = watch::own_thread_handles();
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](HANDLE h) { return std::find(own.begin(), own.end(), h) != own.end(); }),
+              out.end());
     return out;
+}
+
+std::string kernel_handle_kind(HANDLE handle)
+{
+    typedef LONG(WINAPI * Query)(HANDLE, int, void*, ULONG, ULONG*);
+    static Query query = (Query)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"),
+                                                       "NtQueryObject");
+    const int OBJECT_TYPE_INFORMATION = 2;
+    // The record starts with the type's name as a counted UTF-16 string.
+    struct TypeName {
+        USHORT length, maximum;
+        const wchar_t* text;
+    };
+    alignas(8) BYTE buffer[1024];
+    if (!query || query(handle, OBJECT_TYPE_INFORMATION, buffer, sizeof buffer, nullptr) != 0)
+        return "kernel handle";
+    const TypeName* name = (const TypeName*)buffer;
+    std::string out;
+    for (USHORT i = 0; name->text && i < name->length / 2 && out.size() < 40; ++i) {
+        wchar_t ch = name->text[i];
+        if (ch >= L'A' && ch <= L'Z') ch = (wchar_t)(ch - L'A' + L'a');
+        out += ch < 0x80 ? (char)ch : '?';
+    }
+    if (out == "mutant") out = "mutex";
+    return out.empty() ? "kernel handle" : out;
 }
 
 int count_kernel_handles() { return (int)kernel_handles().size(); }

@@ -17,6 +17,9 @@ namespace testhost {
 // Valid kernel handles of this process.
 std::vector<HANDLE> kernel_handles();
 int count_kernel_handles();
+// What a kernel handle is a handle to, as the system names it in lower case
+// ("event", "key", "file"); "kernel handle" where it cannot be told.
+std::string kernel_handle_kind(HANDLE handle);
 
 // Every window of this process: top-level, message-only and their children.
 int count_windows();

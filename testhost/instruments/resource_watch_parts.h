@@ -31,6 +31,8 @@ Replacements memory_replacements();
 Replacements gdi_replacements();
 Replacements timer_and_hook_replacements();
 Replacements thread_replacements();
+// The watch's own handles to the threads it follows, not the plug-in's.
+std::vector<HANDLE> own_thread_handles();
 Replacements library_replacements();
 Replacements atom_replacements();
 Replacements system_replacements();

@@ -5,7 +5,8 @@
 // around a task, the clipboard opened and closed, the host's main window
 // locked against drawing and unlocked on every way out, Ctrl pressed and
 // released around a click), and it captures the mouse while its button is
-// held down.
+// held down. From its first press on it keeps the display awake, as for a
+// preview, and lets it sleep in on_exit.
 // filter-check must pass it. Built only for the filter-check test.
 #include "../../host/filter.h"
 
@@ -13,10 +14,17 @@
 
 #define FAULTY_TITLE "legal polite state"
 #define FAULTY_BUTTON "work"
+#define FAULTY_ON_EXIT on_exit
 
 static volatile float total;
 
 #include "button_plugin.h"
+
+static BOOL on_exit(FilterTable*)
+{
+    SetThreadExecutionState(ES_CONTINUOUS);
+    return TRUE;
+}
 
 static void on_message(UINT message)
 {
@@ -26,6 +34,7 @@ static void on_message(UINT message)
 
 static BOOL on_press(HostFunctions* host, EditHandle edit)
 {
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     LockWindowUpdate(GetWindow(filter_table.window, GW_OWNER));
     if (!host->has_project(edit)) {
         LockWindowUpdate(nullptr);

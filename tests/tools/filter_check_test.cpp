@@ -295,6 +295,11 @@ const Fault FAULTS[] = {
     {"faulty_priority_class", "host state",
      "the process's priority class, set to NORMAL_PRIORITY_CLASS in button 0 \"hurry\", "
      "WM_COMMAND, is still so after on_exit, not ABOVE_NORMAL_PRIORITY_CLASS", nullptr},
+    // Kept awake past on_exit: the machine and its display never sleep again.
+    {"faulty_awake", "host state",
+     "the host thread's execution state, set to ES_CONTINUOUS | ES_SYSTEM_REQUIRED | "
+     "ES_DISPLAY_REQUIRED in button 0 \"walk\" with no project, WM_COMMAND, is still so after "
+     "on_exit, not ES_CONTINUOUS with nothing required", nullptr},
     {"faulty_lock_update", "host state",
      "button 0 \"mark all\" with no project, WM_COMMAND left a window locked (LockWindowUpdate "
      "without LockWindowUpdate(NULL))", nullptr},
@@ -526,6 +531,9 @@ const Fault FAULTS[] = {
     {"faulty_shortcut_names", "shortcuts",
      "shortcut name 1 (id 12004) runs into shortcut name 2 (id 12004) (a missing NUL)", nullptr},
     // Only while a project is open, so the second round, without one, holds no more.
+    {"faulty_event_per_press", "message storm",
+     "kernel handles opened per message and never closed: 4 events during WM_COMMAND (0x111) "
+     "12004 with a project (4 of its first 4 sends opened more, 4 still open", nullptr},
     {"faulty_view_font", "message storm",
      "GDI objects made per message and never deleted: 8 fonts during MSG_VIEW_CHANGED (0x464) "
      "with a project", nullptr},
@@ -614,6 +622,8 @@ const struct Legal {
     // The host's state changed within its command and put back, and the
     // mouse captured while its button is down.
     {"legal_polite_state", "host state", "callbacks, each leaving the error mode"},
+    // A worker per press whose handle a timer closes once it is done.
+    {"legal_worker_handles", "message storm", "messages with and without a project"},
     // The main window topmost and a property of its own on it, both taken
     // back in on_exit.
     {"legal_topmost_restored", "host state", "callbacks, each leaving"},

@@ -12,7 +12,8 @@
 // process or thread state of the host's: a callback that changes it leaves
 // it as it found it. What is changed is put back after each callback, so
 // that every step is judged on its own. The thread's and the process's
-// priority and processors, the unhandled-exception filter, the environment,
+// priority and processors, the unhandled-exception filter, the execution
+// state (kept awake), the environment,
 // the DLL folder, COM on the host's thread, the console (none), and the look of the host's main
 // and timeline windows (caption, styles, properties, system menu, topmost)
 // and of the settings windows' class, and the settings window's caption,
@@ -333,6 +334,7 @@ struct HostState {
     int cursor = 0;
     LPTOP_LEVEL_EXCEPTION_FILTER filter = nullptr;
     DWORD_PTR thread_affinity = 0, process_affinity = 0;   // 0 where it cannot be read
+    DWORD awake = 0;   // what the thread's lasting execution state requires
     std::string environment, dll_folder, crt_locale;
     // Whether each of the host's windows takes input: main, settings, timeline.
     bool enabled[HOST_WINDOWS] = {};
@@ -369,6 +371,10 @@ struct HostState {
                               ? SetThreadAffinityMask(GetCurrentThread(), process_affinity)
                               : 0;   // answers the mask it had, which is put back
         if (thread_affinity) SetThreadAffinityMask(GetCurrentThread(), thread_affinity);
+        // Read by setting it, and a lasting state put back at once.
+        EXECUTION_STATE state = SetThreadExecutionState(ES_CONTINUOUS);
+        awake = (state & ES_CONTINUOUS) ? state & ~ES_CONTINUOUS : 0;
+        if (awake) SetThreadExecutionState(state);
         environment = filter_check::environment();
         dll_folder = filter_check::dll_folder();
         const char* locale = setlocale(LC_ALL, nullptr);
@@ -426,7 +432,7 @@ Judge* judge = nullptr;
 // State a plug-in may hold changed for as long as it is loaded (a playback
 // at a higher priority, a crash filter of its own): noted where it changed,
 // and failed only when on_exit leaves it changed.
-enum LifetimeKind { NUMBER, MASK, FILTER, PRIORITY_CLASS };   // a mask that could not be read is 0
+enum LifetimeKind { NUMBER, MASK, FILTER, PRIORITY_CLASS, EXECUTION_STATE_BITS };   // a mask that could not be read is 0
 struct Lifetime {
     const char* name;
     long long (*value)(const HostState& s);
@@ -445,6 +451,11 @@ const Lifetime LIFETIME[] = {
     {"the unhandled-exception filter", [](const HostState& s) { return (long long)(intptr_t)s.filter; },
      [](long long v) { SetUnhandledExceptionFilter((LPTOP_LEVEL_EXCEPTION_FILTER)(intptr_t)v); },
      FILTER},
+    // Kept awake for a playback is fine; kept awake after on_exit keeps the
+    // machine and its display from sleeping for the rest of the session.
+    {"the host thread's execution state", [](const HostState& s) { return (long long)s.awake; },
+     [](long long v) { SetThreadExecutionState(ES_CONTINUOUS | (EXECUTION_STATE)v); },
+     EXECUTION_STATE_BITS},
 };
 const int LIFETIMES = sizeof LIFETIME / sizeof LIFETIME[0];
 
@@ -459,6 +470,16 @@ std::string shown(const Lifetime& l, long long v, const HostState& loaded)
     if (l.kind == PRIORITY_CLASS)
         for (const auto& c : classes)
             if (c.value == v) return format("%s_PRIORITY_CLASS", c.name);
+    if (l.kind == EXECUTION_STATE_BITS) {
+        const struct { long long bit; const char* name; } bits[] = {
+            {ES_SYSTEM_REQUIRED, "ES_SYSTEM_REQUIRED"}, {ES_DISPLAY_REQUIRED, "ES_DISPLAY_REQUIRED"},
+            {ES_USER_PRESENT, "ES_USER_PRESENT"}, {ES_AWAYMODE_REQUIRED, "ES_AWAYMODE_REQUIRED"},
+        };
+        std::string out;
+        for (const auto& b : bits)
+            if (v & b.bit) out += (out.empty() ? "ES_CONTINUOUS | " : " | ") + std::string(b.name);
+        return out.empty() ? "ES_CONTINUOUS with nothing required" : out;
+    }
     return format(l.kind == MASK ? "0x%llx" : "%lld", v);
 }
 
@@ -915,7 +936,7 @@ static CheckResult check_host_state(CheckContext& c)
                    "and SSE control words, mouse capture, clipboard, cursor clip and show count, "
                    "the host's windows enabled and their data, the record's texts, no key held "
                    "and no window locked, as it found them, no WM_QUIT, answering 0 or 1; "
-                   "priorities, processors, the exception filter, the host's windows' topmost "
+                   "priorities, processors, the exception filter, the execution state, the host's windows' topmost "
                    "state and the settings window's caption the host's again after on_exit",
                    callbacks) + notes};
 }

@@ -110,6 +110,92 @@ const Census GDI_CENSUS = {"GDI objects", "deleted", gdi_count, gdi_handles, gdi
 const Census USER_CENSUS = {"menus, icons and cursors", "destroyed", live_user_objects,
                             live_user_object_handles, user_object_kind};
 
+std::string kind_name(UINT m, uint32_t key, bool with_project)
+{
+    return message_name(m) + (key ? format(" %u", (unsigned)key) : std::string()) +
+           (with_project ? " with a project" : " without a project");
+}
+
+// Kernel handles each kind of the host's messages opened and left open: a
+// command that opens one at each press and never closes it holds one more
+// with every press. A query of the process's handles is dear, so only the
+// first sends of each kind are counted; and what they opened is judged
+// after the storm has settled, so that a handle closed a little later (a
+// worker's, a playback's) is not counted. One opened the first time and
+// kept (a cache) grows them once.
+struct HandlesByMessage {
+    static const int COUNTED_SENDS = 4;
+    struct Kind {
+        std::string name;
+        int sends = 0;
+        int growths = 0;                    // counted sends that left more open
+        std::vector<HANDLE> opened;         // by its counted sends
+    };
+    std::map<uint64_t, Kind> kinds;
+    Kind* counting = nullptr;
+    std::vector<HANDLE> open_before;
+
+    void before(UINT m, uint32_t key, bool with_project)
+    {
+        counting = nullptr;
+        if (sent_once(m)) return;
+        Kind& k = kinds[((uint64_t)m << 32) | key];
+        if (k.name.empty()) k.name = kind_name(m, key, with_project);
+        counting = k.sends++ < COUNTED_SENDS ? &k : nullptr;
+        if (counting) open_before = kernel_handles();
+    }
+    void after()
+    {
+        if (!counting) return;
+        std::vector<HANDLE> now = kernel_handles();
+        std::set<HANDLE> was(open_before.begin(), open_before.end());
+        bool grew = false;
+        for (HANDLE h : now)
+            if (!was.count(h)) {
+                counting->opened.push_back(h);
+                grew = true;
+            }
+        counting->growths += grew && now.size() > open_before.size();
+        counting = nullptr;
+    }
+    // A plug-in's workers may take a moment to finish and close theirs.
+    std::vector<std::string> findings() const
+    {
+        std::vector<std::string> out = still_open();
+        for (int wait = 0; !out.empty() && wait < 10; ++wait) {
+            pump(50);
+            out = still_open();
+        }
+        return out;
+    }
+    std::vector<std::string> still_open() const
+    {
+        std::vector<HANDLE> live = kernel_handles();
+        std::set<HANDLE> open(live.begin(), live.end());
+        std::vector<std::string> out;
+        for (const auto& e : kinds) {
+            const Kind& k = e.second;
+            std::map<std::string, int> kept;
+            int still = 0;
+            for (HANDLE h : k.opened)
+                if (open.count(h)) {
+                    ++kept[kernel_handle_kind(h)];
+                    ++still;
+                }
+            if (k.growths < 2 || still < 2) continue;
+            std::string made;
+            for (const auto& m : kept)
+                made += format("%s%d %s", made.empty() ? "" : ", ", m.second,
+                               m.second == 1 ? m.first.c_str() : plural(m.first.c_str()).c_str());
+            out.push_back(format("kernel handles opened per message and never closed: %s during "
+                                 "%s (%d of its first %d sends opened more, %d still open when "
+                                 "the messages were over)", made.c_str(), k.name.c_str(),
+                                 k.growths, std::min(k.sends, COUNTED_SENDS), still));
+        }
+        return out;
+    }
+};
+
 struct HeldByMessage {
     struct Kind {
         std::string name;
@@ -143,9 +229,7 @@ struct HeldByMessage {
             return;
         }
         Kind& k = kinds[((uint64_t)m << 32) | key];
-        if (k.name.empty())
-            k.name = message_name(m) + (key ? format(" %u", (unsigned)key) : std::string()) +
-                     (with_project ? " with a project" : " without a project");
+        if (k.name.empty()) k.name = kind_name(m, key, with_project);
         k.net += now - before_count;
         std::set<const void*> live = to_set(census->handles());
         if (now > before_count) {
@@ -175,6 +259,8 @@ struct HeldByMessage {
 
 struct Storm {
     HeldByMessage gdi, user;
+    HandlesByMessage handles;
+    bool counting_handles = false;   // while the host's own messages are sent
     Plugin* plugin = nullptr;
     int sent = 0;
     int wrong_results = 0;
@@ -202,7 +288,9 @@ struct Storm {
         FilterTable* t = plugin->table;
         gdi.before();
         user.before();
+        if (counting_handles) handles.before(m, key, with_project);
         LRESULT r = t->on_window_message(plugin->window, m, wp, lp, edit_handle(), t);
+        if (counting_handles) handles.after();
         gdi.after(m, key, with_project);
         user.after(m, key, with_project);
         ++sent;
@@ -358,6 +446,7 @@ static CheckResult check_storm(CheckContext& c)
         }
         // The host's messages with the parameters they really carry.
         step(format("the host's messages %s", where));
+        s.counting_handles = true;
         const UINT commands[] = {WM_COMMAND, MSG_SHORTCUT_COMMAND};
         const WORD codes[] = {0, 1, 0xFFFF};
         for (UINT m : commands)
@@ -375,6 +464,7 @@ static CheckResult check_storm(CheckContext& c)
                                       MSG_SETTING_CHANGED, MSG_EDIT_CHANGED};
         for (int again = 0; again < 3; ++again)
             for (UINT m : host_messages) s.send(m, 0, 0);
+        s.counting_handles = false;
         settle();
         if (phase == 0) {
             held = watch_tally();
@@ -389,6 +479,7 @@ static CheckResult check_storm(CheckContext& c)
     int user_now = live_user_objects();
     std::string grown = new_windows(windows, "over the second round of messages");
     std::string forwarding = judge_key_forwarding(p);
+    std::vector<std::string> handles_per_message = s.handles.findings();
     // The day ends the way the host ends it: the project closes, then exit.
     s.send(MSG_PROJECT_CLOSED, 0, 0);
     settle();
@@ -423,6 +514,7 @@ static CheckResult check_storm(CheckContext& c)
         add_finding(findings, format("menus, icons, cursors and accelerator tables held grew from "
                                      "%d to %d over the second round of messages", user_held,
                                      user_now) + user_growth(user_made));
+    if (!handles_per_message.empty()) add_finding(findings, join_capped(handles_per_message));
     if (!grown.empty()) add_finding(findings, grown);
     if (!forwarding.empty()) add_finding(findings, forwarding);
     r.verdict = findings.empty() ? VERDICT_PASS : VERDICT_FAIL;
