@@ -68,6 +68,7 @@ enum ViolationKind {
     VIOLATION_FOREIGN_SETTING,       // save_setting on another filter's record
     VIOLATION_HOST_WINDOW_HIDDEN,    // the host's main or timeline window hidden by a command
     VIOLATION_UNDO_AFTER_CHANGE,     // push_undo after the change it was to keep
+    VIOLATION_LENT_MEMORY_FREED,     // memory the host lent for a call freed by the plug-in
 };
 
 struct Violation {

@@ -3,6 +3,8 @@
 // the allocations a test makes fail.
 #include "resource_watch_parts.h"
 
+#include "../testhost.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -64,6 +66,31 @@ namespace {
 
 using namespace watch;
 
+struct LentMemory {
+    const BYTE* begin;
+    size_t bytes;
+    std::string what;
+};
+std::vector<LentMemory>& lent_memory()
+{
+    static std::vector<LentMemory>* v = new std::vector<LentMemory>();
+    return *v;
+}
+
+// True, with the violation logged, when block lies in memory the host lent.
+bool frees_lent_memory(const void* block, const char* how)
+{
+    for (const LentMemory& m : lent_memory())
+        if ((const BYTE*)block >= m.begin && (const BYTE*)block < m.begin + m.bytes) {
+            std::string where = context_now();
+            log_violation(VIOLATION_LENT_MEMORY_FREED,
+                          (where.empty() ? std::string() : where + ": ") + how + " of " + m.what +
+                              ", which the host lends for the call and frees itself");
+            return true;
+        }
+    return false;
+}
+
 // The allocation functions a test can count by name and make fail.
 enum Allocator { ALLOC_GLOBAL, ALLOC_LOCAL, ALLOC_VIRTUAL, ALLOC_HEAP, ALLOC_MALLOC, ALLOC_COUNT };
 const char* const ALLOCATOR_NAMES[ALLOC_COUNT] = {"GlobalAlloc", "LocalAlloc", "VirtualAlloc", "HeapAlloc",
@@ -112,7 +139,8 @@ HANDLE WINAPI hook_handle_alloc(UINT flags, SIZE_T bytes)
 template <HANDLE(WINAPI* reallocate)(HANDLE, SIZE_T, UINT), Release by>
 HANDLE WINAPI hook_handle_realloc(HANDLE h, SIZE_T bytes, UINT flags)
 {
-    if (realloc_of_freed(h, by == BY_GLOBAL_FREE ? "GlobalReAlloc" : "LocalReAlloc")) return nullptr;
+    const char* how = by == BY_GLOBAL_FREE ? "GlobalReAlloc" : "LocalReAlloc";
+    if (frees_lent_memory(h, how) || realloc_of_freed(h, how)) return nullptr;
     HANDLE r = reallocate(h, bytes, flags);
     if (r && !(flags & GMEM_MODIFY)) {   // GMEM_MODIFY == LMEM_MODIFY
         note_free(h);
@@ -125,6 +153,7 @@ HANDLE WINAPI hook_handle_realloc(HANDLE h, SIZE_T bytes, UINT flags)
 template <HANDLE(WINAPI* release)(HANDLE), Release by>
 HANDLE WINAPI hook_handle_free(HANDLE h)
 {
+    if (frees_lent_memory(h, by == BY_GLOBAL_FREE ? "GlobalFree" : "LocalFree")) return h;
     if (second_free(h, by) || freed_already(h)) return h;
     if (hold_back(h, by)) return nullptr;
     HANDLE r = release(h);
@@ -146,6 +175,7 @@ LPVOID WINAPI hook_VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD type, DWORD 
 
 BOOL WINAPI hook_VirtualFree(LPVOID address, SIZE_T bytes, DWORD type)
 {
+    if (frees_lent_memory(address, "VirtualFree")) return FALSE;
     BOOL ok = VirtualFree(address, bytes, type);
     if (ok && (type & MEM_RELEASE)) note_free(address);
     return ok;
@@ -161,7 +191,8 @@ LPVOID WINAPI hook_HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 
 LPVOID WINAPI hook_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes)
 {
-    if (realloc_of_freed(block, "HeapReAlloc")) return nullptr;
+    if (frees_lent_memory(block, "HeapReAlloc") || realloc_of_freed(block, "HeapReAlloc"))
+        return nullptr;
     LPVOID r = HeapReAlloc(heap, flags, block, bytes);
     if (r) {
         note_free(block);
@@ -172,6 +203,7 @@ LPVOID WINAPI hook_HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T by
 
 BOOL WINAPI hook_HeapFree(HANDLE heap, DWORD flags, LPVOID block)
 {
+    if (frees_lent_memory(block, "HeapFree")) return FALSE;
     if (second_free(block, BY_HEAP_FREE) || freed_already(block)) return FALSE;
     if (hold_back(block, BY_HEAP_FREE, heap)) return TRUE;
     BOOL ok = HeapFree(heap, flags, block);
@@ -205,7 +237,8 @@ void* __cdecl hook_calloc(size_t count, size_t size)
 
 void* __cdecl hook_realloc(void* block, size_t bytes)
 {
-    if (realloc_of_freed(block, "realloc()")) return nullptr;
+    if (frees_lent_memory(block, "realloc()") || realloc_of_freed(block, "realloc()"))
+        return nullptr;
     // Forget the old block first: realloc either frees it or hands it back.
     long long old_bytes = 0;
     bool known = blocks && blocks->count(block);
@@ -219,6 +252,7 @@ void* __cdecl hook_realloc(void* block, size_t bytes)
 
 void __cdecl hook_free(void* block)
 {
+    if (frees_lent_memory(block, "free()")) return;
     if (second_free(block, BY_FREE) || freed_already(block) || hold_back(block, BY_FREE)) return;
     note_free(block);
     free(block);
@@ -246,6 +280,18 @@ const ImportReplacement MEMORY_HOOKS[] = {
 }  // namespace
 
 Replacements watch::memory_replacements() { return replacements(MEMORY_HOOKS); }
+
+void lend_memory(const void* begin, size_t bytes, const char* what)
+{
+    if (begin && bytes) lent_memory().push_back({(const BYTE*)begin, bytes, what});
+}
+
+void end_lending(const void* begin)
+{
+    std::vector<LentMemory>& all = lent_memory();
+    for (size_t i = all.size(); i-- > 0;)
+        if (all[i].begin == begin) all.erase(all.begin() + i);
+}
 
 long long watched_block_size(const void* block)
 {

@@ -17,6 +17,12 @@ namespace testhost {
 // Valid kernel handles of this process.
 std::vector<HANDLE> kernel_handles();
 int count_kernel_handles();
+// Memory the host lends a plug-in for one call (a project's block, a save's
+// buffer) is the host's to free: a free of any part of it through one of
+// the plug-in's imports is not passed on, and is logged as a violation.
+void lend_memory(const void* begin, size_t bytes, const char* what);
+void end_lending(const void* begin);
+
 // What a kernel handle is a handle to, as the system names it in lower case
 // ("event", "key", "file"); "kernel handle" where it cannot be told.
 std::string kernel_handle_kind(HANDLE handle);

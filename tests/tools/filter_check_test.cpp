@@ -156,6 +156,11 @@ const Fault FAULTS[] = {
     {"faulty_save", "project data", "the fill after a 1-byte load wrote past the 1 bytes it asked "
      "for", nullptr},
     // The host's load block is poisoned and unmapped once the load returns.
+    // The host frees the block it lent: a free of it by the plug-in is refused.
+    {"faulty_freed_load", "project data",
+     "on_project_load with a 1-byte block, in on_project_load: GlobalFree of the project's block "
+     "that on_project_load was handed, which the host lends for the call and frees itself",
+     nullptr},
     {"faulty_kept_block", "project data", ", the save's fill of 1 bytes after a 1-byte load",
      nullptr},
     {"faulty_texts", "record",

@@ -23,7 +23,8 @@ const int32_t SIZE_SANITY = 256 << 20;   // no project block is larger
 const int ROUND_TRIPS = 20;
 
 // A block of size bytes followed by guard bytes and a page that cannot be
-// touched: a read or write past it faults at once.
+// touched: a read or write past it faults at once. It is lent for the call:
+// the plug-in may not free it.
 struct FencedBlock {
     BYTE* base = nullptr;
     size_t span = 0;
@@ -31,7 +32,7 @@ struct FencedBlock {
     size_t size = 0;
     size_t guard = 0;
 
-    bool make(size_t bytes, size_t guard_bytes)
+    bool make(size_t bytes, size_t guard_bytes, const char* lent_as)
     {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
@@ -46,6 +47,7 @@ struct FencedBlock {
         guard = guard_bytes;
         data = base + body - guard_bytes - bytes;
         memset(data + bytes, GUARD_FILL, guard_bytes);
+        lend_memory(base, span, lent_as);
         return true;
     }
     // The host takes the block back: poisoned, then its pages decommitted.
@@ -54,6 +56,7 @@ struct FencedBlock {
     void withdraw()
     {
         memset(data, POISON_FILL, size);
+        end_lending(base);
         if (VirtualFree(base, span, MEM_DECOMMIT)) withdrawn().push_back(base);
         else VirtualFree(base, 0, MEM_RELEASE);
         base = nullptr;
@@ -76,7 +79,9 @@ struct FencedBlock {
     }
     ~FencedBlock()
     {
-        if (base) VirtualFree(base, 0, MEM_RELEASE);
+        if (!base) return;
+        end_lending(base);
+        VirtualFree(base, 0, MEM_RELEASE);
     }
 };
 
@@ -90,7 +95,7 @@ BOOL load(FilterTable* t, const void* data, int32_t size)
 BOOL load_fenced(FilterTable* t, const std::vector<char>& bytes)
 {
     FencedBlock b;
-    if (!b.make(bytes.size(), 0)) return FALSE;
+    if (!b.make(bytes.size(), 0, "the project's block that on_project_load was handed")) return FALSE;
     memcpy(b.data, bytes.data(), bytes.size());
     BOOL r = load(t, b.data, (int32_t)bytes.size());
     b.withdraw();
@@ -125,7 +130,7 @@ bool save(FilterTable* t, const std::string& when, std::vector<std::string>& fin
     }
     step(format("the save's fill of %d bytes %s", size, when.c_str()));
     FencedBlock b;
-    if (!b.make((size_t)size, GUARD_BYTES)) return false;
+    if (!b.make((size_t)size, GUARD_BYTES, "the buffer the save's fill was handed")) return false;
     int32_t room = size;
     BOOL filled = t->on_project_save(t, edit_handle(), b.data, &room);
     if (!b.guard_intact())
@@ -181,7 +186,7 @@ void probe_fill_without_query(FilterTable* t, std::vector<std::string>& notes)
     load_fenced(t, more);
     step(format("a fill of %d bytes without a size query after a 4096-byte load", size));
     FencedBlock b;
-    if (!b.make((size_t)size, PROBE_ROOM)) return;
+    if (!b.make((size_t)size, PROBE_ROOM, "the buffer the save's fill was handed")) return;
     int32_t room = size;
     t->on_project_save(t, edit_handle(), b.data, &room);
     if (!b.guard_intact())
