@@ -236,6 +236,9 @@ const Fault FAULTS[] = {
     {"faulty_mutex", "life cycle",
      "on_init answered 1 in the first start of this process (on_init) and 0 in start 2 (on_init "
      "in start and stop cycle 1 of 50), and in 50 of the 50 starts after the first", nullptr},
+    {"faulty_renumbered", "resources",
+     "the host's control 0 of the settings window (\"Button\" id 12004) was given id 3000 in "
+     "on_init: the host tells its controls by their ids", nullptr},
     {"faulty_class", "resources",
      "the window class \"faulty class bar\" it registered is still registered after on_exit",
      "life cycle"},
@@ -536,6 +539,10 @@ const Fault FAULTS[] = {
     {"faulty_shortcut_names", "shortcuts",
      "shortcut name 1 (id 12004) runs into shortcut name 2 (id 12004) (a missing NUL)", nullptr},
     // Only while a project is open, so the second round, without one, holds no more.
+    // A slider's notification taken for a tooltip's much larger record.
+    {"faulty_notify_record", "message storm",
+     "WM_NOTIFY with a 12-byte NMHDR (NM_RELEASEDCAPTURE from the host's slider) with a project, "
+     "in on_window_message", nullptr},
     {"faulty_event_per_press", "message storm",
      "kernel handles opened per message and never closed: 4 events during WM_COMMAND (0x111) "
      "12004 with a project (4 of its first 4 sends opened more, 4 still open", nullptr},

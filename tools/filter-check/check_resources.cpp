@@ -141,7 +141,9 @@ struct Watch {
     // their parent.
     std::vector<std::pair<HWND, HWND>> controls;
     std::vector<std::string> control_names;
+    std::vector<int> control_ids;                  // of each control, when the host made it
     std::map<HWND, std::string> control_lost_in;   // destroyed or moved elsewhere, and when
+    std::set<HWND> renumbered;                     // of those lost, the ones given another id
     // The icons of the host's own windows (its window's and its class's,
     // big and small) before the start.
     std::vector<std::vector<LONG_PTR>> icons;
@@ -174,11 +176,13 @@ struct Watch {
         for (HWND w : own)
             if (w && IsWindow(w)) {
                 controls.push_back({w, nullptr});
+                control_ids.push_back(0);
                 control_names.push_back(window_name(p, w));
                 icons.push_back(icons_of(w));
             }
         for (HWND c : host_made_controls(p)) {
             controls.push_back({c, GetParent(c)});
+            control_ids.push_back(GetDlgCtrlID(c));
             control_names.push_back(format("\"%s\" id %d", class_of(c).c_str(), GetDlgCtrlID(c)));
         }
         for (const WatchedTimer& t : live_timers()) timers_before.insert({t.window, t.id});
@@ -211,7 +215,8 @@ struct Watch {
             if (in_module((const void*)GetWindowLongPtrA(w, GWLP_WNDPROC), plugin->module))
                 subclassed_in.insert({w, what});
         for (HWND w : own_windows()) own_window_made_in.insert({w, what});
-        for (const auto& c : controls) {
+        for (size_t n = 0; n < controls.size(); ++n) {
+            const auto& c = controls[n];
             if (control_lost_in.count(c.first)) continue;
             if (!IsWindow(c.first))
                 control_lost_in[c.first] = "destroyed in " + what;
@@ -219,6 +224,12 @@ struct Watch {
                 control_lost_in[c.first] = format("moved into %s in %s",
                                                   window_name(plugin, GetParent(c.first)).c_str(),
                                                   what.c_str());
+            else if (c.second && control_ids[n] > 0 && control_ids[n] != 0xFFFF &&
+                     GetDlgCtrlID(c.first) != control_ids[n]) {   // -1: the host tells it by handle
+                control_lost_in[c.first] = format("given id %d in %s", GetDlgCtrlID(c.first),
+                                                  what.c_str());
+                renumbered.insert(c.first);
+            }
         }
         if (lent.font && lent.font_gone.empty() && !GetObjectType(lent.font)) lent.font_gone = what;
         if (lent.brush && lent.brush_gone.empty() && !GetObjectType(lent.brush))
@@ -347,9 +358,11 @@ struct Watch {
                                           lost->second.c_str()));
             else
                 findings.push_back(format("the host's control %d of the settings window (%s) was "
-                                          "%s: the host still updates and destroys it",
-                                          (int)n - windows, control_names[n].c_str(),
-                                          lost->second.c_str()));
+                                          "%s: %s", (int)n - windows, control_names[n].c_str(),
+                                          lost->second.c_str(),
+                                          renumbered.count(controls[n].first)
+                                              ? "the host tells its controls by their ids"
+                                              : "the host still updates and destroys it"));
         }
         if (!lent.font_gone.empty())
             findings.push_back("the font the host's controls use was deleted in " +

@@ -4,6 +4,7 @@
 #include "fault_guard.h"
 #include "resource_watch.h"
 
+#include <commctrl.h>
 #include <string.h>
 
 #include <algorithm>
@@ -386,6 +387,64 @@ std::string judge_key_forwarding(Plugin* p)
 
 }  // namespace
 
+// Records of the size the system hands them with, each at the end of a page
+// followed by one that cannot be touched: a plug-in that takes one for a
+// larger record (any WM_NOTIFY for a tooltip's, a caption copied past the
+// room WM_GETTEXT gives) faults at once, in a step that names the record.
+struct FencedRecord {
+    UINT message;
+    const char* message_name;
+    WPARAM wparam;
+    size_t size;
+    const char* name;
+};
+const FencedRecord FENCED_RECORDS[] = {
+    {WM_NOTIFY, "WM_NOTIFY", 0, sizeof(NMHDR), "NMHDR (NM_RELEASEDCAPTURE from the host's slider)"},
+    {WM_NOTIFY, "WM_NOTIFY", 0, sizeof(NMCUSTOMDRAW), "NMCUSTOMDRAW (NM_CUSTOMDRAW from the host's slider)"},
+    {WM_GETMINMAXINFO, "WM_GETMINMAXINFO", 0, sizeof(MINMAXINFO), "MINMAXINFO"},
+    {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING", 0, sizeof(WINDOWPOS), "WINDOWPOS"},
+    {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED", 0, sizeof(WINDOWPOS), "WINDOWPOS"},
+    {WM_SIZING, "WM_SIZING", WMSZ_BOTTOMRIGHT, sizeof(RECT), "RECT"},
+    {WM_MOVING, "WM_MOVING", 0, sizeof(RECT), "RECT"},
+    {WM_NCCALCSIZE, "WM_NCCALCSIZE", FALSE, sizeof(RECT), "RECT"},
+    {WM_STYLECHANGING, "WM_STYLECHANGING", (WPARAM)GWL_STYLE, sizeof(STYLESTRUCT), "STYLESTRUCT"},
+    {WM_STYLECHANGED, "WM_STYLECHANGED", (WPARAM)GWL_STYLE, sizeof(STYLESTRUCT), "STYLESTRUCT"},
+    {WM_GETTEXT, "WM_GETTEXT", 16, 16, "text buffer (wparam 16)"},
+};
+
+void send_fenced_records(Storm& s, UINT m, const char* where)
+{
+    static BYTE* pages = nullptr;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const size_t page = info.dwPageSize;
+    if (!pages) {
+        pages = (BYTE*)VirtualAlloc(nullptr, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        DWORD old;
+        if (pages && !VirtualProtect(pages + page, page, PAGE_NOACCESS, &old)) pages = nullptr;
+        if (!pages) return;
+    }
+    HWND slider = s.plugin->slider_controls.empty() ? s.plugin->window
+                                                     : s.plugin->slider_controls[0];
+    for (const FencedRecord& f : FENCED_RECORDS) {
+        if (f.message != m) continue;
+        BYTE* record = pages + page - f.size;
+        memset(pages, 0, page);
+        if (m == WM_NOTIFY) {
+            NMHDR* h = (NMHDR*)record;
+            h->hwndFrom = slider;
+            h->idFrom = (UINT_PTR)GetDlgCtrlID(slider);
+            h->code = f.size == sizeof(NMHDR) ? NM_RELEASEDCAPTURE : NM_CUSTOMDRAW;
+            if (h->code == NM_CUSTOMDRAW) ((NMCUSTOMDRAW*)record)->dwDrawStage = CDDS_PREPAINT;
+        } else if (m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED) {
+            ((WINDOWPOS*)record)->hwnd = s.plugin->window;
+        }
+        step(format("%s with a %d-byte %s %s", f.message_name, (int)f.size, f.name, where));
+        s.send(m, f.wparam, (LPARAM)record);
+    }
+    step(format("message 0x%x to 0x%x %s", m & ~15u, (m & ~15u) + 15, where));
+}
+
 static CheckResult check_storm(CheckContext& c)
 {
     const std::string& path = c.path;
@@ -440,6 +499,7 @@ static CheckResult check_storm(CheckContext& c)
                     memset(ones_block, 0xFF, sizeof ones_block);
                     s.send(m, wp, (LPARAM)ones_block);
                 }
+                send_fenced_records(s, m, where);
                 continue;
             }
             for (const auto& pr : pairs) s.send(m, pr.w, pr.l);
