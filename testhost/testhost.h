@@ -69,6 +69,7 @@ enum ViolationKind {
     VIOLATION_HOST_WINDOW_HIDDEN,    // the host's main or timeline window hidden by a command
     VIOLATION_UNDO_AFTER_CHANGE,     // push_undo after the change it was to keep
     VIOLATION_LENT_MEMORY_FREED,     // memory the host lent for a call freed by the plug-in
+    VIOLATION_POSTED_NOWHERE,        // a message posted to no window, or to every window
 };
 
 struct Violation {

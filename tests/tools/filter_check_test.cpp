@@ -360,6 +360,9 @@ const Fault FAULTS[] = {
     {"faulty_modifier_bits", "shortcuts",
      "shortcut \"next frame\" was registered with modifiers 0xa, outside the bits 1, 2 and 4",
      nullptr},
+    {"faulty_wide_shortcut_id", "shortcuts",
+     "shortcut \"next frame\" was registered with id 100000, which MSG_SHORTCUT_COMMAND cannot "
+     "carry (its low word: 0 to 65535), so invoking it sends id 34464", nullptr},
     // The size query counts entries, the fill writes their bytes.
     {"faulty_count_size", "project data",
      "the fill after button 0 \"remember frame\" pressed twice wrote past the 2 bytes it asked "
@@ -539,9 +542,13 @@ const Fault FAULTS[] = {
     {"faulty_shortcut_names", "shortcuts",
      "shortcut name 1 (id 12004) runs into shortcut name 2 (id 12004) (a missing NUL)", nullptr},
     // Only while a project is open, so the second round, without one, holds no more.
+    {"faulty_posted_nowhere", "host state",
+     "PostMessageA(NULL, WM_KEYDOWN (0x100)) posts it to no window: it lands in the host "
+     "thread's queue, where no window takes it",
+     "life cycle, message storm, inputs, shortcuts, start orders, host faults, resources"},
     // A slider's notification taken for a tooltip's much larger record.
     {"faulty_notify_record", "message storm",
-     "WM_NOTIFY with a 12-byte NMHDR (NM_RELEASEDCAPTURE from the host's slider) with a project, "
+     "WM_NOTIFY (0x4e) with a 12-byte NMHDR (NM_RELEASEDCAPTURE from the host's slider) with a project, "
      "in on_window_message", nullptr},
     {"faulty_event_per_press", "message storm",
      "kernel handles opened per message and never closed: 4 events during WM_COMMAND (0x111) "

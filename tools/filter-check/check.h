@@ -140,6 +140,8 @@ int user_objects_made();
 std::string user_growth(int made_before);
 // "fonts", "brushes", "accelerator tables".
 std::string plural(const char* kind);
+// "WM_COMMAND (0x111)", the host's own by their names too; "message 0x..." else.
+std::string message_label(UINT m);
 // Window classes the module registered that are still registered.
 struct OwnClass {
     HINSTANCE instance;

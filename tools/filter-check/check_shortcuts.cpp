@@ -3,7 +3,7 @@
 // registered once: at the start, not again on a command, a window message,
 // a setting change or a notice, which would list it in the host's shortcut
 // table as often. Their modifiers are of the three bits the host knows,
-// their keys virtual-key codes.
+// their keys virtual-key codes, their ids of one word.
 #include "check.h"
 
 #include <map>
@@ -146,6 +146,14 @@ static CheckResult check_shortcuts(CheckContext& c)
             add_finding(findings, format("%s: shortcut %s was registered with modifiers 0x%x, "
                                          "outside the bits 1, 2 and 4 the host knows",
                                          where.c_str(), shown.c_str(), (unsigned)call.modifiers));
+        // The host hands the id back in the low word of MSG_SHORTCUT_COMMAND's
+        // wparam: one that does not fit comes back as another.
+        if (call.id < 0 || call.id > 0xFFFF)
+            add_finding(findings, format("%s: shortcut %s was registered with id %d, which "
+                                         "MSG_SHORTCUT_COMMAND cannot carry (its low word: 0 to "
+                                         "65535), so invoking it sends id %d",
+                                         where.c_str(), shown.c_str(), call.id,
+                                         call.id & 0xFFFF));
         if (call.key < 0 || call.key > 0xFF)
             add_finding(findings, format("%s: shortcut %s was registered with key %d, not a "
                                          "virtual-key code (0 to 255)",
@@ -174,8 +182,8 @@ static CheckResult check_shortcuts(CheckContext& c)
     if (!findings.empty()) return {VERDICT_FAIL, findings};
     return {
         VERDICT_PASS,
-        format("%d shortcuts, each registered once with modifier bits of 1, 2 and 4 and a "
-               "key code of one byte, their names CP932 and terminated, over "
+        format("%d shortcuts, each registered once with modifier bits of 1, 2 and 4, a "
+               "key code of one byte and an id of one word, their names CP932 and terminated, over "
                "every command, the window shown, activated and sized, every setting change and the "
                "host's messages twice",
                (int)calls.size())};

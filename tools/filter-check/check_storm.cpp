@@ -62,25 +62,6 @@ const char* gdi_kind(HGDIOBJ object)
     }
 }
 
-std::string message_name(UINT m)
-{
-    static const struct { UINT m; const char* name; } names[] = {
-        {MSG_VIEW_CHANGED, "MSG_VIEW_CHANGED"}, {MSG_PROJECT_CLOSED, "MSG_PROJECT_CLOSED"},
-        {MSG_WINDOW_READY, "MSG_WINDOW_READY"}, {MSG_SETTING_CHANGED, "MSG_SETTING_CHANGED"},
-        {MSG_EDIT_CHANGED, "MSG_EDIT_CHANGED"}, {MSG_SHORTCUT_COMMAND, "MSG_SHORTCUT_COMMAND"},
-        {WM_COMMAND, "WM_COMMAND"}, {WM_PAINT, "WM_PAINT"}, {WM_SIZE, "WM_SIZE"},
-        {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"}, {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
-        {WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT"}, {WM_CTLCOLORDLG, "WM_CTLCOLORDLG"},
-        {WM_ERASEBKGND, "WM_ERASEBKGND"}, {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
-        {WM_TIMER, "WM_TIMER"}, {WM_DRAWITEM, "WM_DRAWITEM"}, {WM_SETFONT, "WM_SETFONT"},
-        {WM_CONTEXTMENU, "WM_CONTEXTMENU"}, {WM_DROPFILES, "WM_DROPFILES"},
-        {WM_HOTKEY, "WM_HOTKEY"}, {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"},
-    };
-    for (const auto& n : names)
-        if (n.m == m) return format("%s (0x%x)", n.name, m);
-    return format("message 0x%x", m);
-}
-
 // Messages a window gets once, at its start: what a plug-in makes in them
 // it may make each time, since the host and the system never send them twice.
 bool sent_once(UINT m)
@@ -113,7 +94,7 @@ const Census USER_CENSUS = {"menus, icons and cursors", "destroyed", live_user_o
 
 std::string kind_name(UINT m, uint32_t key, bool with_project)
 {
-    return message_name(m) + (key ? format(" %u", (unsigned)key) : std::string()) +
+    return message_label(m) + (key ? format(" %u", (unsigned)key) : std::string()) +
            (with_project ? " with a project" : " without a project");
 }
 
@@ -393,23 +374,22 @@ std::string judge_key_forwarding(Plugin* p)
 // room WM_GETTEXT gives) faults at once, in a step that names the record.
 struct FencedRecord {
     UINT message;
-    const char* message_name;
     WPARAM wparam;
     size_t size;
     const char* name;
 };
 const FencedRecord FENCED_RECORDS[] = {
-    {WM_NOTIFY, "WM_NOTIFY", 0, sizeof(NMHDR), "NMHDR (NM_RELEASEDCAPTURE from the host's slider)"},
-    {WM_NOTIFY, "WM_NOTIFY", 0, sizeof(NMCUSTOMDRAW), "NMCUSTOMDRAW (NM_CUSTOMDRAW from the host's slider)"},
-    {WM_GETMINMAXINFO, "WM_GETMINMAXINFO", 0, sizeof(MINMAXINFO), "MINMAXINFO"},
-    {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING", 0, sizeof(WINDOWPOS), "WINDOWPOS"},
-    {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED", 0, sizeof(WINDOWPOS), "WINDOWPOS"},
-    {WM_SIZING, "WM_SIZING", WMSZ_BOTTOMRIGHT, sizeof(RECT), "RECT"},
-    {WM_MOVING, "WM_MOVING", 0, sizeof(RECT), "RECT"},
-    {WM_NCCALCSIZE, "WM_NCCALCSIZE", FALSE, sizeof(RECT), "RECT"},
-    {WM_STYLECHANGING, "WM_STYLECHANGING", (WPARAM)GWL_STYLE, sizeof(STYLESTRUCT), "STYLESTRUCT"},
-    {WM_STYLECHANGED, "WM_STYLECHANGED", (WPARAM)GWL_STYLE, sizeof(STYLESTRUCT), "STYLESTRUCT"},
-    {WM_GETTEXT, "WM_GETTEXT", 16, 16, "text buffer (wparam 16)"},
+    {WM_NOTIFY, 0, sizeof(NMHDR), "NMHDR (NM_RELEASEDCAPTURE from the host's slider)"},
+    {WM_NOTIFY, 0, sizeof(NMCUSTOMDRAW), "NMCUSTOMDRAW (NM_CUSTOMDRAW from the host's slider)"},
+    {WM_GETMINMAXINFO, 0, sizeof(MINMAXINFO), "MINMAXINFO"},
+    {WM_WINDOWPOSCHANGING, 0, sizeof(WINDOWPOS), "WINDOWPOS"},
+    {WM_WINDOWPOSCHANGED, 0, sizeof(WINDOWPOS), "WINDOWPOS"},
+    {WM_SIZING, WMSZ_BOTTOMRIGHT, sizeof(RECT), "RECT"},
+    {WM_MOVING, 0, sizeof(RECT), "RECT"},
+    {WM_NCCALCSIZE, FALSE, sizeof(RECT), "RECT"},
+    {WM_STYLECHANGING, (WPARAM)GWL_STYLE, sizeof(STYLESTRUCT), "STYLESTRUCT"},
+    {WM_STYLECHANGED, (WPARAM)GWL_STYLE, sizeof(STYLESTRUCT), "STYLESTRUCT"},
+    {WM_GETTEXT, 16, 16, "text buffer (wparam 16)"},
 };
 
 void send_fenced_records(Storm& s, UINT m, const char* where)
@@ -439,7 +419,8 @@ void send_fenced_records(Storm& s, UINT m, const char* where)
         } else if (m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED) {
             ((WINDOWPOS*)record)->hwnd = s.plugin->window;
         }
-        step(format("%s with a %d-byte %s %s", f.message_name, (int)f.size, f.name, where));
+        step(format("%s with a %d-byte %s %s", message_label(m).c_str(), (int)f.size, f.name,
+                    where));
         s.send(m, f.wparam, (LPARAM)record);
     }
     step(format("message 0x%x to 0x%x %s", m & ~15u, (m & ~15u) + 15, where));

@@ -392,6 +392,39 @@ BOOL WINAPI clip_cursor(const RECT* r)
     return TRUE;
 }
 
+// A message posted to no window lands in the host thread's queue, where the
+// host's loop hands it to no window: what it was for never happens (a
+// window looked for and not found, say). One posted to every top-level
+// window reaches other programs: not posted. Each is named once a step.
+std::string posted_nowhere_in = "\x01";
+bool posted_nowhere(HWND window, UINT m, const char* function)
+{
+    bool everywhere = window == HWND_BROADCAST && m < 0xC000;   // registered ones are meant so
+    if (window && !everywhere) return false;
+    if (posted_nowhere_in != step_name()) {
+        posted_nowhere_in = step_name();
+        log_violation(VIOLATION_POSTED_NOWHERE,
+                      (step_name().empty() ? std::string() : step_name() + ": ") +
+                          format("%s(%s, %s)", function, everywhere ? "HWND_BROADCAST" : "NULL",
+                                 message_label(m).c_str()) +
+                          (everywhere ? " posts it to every top-level window, other programs' "
+                                        "too; it was not posted"
+                                      : " posts it to no window: it lands in the host thread's "
+                                        "queue, where no window takes it"));
+    }
+    return everywhere;
+}
+
+BOOL WINAPI post_message_a(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return posted_nowhere(w, m, "PostMessageA") || PostMessageA(w, m, wp, lp);
+}
+
+BOOL WINAPI post_message_w(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return posted_nowhere(w, m, "PostMessageW") || PostMessageW(w, m, wp, lp);
+}
+
 uint32_t word(const void* p) { return (uint32_t)(uintptr_t)p; }
 
 // The answers of on_init in this process: the first, and the first start
@@ -627,6 +660,8 @@ void guard_edit_handles(Plugin* p)
     };
     for (const auto& b : boxes) hook_import(p->module, "user32.dll", b.function, b.replacement);
     hook_import(p->module, "user32.dll", "ClipCursor", (void*)clip_cursor);
+    hook_import(p->module, "user32.dll", "PostMessageA", (void*)post_message_a);
+    hook_import(p->module, "user32.dll", "PostMessageW", (void*)post_message_w);
     count_user_objects(p->module);
     watch_desktop_hold(p->module);
     isolate_object_names(p->module);

@@ -240,7 +240,8 @@ std::string host_breaches()
         if (v.kind != VIOLATION_FRAME_OUTSIDE && v.kind != VIOLATION_FOREIGN_EDIT_HANDLE)
             seen.push_back(v.sentence);
     return seen.empty() ? std::string()
-                        : format("the host saw %d breaches of its contract (", (int)seen.size()) +
+                        : format("the host saw %d breach%s of its contract (", (int)seen.size(),
+                                 seen.size() == 1 ? "" : "es") +
                               join_capped(seen) + ")";
 }
 

@@ -2,6 +2,8 @@
 // plug-in for a check, and the commands a user can give it.
 #include "check.h"
 
+#include "fault_guard.h"
+
 #include "timeline_standin.h"
 
 #include "resource_watch.h"
@@ -134,6 +136,14 @@ static const char* gdi_kind(HGDIOBJ object)
     case OBJ_PAL: return "palettes";
     default: return "GDI objects";
     }
+}
+
+std::string message_label(UINT m)
+{
+    char buffer[48];
+    const char* name = message_name(m, buffer, sizeof buffer);
+    if (strncmp(name, "message ", 8) == 0) return format("message 0x%x", m);
+    return format("%s (0x%x)", name, m);
 }
 
 std::string plural(const char* kind)
