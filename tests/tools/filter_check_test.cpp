@@ -308,6 +308,9 @@ const Fault FAULTS[] = {
      "the host thread's execution state, set to ES_CONTINUOUS | ES_SYSTEM_REQUIRED | "
      "ES_DISPLAY_REQUIRED in button 0 \"walk\" with no project, WM_COMMAND, is still so after "
      "on_exit, not ES_CONTINUOUS with nothing required", nullptr},
+    {"faulty_main_moved", "host state",
+     "the host's main window still has its place (0, 0) and size 64 x 60 (was (0, 0), 200 x 60), "
+     "where the user put it after on_exit", nullptr},
     {"faulty_lock_update", "host state",
      "button 0 \"mark all\" with no project, WM_COMMAND left a window locked (LockWindowUpdate "
      "without LockWindowUpdate(NULL))", nullptr},

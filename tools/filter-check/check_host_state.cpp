@@ -15,7 +15,8 @@
 // priority and processors, the unhandled-exception filter, the execution
 // state (kept awake), the environment,
 // the DLL folder, COM on the host's thread, the console (none), and the look of the host's main
-// and timeline windows (caption, styles, properties, system menu, topmost)
+// and timeline windows (caption, styles, properties, system menu, place and
+// size, topmost)
 // and of the settings windows' class, and the settings window's caption,
 // may stay changed while the plug-in is loaded and must be the host's again
 // after on_exit. The host runs above normal priority, so that a plug-in
@@ -156,7 +157,8 @@ void restore_environment(const std::string& before, const std::string& after)
 }
 
 // What a plug-in may not leave changed of the host's main window and the
-// timeline's after on_exit: its caption, styles, properties and system menu.
+// timeline's after on_exit: its caption, styles, properties, system menu,
+// place and size.
 BOOL CALLBACK collect_property(HWND, LPSTR name, HANDLE, ULONG_PTR into)
 {
     std::string n = IS_INTRESOURCE(name) ? format("#%u", (unsigned)(UINT_PTR)name) : std::string(name);
@@ -169,9 +171,11 @@ struct WindowLook {
     LONG_PTR style = 0, exstyle = 0, user_data = 0;
     std::vector<std::string> properties;
     int system_menu_items = -1;
+    RECT place = {};
 
     void read(HWND w)
     {
+        GetWindowRect(w, &place);
         char text[512] = "";
         GetWindowTextA(w, text, sizeof text);
         caption = text;
@@ -207,6 +211,13 @@ struct WindowLook {
         if (system_menu_items != before.system_menu_items)
             out.push_back(format("%d items in its system menu (was %d)", system_menu_items,
                                  before.system_menu_items));
+        if (!EqualRect(&place, &before.place))
+            out.push_back(format("its place (%ld, %ld) and size %ld x %ld (was (%ld, %ld), %ld x "
+                                 "%ld), where the user put it", place.left, place.top,
+                                 place.right - place.left, place.bottom - place.top,
+                                 before.place.left, before.place.top,
+                                 before.place.right - before.place.left,
+                                 before.place.bottom - before.place.top));
         return out;
     }
 };
@@ -866,6 +877,10 @@ static CheckResult check_host_state(CheckContext& c)
         if (!changed.empty())
             j.findings.push_back(std::string(HOST_WINDOW_NAMES[LOOKED_AT[k]]) + " still has " +
                                  join_capped(changed) + " after on_exit");
+        const RECT& r = looks[k].place;   // for the checks after this one
+        if (!EqualRect(&now.place, &r))
+            SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (IsWindow(p->window) && !j.caption_changed_in.empty()) {
         std::string caption = caption_of(p->window);
