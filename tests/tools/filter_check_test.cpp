@@ -644,6 +644,8 @@ const struct Legal {
     // The host's state changed within its command and put back, and the
     // mouse captured while its button is down.
     {"legal_polite_state", "host state", "callbacks, each leaving the error mode"},
+    // A modal dialog that only its OK button ends, answered as a user would.
+    {"legal_modal_dialog", "inputs", "runs of 1 commands"},
     // A worker per press whose handle a timer closes once it is done.
     {"legal_worker_handles", "message storm", "messages with and without a project"},
     // The main window topmost and a property of its own on it, both taken

@@ -270,22 +270,44 @@ BOOL WINAPI unregister_hot_key(HWND window, int id)
 
 // A menu's modal loop waits for the user; here the user closes it at once.
 // The menu window's creation wakes the loop with a message, and the loop's
-// message filter ends it.
+// message filter ends it. A dialog's is woken the same way.
 HHOOK creation_hook, filter_hook;
+
+// A modal dialog's loop waits for the user too (a "Set step..." box, a file
+// dialog): the user cancels it, as with Esc; one that takes no Cancel is
+// closed, and one that takes neither is confirmed. All three go at the
+// loop's first message, before the dialog is shown: the first that ends it
+// wins, and the rest go with the dialog. (Under Wine a dialog shown and
+// hidden at once costs two seconds.)
+HWND cancelled_dialog = nullptr;
+
+void cancel_dialog(const MSG* m)
+{
+    HWND dialog = m && m->hwnd ? GetAncestor(m->hwnd, GA_ROOT) : nullptr;
+    if (!dialog || dialog == cancelled_dialog) return;
+    cancelled_dialog = dialog;
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
 
 LRESULT CALLBACK on_window_creation(int code, WPARAM wparam, LPARAM lparam)
 {
     if (code == HCBT_CREATEWND) {
         char cls[16] = "";
-        if (GetClassNameA((HWND)wparam, cls, sizeof cls) && lstrcmpA(cls, "#32768") == 0)
+        if (GetClassNameA((HWND)wparam, cls, sizeof cls) &&
+            (lstrcmpA(cls, "#32768") == 0 || lstrcmpA(cls, "#32770") == 0))
             PostMessageA((HWND)wparam, WM_NULL, 0, 0);
     }
+    // A new dialog may come with the handle of one gone.
+    if (code == HCBT_DESTROYWND && (HWND)wparam == cancelled_dialog) cancelled_dialog = nullptr;
     return CallNextHookEx(creation_hook, code, wparam, lparam);
 }
 
 LRESULT CALLBACK on_modal_message(int code, WPARAM wparam, LPARAM lparam)
 {
     if (code == MSGF_MENU) EndMenu();
+    if (code == MSGF_DIALOGBOX) cancel_dialog((const MSG*)lparam);
     return CallNextHookEx(filter_hook, code, wparam, lparam);
 }
 
