@@ -70,6 +70,7 @@ enum ViolationKind {
     VIOLATION_UNDO_AFTER_CHANGE,     // push_undo after the change it was to keep
     VIOLATION_LENT_MEMORY_FREED,     // memory the host lent for a call freed by the plug-in
     VIOLATION_POSTED_NOWHERE,        // a message posted to no window, or to every window
+    VIOLATION_CALL_OUT_OF_TURN,      // a host call while unloading, or one changing the project from on_process
 };
 
 struct Violation {

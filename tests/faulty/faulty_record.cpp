@@ -12,7 +12,7 @@ static const int32_t slider_maximums[] = {10};
 
 static FilterTable filter_table = {
     FILTER_FLAG_ALL_PLUGINS | FILTER_FLAG_NO_PROCESS,   // lacks the on_window_message bit
-    0, 0,
+    -1, 0,                                              // "fit the controls": not a width
     "faulty record",
     1, slider_names, slider_defaults, slider_minimums, slider_maximums,
     2, nullptr, nullptr,                                // two checkboxes, no arrays

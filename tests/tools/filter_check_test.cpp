@@ -549,6 +549,14 @@ const Fault FAULTS[] = {
      "PostMessageA(NULL, WM_KEYDOWN (0x100)) posts it to no window: it lands in the host "
      "thread's queue, where no window takes it",
      "life cycle, message storm, inputs, shortcuts, start orders, host faults, resources"},
+    {"faulty_process_marks", "frame extremes",
+     "write_frame_state from on_process, which changes the project the host is rendering: "
+     "on_process only changes the buffers it is given", "inputs"},
+    {"faulty_detach_save", "life cycle",
+     "the unload after start and stop cycle 1 of 50: save_setting while the host unloads it (from "
+     "DllMain, after on_exit)",
+     "host state, message storm, frame extremes, inputs, shortcuts, start orders, host faults, "
+     "project data, resources"},
     // A slider's notification taken for a tooltip's much larger record.
     {"faulty_notify_record", "message storm",
      "WM_NOTIFY (0x4e) with a 12-byte NMHDR (NM_RELEASEDCAPTURE from the host's slider) with a project, "
@@ -941,6 +949,7 @@ TEST_F(FilterCheck, AnInconsistentRecordIsListedInFullAndNotHandedToTheHost)
         "info_text is not",
         "reserved word 0x3c is 0x1234",
         "flags lack 0x4 though on_window_message is present",
+        "window size -1 x 0: each is a size in pixels, or 0 to leave it to the host",
         "later checks skip",
     };
     for (const char* finding : findings)

@@ -267,6 +267,10 @@ RecordVerdict inspect_record(const FilterTable* t, HMODULE module)
             author[author.size() - 1] == ' ')
             add_finding(v.notes, "info_text is not \"<title> ver <version> by <author>\"");
     }
+    // The window's size is in pixels, 0 for the host's choice.
+    if (t->window_width < 0 || t->window_height < 0)
+        add_finding(f, format("window size %d x %d: each is a size in pixels, or 0 to leave it "
+                              "to the host", (int)t->window_width, (int)t->window_height));
     // Reserved words hold 0, and the host's fields are 0 until it fills them.
     const uint32_t* words = (const uint32_t*)t;
     for (int offset : RESERVED_OFFSETS)

@@ -95,34 +95,63 @@ bool from_host_thread(const char* service)
     return false;
 }
 
-int has_project(EditHandle e) { return !from_host_thread("has_project") ? 0 : host_services.has_project(judge(e, "has_project")); }
-int current_frame(EditHandle e) { return !from_host_thread("current_frame") ? 0 : host_services.current_frame(judge(e, "current_frame")); }
-int frame_total(EditHandle e) { return !from_host_thread("frame_total") ? 0 : host_services.frame_total(judge(e, "frame_total")); }
+// A host call while the host unloads the plug-in (from DllMain, after
+// on_exit) finds nothing to serve it; one from on_process that changes the
+// project changes what the host is rendering: on_process only changes the
+// buffers it is given. Both are refused, and named once a step.
+bool unloading = false;
+int processing = 0;   // on_process calls running
+std::string out_of_turn_in = "\x01";
+
+bool allowed(const char* service, bool changes_project = false)
+{
+    if (!from_host_thread(service)) return false;
+    const char* why = unloading ? " while the host unloads it (from DllMain, after on_exit): the "
+                                  "host has let go of it and serves nothing then"
+                      : processing && changes_project
+                          ? " from on_process, which changes the project the host is rendering: "
+                            "on_process only changes the buffers it is given"
+                          : nullptr;
+    if (!why) return true;
+    if (out_of_turn_in != step_name()) {
+        out_of_turn_in = step_name();
+        std::string where = unloading ? "the unload" + (step_name().empty() ? std::string()
+                                                                           : " after " + step_name())
+                                      : step_name();
+        log_violation(VIOLATION_CALL_OUT_OF_TURN,
+                      (where.empty() ? std::string() : where + ": ") + service + why);
+    }
+    return false;
+}
+
+int has_project(EditHandle e) { return !allowed("has_project") ? 0 : host_services.has_project(judge(e, "has_project")); }
+int current_frame(EditHandle e) { return !allowed("current_frame") ? 0 : host_services.current_frame(judge(e, "current_frame")); }
+int frame_total(EditHandle e) { return !allowed("frame_total") ? 0 : host_services.frame_total(judge(e, "frame_total")); }
 int jump_to_frame(EditHandle e, int f)
 {
-    return !from_host_thread("jump_to_frame") ? 0 : host_services.jump_to_frame(judge(e, "jump_to_frame"), f);
+    return !allowed("jump_to_frame", true) ? 0 : host_services.jump_to_frame(judge(e, "jump_to_frame"), f);
 }
 int set_frame_total(EditHandle e, int n)
 {
-    return !from_host_thread("set_frame_total") ? 0 : host_services.set_frame_total(judge(e, "set_frame_total"), n);
+    return !allowed("set_frame_total", true) ? 0 : host_services.set_frame_total(judge(e, "set_frame_total"), n);
 }
 int duplicate_frame(EditHandle e, int to, int from)
 {
-    return !from_host_thread("duplicate_frame") ? 0 : host_services.duplicate_frame(judge(e, "duplicate_frame"), to, from);
+    return !allowed("duplicate_frame", true) ? 0 : host_services.duplicate_frame(judge(e, "duplicate_frame"), to, from);
 }
 int duplicate_picture(EditHandle e, int to, int from)
 {
-    return !from_host_thread("duplicate_picture") ? 0 : host_services.duplicate_picture(judge(e, "duplicate_picture"), to, from);
+    return !allowed("duplicate_picture", true) ? 0 : host_services.duplicate_picture(judge(e, "duplicate_picture"), to, from);
 }
 
 int read_frame_state(EditHandle e, int frame, FrameState* status)
 {
-    return !from_host_thread("read_frame_state") ? 0 : host_services.read_frame_state(judge(e, "read_frame_state"), frame, status);
+    return !allowed("read_frame_state") ? 0 : host_services.read_frame_state(judge(e, "read_frame_state"), frame, status);
 }
 
 int write_frame_state(EditHandle e, int frame, FrameState* status)
 {
-    return !from_host_thread("write_frame_state") ? 0 : host_services.write_frame_state(judge(e, "write_frame_state"), frame, status);
+    return !allowed("write_frame_state", true) ? 0 : host_services.write_frame_state(judge(e, "write_frame_state"), frame, status);
 }
 
 // A refused read leaves the record as the plug-in had it: what it finds
@@ -139,7 +168,7 @@ int read_record(Record* info, const std::function<int()>& read)
 
 int read_source_info(EditHandle e, SourceInfo* info)
 {
-    if (!from_host_thread("read_source_info")) return 0;
+    if (!allowed("read_source_info")) return 0;
     return read_record(info, [&] {
         return host_services.read_source_info(judge(e, "read_source_info"), info);
     });
@@ -150,7 +179,7 @@ int read_source_info(EditHandle e, SourceInfo* info)
 // is refused and named instead.
 int read_filtered_audio(EditHandle e, int frame, void* buffer)
 {
-    if (!from_host_thread("read_filtered_audio")) return 0;
+    if (!allowed("read_filtered_audio")) return 0;
     const Project& p = host().project;
     long long bytes = (long long)samples_per_frame() * std::max(1, p.channel_count) * 2;
     long long room = watched_block_size(buffer);
@@ -164,17 +193,17 @@ int read_filtered_audio(EditHandle e, int frame, void* buffer)
                              (double)p.frame_rate / std::max(1, p.frame_rate_scale)));
         return 0;
     }
-    return !from_host_thread("read_filtered_audio") ? 0 : host_services.read_filtered_audio(judge(e, "read_filtered_audio"), frame, buffer);
+    return !allowed("read_filtered_audio") ? 0 : host_services.read_filtered_audio(judge(e, "read_filtered_audio"), frame, buffer);
 }
 
 int read_selection(EditHandle e, int* start, int* end)
 {
-    return !from_host_thread("read_selection") ? 0 : host_services.read_selection(judge(e, "read_selection"), start, end);
+    return !allowed("read_selection") ? 0 : host_services.read_selection(judge(e, "read_selection"), start, end);
 }
 
 int write_selection(EditHandle e, int start, int end)
 {
-    return !from_host_thread("write_selection") ? 0 : host_services.write_selection(judge(e, "write_selection"), start, end);
+    return !allowed("write_selection", true) ? 0 : host_services.write_selection(judge(e, "write_selection"), start, end);
 }
 
 // The host's path texts, handed out from a page the plug-in cannot write:
@@ -208,7 +237,7 @@ void seal_paths(HostInfo* info)
 // With a null edit the host still gives its filter count.
 int read_host_info(EditHandle e, HostInfo* info)
 {
-    if (!from_host_thread("read_host_info")) return 0;
+    if (!allowed("read_host_info")) return 0;
     int r = read_record(info, [&] {
         return host_services.read_host_info(judge(e, "read_host_info", true), info);
     });
@@ -221,7 +250,7 @@ std::vector<ShortcutCall> shortcut_calls;
 int add_shortcut_command(FilterTable* t, const char* name, HWND window, int id, int key,
                          int modifiers)
 {
-    if (!from_host_thread("add_shortcut_command")) return 0;
+    if (!allowed("add_shortcut_command")) return 0;
     ShortcutCall c;
     c.id = id;
     c.key = key;
@@ -239,7 +268,7 @@ int add_shortcut_command(FilterTable* t, const char* name, HWND window, int id, 
     return host_services.add_shortcut_command(t, name, window, id, key, modifiers);
 }
 
-int push_undo(EditHandle e) { return !from_host_thread("push_undo") ? 0 : host_services.push_undo(judge(e, "push_undo")); }
+int push_undo(EditHandle e) { return !allowed("push_undo", true) ? 0 : host_services.push_undo(judge(e, "push_undo")); }
 
 // --- The callbacks that carry an edit handle --------------------------------------------
 
@@ -482,7 +511,9 @@ BOOL guarded_process(FilterTable* t, FrameBuffers* frame)
     Active call;
     EditHandle given = frame->edit;
     frame->edit = call.handle;
+    ++processing;
     BOOL r = call_plugin("on_process", (void*)plugin.on_process, {word(t), word(frame)});
+    --processing;
     if (frame->edit == call.handle) frame->edit = given;   // one it changed stays changed
     return w.result(r);
 }
@@ -578,6 +609,7 @@ void guard_callbacks(FilterTable* t, bool on)
 // outlives the plug-in): its class's own procedure is put back.
 static void before_unload(Plugin* p)
 {
+    unloading = true;
     if (p->table && p->table == plugin.table) guard_callbacks(p->table, false);
     for (const WatchedThread& w : live_threads()) SuspendThread(w.thread);
     for (HWND w : process_windows()) {
@@ -594,7 +626,7 @@ static void before_unload(Plugin* p)
 // component's row height); writing them changes that filter's later runs.
 int save_setting(FilterTable* t, const char* key, int value)
 {
-    if (!from_host_thread("save_setting")) return 0;
+    if (!allowed("save_setting")) return 0;
     if (t && t != plugin.table) {
         std::string where = step_name();
         char title[64] = "";
@@ -638,7 +670,11 @@ void install_host_guard()
     f.add_shortcut_command = add_shortcut_command;
 }
 
-void loading_plugin() { loading = true; }
+void loading_plugin()
+{
+    loading = true;
+    unloading = false;
+}
 
 void guard_edit_handles(Plugin* p)
 {
