@@ -311,6 +311,8 @@ const Fault FAULTS[] = {
     {"faulty_main_moved", "host state",
      "the host's main window still has its place (0, 0) and size 64 x 60 (was (0, 0), 200 x 60), "
      "where the user put it after on_exit", nullptr},
+    {"faulty_caret", "host state",
+     "the host thread's caret, set to one in window ", nullptr},
     {"faulty_lock_update", "host state",
      "button 0 \"mark all\" with no project, WM_COMMAND left a window locked (LockWindowUpdate "
      "without LockWindowUpdate(NULL))", nullptr},
@@ -557,6 +559,9 @@ const Fault FAULTS[] = {
      "DllMain, after on_exit)",
      "host state, message storm, frame extremes, inputs, shortcuts, start orders, host faults, "
      "project data, resources"},
+    {"faulty_silent_divide", "inputs",
+     "an integer division by zero), button 0 \"sample length\" with a project of no sound (0 Hz, "
+     "no channels) at 30 frames per second", nullptr},
     // A slider's notification taken for a tooltip's much larger record.
     {"faulty_notify_record", "message storm",
      "WM_NOTIFY (0x4e) with a 12-byte NMHDR (NM_RELEASEDCAPTURE from the host's slider) with a project, "

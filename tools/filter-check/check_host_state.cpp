@@ -346,6 +346,7 @@ struct HostState {
     LPTOP_LEVEL_EXCEPTION_FILTER filter = nullptr;
     DWORD_PTR thread_affinity = 0, process_affinity = 0;   // 0 where it cannot be read
     DWORD awake = 0;   // what the thread's lasting execution state requires
+    HWND caret = nullptr;   // the window the thread's caret is in, if any
     std::string environment, dll_folder, crt_locale;
     // Whether each of the host's windows takes input: main, settings, timeline.
     bool enabled[HOST_WINDOWS] = {};
@@ -382,6 +383,9 @@ struct HostState {
                               ? SetThreadAffinityMask(GetCurrentThread(), process_affinity)
                               : 0;   // answers the mask it had, which is put back
         if (thread_affinity) SetThreadAffinityMask(GetCurrentThread(), thread_affinity);
+        GUITHREADINFO gui = {};
+        gui.cbSize = sizeof gui;
+        caret = GetGUIThreadInfo(GetCurrentThreadId(), &gui) ? gui.hwndCaret : nullptr;
         // Read by setting it, and a lasting state put back at once.
         EXECUTION_STATE state = SetThreadExecutionState(ES_CONTINUOUS);
         awake = (state & ES_CONTINUOUS) ? state & ~ES_CONTINUOUS : 0;
@@ -443,7 +447,7 @@ Judge* judge = nullptr;
 // State a plug-in may hold changed for as long as it is loaded (a playback
 // at a higher priority, a crash filter of its own): noted where it changed,
 // and failed only when on_exit leaves it changed.
-enum LifetimeKind { NUMBER, MASK, FILTER, PRIORITY_CLASS, EXECUTION_STATE_BITS };   // a mask that could not be read is 0
+enum LifetimeKind { NUMBER, MASK, FILTER, PRIORITY_CLASS, EXECUTION_STATE_BITS, CARET };   // a mask that could not be read is 0
 struct Lifetime {
     const char* name;
     long long (*value)(const HostState& s);
@@ -467,6 +471,9 @@ const Lifetime LIFETIME[] = {
     {"the host thread's execution state", [](const HostState& s) { return (long long)s.awake; },
      [](long long v) { SetThreadExecutionState(ES_CONTINUOUS | (EXECUTION_STATE)v); },
      EXECUTION_STATE_BITS},
+    // One caret a thread: one left behind blinks in the host's window.
+    {"the host thread's caret", [](const HostState& s) { return (long long)(intptr_t)s.caret; },
+     [](long long) { DestroyCaret(); }, CARET},
 };
 const int LIFETIMES = sizeof LIFETIME / sizeof LIFETIME[0];
 
@@ -481,6 +488,9 @@ std::string shown(const Lifetime& l, long long v, const HostState& loaded)
     if (l.kind == PRIORITY_CLASS)
         for (const auto& c : classes)
             if (c.value == v) return format("%s_PRIORITY_CLASS", c.name);
+    if (l.kind == CARET)
+        return v ? format("one in window %p (CreateCaret without DestroyCaret)", (void*)(intptr_t)v)
+                 : std::string("none");
     if (l.kind == EXECUTION_STATE_BITS) {
         const struct { long long bit; const char* name; } bits[] = {
             {ES_SYSTEM_REQUIRED, "ES_SYSTEM_REQUIRED"}, {ES_DISPLAY_REQUIRED, "ES_DISPLAY_REQUIRED"},

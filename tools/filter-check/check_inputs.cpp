@@ -68,6 +68,7 @@ std::vector<Input> inputs_of(Plugin* p, bool finds_filters)
         {44100, 1, 30000, 1001, "44100 Hz mono at 29.97 frames per second"},
         {48000, 8, 24, 1, "48000 Hz on 8 channels at 24 frames per second"},
         {8000, 2, 1, 1, "8000 Hz stereo at 1 frame per second"},
+        {0, 0, 30, 1, "no sound (0 Hz, no channels) at 30 frames per second"},   // a silent video
     };
     for (const auto& sound : sounds)
         out.push_back({format("a project of %s", sound.name), [sound](Plugin*) {
