@@ -562,6 +562,8 @@ const Fault FAULTS[] = {
     {"faulty_silent_divide", "inputs",
      "an integer division by zero), button 0 \"sample length\" with a project of no sound (0 Hz, "
      "no channels) at 30 frames per second", nullptr},
+    {"faulty_curve_index", "frame extremes",
+     "marked, every component -32640, in on_process", nullptr},
     // A slider's notification taken for a tooltip's much larger record.
     {"faulty_notify_record", "message storm",
      "WM_NOTIFY (0x4e) with a 12-byte NMHDR (NM_RELEASEDCAPTURE from the host's slider) with a project, "

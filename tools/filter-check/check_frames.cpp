@@ -14,7 +14,8 @@ namespace {
 
 const size_t GUARD_BYTES = 4096;
 const uint8_t GUARD = 0xA5;
-const uint8_t BODY = 0x3C;
+const uint8_t BODY = 0x3C;            // every component 15420
+const uint8_t NEGATIVE_BODY = 0x80;   // every component -32640: components are signed
 const uint8_t POISON = 0xD7;
 
 // A buffer with guard bytes on both sides.
@@ -22,11 +23,11 @@ struct Guarded {
     std::vector<uint8_t> bytes;
     size_t body = 0;
 
-    void make(size_t body_bytes)
+    void make(size_t body_bytes, uint8_t fill = BODY)
     {
         body = body_bytes;
         bytes.assign(body + 2 * GUARD_BYTES, GUARD);
-        memset(bytes.data() + GUARD_BYTES, BODY, body);
+        memset(bytes.data() + GUARD_BYTES, fill, body);
     }
     uint8_t* data() { return bytes.data() + GUARD_BYTES; }
     bool guards_intact() const
@@ -258,7 +259,9 @@ static CheckResult check_frames(CheckContext& c)
         for (const Shape& s : shapes) {
             for (int marked = 0; marked < 2; ++marked) {
                 set_frame_marked(host().project.current, marked != 0);
-                image.make(s.picture_bytes());
+                // A marked frame's pixels lie below 0, an unmarked one's far above
+                // the usual range: each component is any signed 16-bit value.
+                image.make(s.picture_bytes(), marked ? NEGATIVE_BODY : BODY);
                 audio.make(s.sound_bytes());
                 // The pixels from width to row_pitch belong to the host.
                 size_t row_bytes = (size_t)s.width * sizeof(Pixel);
@@ -269,7 +272,8 @@ static CheckResult check_frames(CheckContext& c)
                 FrameBuffers fb;
                 fill_frame(fb, s, image.data(), audio.data());
                 FrameBuffers before = fb;
-                std::string frame = s.name + (marked ? ", marked" : ", unmarked");
+                std::string frame =
+                    s.name + (marked ? ", marked, every component -32640" : ", unmarked");
                 step("on_process with " + frame + (judge ? "" : ", a second time"));
                 WatchTally held = watch_tally();
                 BOOL result = process(p, &fb);
