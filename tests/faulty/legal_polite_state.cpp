@@ -4,7 +4,7 @@
 // relative open, the thread's priority and the process's priority class
 // around a task, the clipboard opened and closed, the host's main window
 // locked against drawing and unlocked on every way out, Ctrl pressed and
-// released around a click), and it captures the mouse while its button is
+// released around a click, the pointer moved and put back), and it captures the mouse while its button is
 // held down. From its first press on it keeps the display awake, as for a
 // preview, and lets it sleep in on_exit.
 // filter-check must pass it. Built only for the filter-check test.
@@ -48,6 +48,12 @@ static BOOL on_press(HostFunctions* host, EditHandle edit)
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(1, &keys[0], sizeof keys[0]);
     SendInput(1, &keys[1], sizeof keys[1]);
+
+    POINT pointer;
+    if (GetCursorPos(&pointer)) {   // shown over the button, then back
+        SetCursorPos(pointer.x + 40, pointer.y + 10);
+        SetCursorPos(pointer.x, pointer.y);
+    }
 
     UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS);
     GetDiskFreeSpaceExA("A:\\", nullptr, nullptr, nullptr);

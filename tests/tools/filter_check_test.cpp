@@ -313,6 +313,8 @@ const Fault FAULTS[] = {
      "where the user put it after on_exit", nullptr},
     {"faulty_caret", "host state",
      "the host thread's caret, set to one in window ", nullptr},
+    {"faulty_pointer_moved", "host state",
+     "button 0 \"show me\", WM_COMMAND moved the pointer to (", nullptr},
     {"faulty_lock_update", "host state",
      "button 0 \"mark all\" with no project, WM_COMMAND left a window locked (LockWindowUpdate "
      "without LockWindowUpdate(NULL))", nullptr},

@@ -116,13 +116,15 @@ std::string init_answer_change();
 bool take_cursor_clip(RECT& rect);
 
 // What the module holds of the desktop's shared state (desktop_hold.cpp):
-// keys it pressed and has not released (recorded, not done), a window it
+// keys it pressed and has not released (recorded, not done), where it put
+// the pointer if elsewhere than it is (recorded, not done), a window it
 // locked with LockWindowUpdate, the topmost state it last asked for a
 // window (1, 0, or -1 when it asked nothing) and the step it asked in. The
 // takes forget what they answer; take_window_lock unlocks.
 void watch_desktop_hold(HMODULE module);
 std::vector<int> take_keys_held();
 bool take_window_lock();
+bool take_pointer_moved(POINT& to);
 int asked_topmost(HWND window, std::string* step = nullptr);
 
 // Counts the menus, icons, cursors and accelerator tables the module makes

@@ -538,6 +538,8 @@ void judge_lifetime(Judge& j, const HostState& now)
 void before_callback()
 {
     if (!judge || judge->restoring) return;
+    POINT earlier;
+    take_pointer_moved(earlier);   // a step before the callback's is not its
     judge->before.read();
     judge->settings_before = settings_of(judged_table);
 }
@@ -674,6 +676,10 @@ void after_callback(const char* callback, UINT message, BOOL result)
     if (take_window_lock())
         f.push_back(what + " left a window locked (LockWindowUpdate without LockWindowUpdate(NULL)): "
                            "it is never drawn again, and no other window can be locked");
+    POINT pointer;
+    if (take_pointer_moved(pointer))
+        f.push_back(what + format(" moved the pointer to (%ld, %ld) (SetCursorPos) and left it "
+                                  "there: the pointer is the user's", pointer.x, pointer.y));
     std::vector<std::string> keys;
     for (int key : take_keys_held()) keys.push_back(key_name(key));
     if (!keys.empty())

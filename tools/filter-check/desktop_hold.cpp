@@ -1,6 +1,7 @@
 // What a plug-in holds of the state the desktop shares with every program:
 // keys and mouse buttons it presses (SendInput, keybd_event, mouse_event;
-// a button counts as its VK_ key), a window locked against
+// a button counts as its VK_ key), the pointer it moves (SetCursorPos,
+// read back as moved through GetCursorPos), a window locked against
 // drawing (LockWindowUpdate), windows put above every other program's
 // (SetWindowPos with HWND_TOPMOST). Checks run side by side on one desktop,
 // so its presses are recorded, not done, as its ClipCursor is; the
@@ -19,6 +20,8 @@ namespace {
 
 std::vector<int> held;           // keys pressed and not released, in press order
 HWND locked = nullptr;           // the window its LockWindowUpdate locked
+bool pointer_moved = false;      // where SetCursorPos last put the pointer, if it did
+POINT pointer = {};
 struct Asked {
     bool topmost;
     std::string step;
@@ -79,6 +82,20 @@ UINT WINAPI send_input(UINT count, INPUT* inputs, int size)
     return done;
 }
 
+BOOL WINAPI set_cursor_pos(int x, int y)
+{
+    pointer_moved = true;
+    pointer = POINT{x, y};
+    return TRUE;
+}
+
+BOOL WINAPI get_cursor_pos(POINT* at)
+{
+    if (!pointer_moved || !at) return GetCursorPos(at);
+    *at = pointer;
+    return TRUE;
+}
+
 void WINAPI keybd_event_hook(BYTE key, BYTE, DWORD flags, ULONG_PTR)
 {
     key_event(key, flags & KEYEVENTF_KEYUP);
@@ -116,12 +133,15 @@ void watch_desktop_hold(HMODULE module)
 {
     held.clear();
     locked = nullptr;
+    pointer_moved = false;
     topmost.clear();
     const struct { const char* function; void* replacement; } hooks[] = {
         {"SendInput", (void*)send_input},
         {"keybd_event", (void*)keybd_event_hook},
         {"mouse_event", (void*)mouse_event_hook},
         {"LockWindowUpdate", (void*)lock_window_update},
+        {"SetCursorPos", (void*)set_cursor_pos},
+        {"GetCursorPos", (void*)get_cursor_pos},
         {"SetWindowPos", (void*)set_window_pos},
         {"DeferWindowPos", (void*)defer_window_pos},
     };
@@ -133,6 +153,16 @@ std::vector<int> take_keys_held()
     std::vector<int> out;
     out.swap(held);
     return out;
+}
+
+bool take_pointer_moved(POINT& to)
+{
+    if (!pointer_moved) return false;
+    pointer_moved = false;
+    POINT real;
+    if (GetCursorPos(&real) && real.x == pointer.x && real.y == pointer.y) return false;
+    to = pointer;
+    return true;
 }
 
 bool take_window_lock()
