@@ -45,12 +45,14 @@ bool enter(Service service, std::initializer_list<int> args, std::initializer_li
                           std::to_string(call.frames_at_call) + " frames");
         }
     if (call.frame_outside) ++h.outside_frame_calls;
-    if (h.log.size() < LOG_LIMIT) h.log.push_back(call);
+    bool logged = h.log.size() < LOG_LIMIT;
+    if (logged) h.log.push_back(call);
     else ++h.unlogged_calls;
     ++h.calls[service];
     if (h.call_watch) h.call_watch(call);
-    if ((int)h.log.size() - 1 == h.fail_call_index) return false;
-    return !h.failing[service];
+    bool refused = (int)h.log.size() - 1 == h.fail_call_index || h.failing[service];
+    if (refused && logged) h.log.back().refused = true;
+    return !refused;
 }
 
 // A service that takes the edit handle: only the one the host lent is valid.

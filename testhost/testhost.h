@@ -83,6 +83,7 @@ struct LoggedCall {
     int args[3];
     int frames_at_call;   // the frame count when the call came
     bool frame_outside;   // a frame number outside 0 .. frames_at_call - 1 was passed
+    bool refused;         // made to fail by the test
 };
 
 struct Shortcut {

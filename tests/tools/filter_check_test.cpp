@@ -507,6 +507,10 @@ const Fault FAULTS[] = {
      "set to 200, outside its range 1 to 100",
      "host state, message storm, host faults, resources"},
     // Takes its undo point after the mark it was to keep.
+    {"faulty_undo_per_frame", "inputs",
+     "button 0 \"unmark selection\" on the standard project: push_undo again after the "
+     "command's own write_frame_state: one press takes more than one undo to take back",
+     "host state, shortcuts, start orders, host faults, resources"},
     {"faulty_late_undo", "inputs",
      "button 0 \"mark\" on the standard project: push_undo came after write_frame_state, the "
      "change it was to keep for an undo",

@@ -399,25 +399,40 @@ std::string during(const Command& c)
     return where.empty() ? c.label : where;
 }
 
-// A command that takes an undo point takes it before it changes the
-// frames: an undo then brings back what the change replaced.
+// A command that takes an undo point takes it once, before it changes the
+// frames: one undo then brings back what the press replaced.
 void judge_undo_order(const Command& c, size_t from)
 {
     const std::vector<LoggedCall>& log = host().log;
     const LoggedCall* first_change = nullptr;
+    bool undo_taken = false, changed_since = false;
     for (size_t i = from; i < log.size(); ++i) {
         Service s = log[i].service;
         if (s == SVC_PUSH_UNDO) {
-            if (!first_change) return;
-            log_violation(VIOLATION_UNDO_AFTER_CHANGE,
-                          during(c) +
-                              format(": push_undo came after %s, the change it was to keep "
-                                     "for an undo", service_name(first_change->service)));
-            return;
+            if (first_change && !undo_taken) {
+                log_violation(VIOLATION_UNDO_AFTER_CHANGE,
+                              during(c) +
+                                  format(": push_undo came after %s, the change it was to keep "
+                                         "for an undo", service_name(first_change->service)));
+                return;
+            }
+            // One press is one undo: a second point splits it.
+            if (changed_since) {
+                log_violation(VIOLATION_UNDO_AFTER_CHANGE,
+                              during(c) + ": push_undo again after the command's own " +
+                                  service_name(first_change->service) +
+                                  ": one press takes more than one undo to take back");
+                return;
+            }
+            undo_taken = true;
+            continue;
         }
-        if (!first_change && (s == SVC_SET_FRAME_TOTAL || s == SVC_DUPLICATE_FRAME ||
-                              s == SVC_DUPLICATE_PICTURE || s == SVC_WRITE_FRAME_STATE))
-            first_change = &log[i];
+        if ((s == SVC_SET_FRAME_TOTAL || s == SVC_DUPLICATE_FRAME || s == SVC_DUPLICATE_PICTURE ||
+             s == SVC_WRITE_FRAME_STATE) &&
+            !log[i].refused) {   // a refused one changed nothing
+            if (!first_change) first_change = &log[i];
+            changed_since = undo_taken;
+        }
     }
 }
 
