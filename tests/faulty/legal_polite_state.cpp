@@ -5,8 +5,8 @@
 // around a task, the clipboard opened and closed, the host's main window
 // locked against drawing and unlocked on every way out, Ctrl pressed and
 // released around a click, the pointer moved and put back), and it captures the mouse while its button is
-// held down. From its first press on it keeps the display awake, as for a
-// preview, and lets it sleep in on_exit.
+// held down. From its first press on it keeps the display awake and the
+// screen saver off, as for a preview, and gives both back in on_exit.
 // filter-check must pass it. Built only for the filter-check test.
 #include "../../host/filter.h"
 
@@ -17,12 +17,14 @@
 #define FAULTY_ON_EXIT on_exit
 
 static volatile float total;
+static BOOL saver_was_on;
 
 #include "button_plugin.h"
 
 static BOOL on_exit(FilterTable*)
 {
     SetThreadExecutionState(ES_CONTINUOUS);
+    if (saver_was_on) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
     return TRUE;
 }
 
@@ -35,6 +37,10 @@ static void on_message(UINT message)
 static BOOL on_press(HostFunctions* host, EditHandle edit)
 {
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+    BOOL saver = FALSE;   // off for the preview as well, until on_exit
+    if (!saver_was_on && SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &saver, 0) && saver &&
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0))
+        saver_was_on = TRUE;
     LockWindowUpdate(GetWindow(filter_table.window, GW_OWNER));
     if (!host->has_project(edit)) {
         LockWindowUpdate(nullptr);

@@ -315,6 +315,8 @@ const Fault FAULTS[] = {
      "the host thread's caret, set to one in window ", nullptr},
     {"faulty_pointer_moved", "host state",
      "button 0 \"show me\", WM_COMMAND moved the pointer to (", nullptr},
+    {"faulty_double_click", "host state",
+     "the double-click time, set to 900 in on_init", nullptr},
     {"faulty_lock_update", "host state",
      "button 0 \"mark all\" with no project, WM_COMMAND left a window locked (LockWindowUpdate "
      "without LockWindowUpdate(NULL))", nullptr},

@@ -125,6 +125,9 @@ void watch_desktop_hold(HMODULE module);
 std::vector<int> take_keys_held();
 bool take_window_lock();
 bool take_pointer_moved(POINT& to);
+// The settings every program shares that the module set (recorded, not
+// done) and left other than they were: one finding each.
+std::vector<std::string> shared_settings_changed();
 int asked_topmost(HWND window, std::string* step = nullptr);
 
 // Counts the menus, icons, cursors and accelerator tables the module makes

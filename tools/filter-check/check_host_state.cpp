@@ -884,6 +884,8 @@ static CheckResult check_host_state(CheckContext& c)
     HostState after_exit;
     after_exit.read();
     judge_lifetime(j, after_exit);
+    for (const std::string& changed : shared_settings_changed())
+        j.findings.push_back(changed + ": a setting every program shares, which the user chose");
     for (int k = 0; k < 2; ++k) {
         HWND w = host_window(LOOKED_AT[k], p->window);
         if (!w) continue;

@@ -1,7 +1,9 @@
 // What a plug-in holds of the state the desktop shares with every program:
 // keys and mouse buttons it presses (SendInput, keybd_event, mouse_event;
 // a button counts as its VK_ key), the pointer it moves (SetCursorPos,
-// read back as moved through GetCursorPos), a window locked against
+// read back as moved through GetCursorPos), the settings every program
+// shares (the double-click time, the mouse buttons swapped, the caret's
+// blink, the screen saver, the mouse and keyboard speeds), a window locked against
 // drawing (LockWindowUpdate), windows put above every other program's
 // (SetWindowPos with HWND_TOPMOST). Checks run side by side on one desktop,
 // so its presses are recorded, not done, as its ClipCursor is; the
@@ -82,6 +84,107 @@ UINT WINAPI send_input(UINT count, INPUT* inputs, int size)
     return done;
 }
 
+// A setting of every program's, as the plug-in last set it.
+struct Setting {
+    const char* name;
+    long long original;
+    long long now;
+    std::string set_in;
+};
+std::map<std::string, Setting> settings;
+
+void set_setting(const char* name, long long original, long long value)
+{
+    auto at = settings.find(name);
+    if (at == settings.end()) at = settings.insert({name, {name, original, value, ""}}).first;
+    at->second.now = value;
+    at->second.set_in = step_name();
+}
+
+// The value the plug-in reads back: its own where it set one.
+bool setting_read(const char* name, long long& value)
+{
+    auto at = settings.find(name);
+    if (at == settings.end()) return false;
+    value = at->second.now;
+    return true;
+}
+
+UINT WINAPI get_double_click_time()
+{
+    long long v;
+    return setting_read("the double-click time", v) ? (UINT)v : GetDoubleClickTime();
+}
+
+BOOL WINAPI set_double_click_time(UINT ms)
+{
+    set_setting("the double-click time", GetDoubleClickTime(), ms ? ms : 500);
+    return TRUE;
+}
+
+BOOL WINAPI swap_mouse_button(BOOL swap)
+{
+    long long was = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    setting_read("the mouse buttons swapped", was);
+    set_setting("the mouse buttons swapped", GetSystemMetrics(SM_SWAPBUTTON) != 0, swap != 0);
+    return was != 0;
+}
+
+UINT WINAPI get_caret_blink_time()
+{
+    long long v;
+    return setting_read("the caret's blink time", v) ? (UINT)v : GetCaretBlinkTime();
+}
+
+BOOL WINAPI set_caret_blink_time(UINT ms)
+{
+    set_setting("the caret's blink time", GetCaretBlinkTime(), ms);
+    return TRUE;
+}
+
+// SystemParametersInfo's settings of every program: the action that sets
+// one, the one that reads it, and whether the value comes in uiParam or as
+// pvParam itself.
+struct SystemParameter {
+    UINT set, get;
+    bool in_pointer;
+    const char* name;
+};
+const SystemParameter SYSTEM_PARAMETERS[] = {
+    {SPI_SETSCREENSAVEACTIVE, SPI_GETSCREENSAVEACTIVE, false, "the screen saver switched on"},
+    {SPI_SETSCREENSAVETIMEOUT, SPI_GETSCREENSAVETIMEOUT, false, "the screen saver's wait"},
+    {SPI_SETMOUSESPEED, SPI_GETMOUSESPEED, true, "the mouse speed"},
+    {SPI_SETKEYBOARDSPEED, SPI_GETKEYBOARDSPEED, false, "the key repeat speed"},
+    {SPI_SETKEYBOARDDELAY, SPI_GETKEYBOARDDELAY, false, "the key repeat delay"},
+    {SPI_SETBEEP, SPI_GETBEEP, false, "the warning beep"},
+    {SPI_SETDOUBLECLICKTIME, 0, false, "the double-click time"},
+};
+
+template <BOOL(WINAPI* system_parameters)(UINT, UINT, void*, UINT)>
+BOOL WINAPI system_parameters_info(UINT action, UINT ui, void* pv, UINT ini)
+{
+    for (const SystemParameter& p : SYSTEM_PARAMETERS) {
+        if (action == p.set) {
+            long long original = 0;
+            if (p.get) {
+                int value = 0;
+                if (!system_parameters(p.get, 0, &value, 0)) break;
+                original = value;
+            } else {
+                original = GetDoubleClickTime();
+            }
+            set_setting(p.name, original, p.in_pointer ? (long long)(intptr_t)pv : (long long)ui);
+            return TRUE;
+        }
+        long long mine;
+        if (p.get && action == p.get && pv && setting_read(p.name, mine)) {
+            *(int*)pv = (int)mine;
+            return TRUE;
+        }
+    }
+    return system_parameters(action, ui, pv, ini);
+}
+
 BOOL WINAPI set_cursor_pos(int x, int y)
 {
     pointer_moved = true;
@@ -134,6 +237,7 @@ void watch_desktop_hold(HMODULE module)
     held.clear();
     locked = nullptr;
     pointer_moved = false;
+    settings.clear();
     topmost.clear();
     const struct { const char* function; void* replacement; } hooks[] = {
         {"SendInput", (void*)send_input},
@@ -141,6 +245,13 @@ void watch_desktop_hold(HMODULE module)
         {"mouse_event", (void*)mouse_event_hook},
         {"LockWindowUpdate", (void*)lock_window_update},
         {"SetCursorPos", (void*)set_cursor_pos},
+        {"GetDoubleClickTime", (void*)get_double_click_time},
+        {"SetDoubleClickTime", (void*)set_double_click_time},
+        {"SwapMouseButton", (void*)swap_mouse_button},
+        {"GetCaretBlinkTime", (void*)get_caret_blink_time},
+        {"SetCaretBlinkTime", (void*)set_caret_blink_time},
+        {"SystemParametersInfoA", (void*)system_parameters_info<SystemParametersInfoA>},
+        {"SystemParametersInfoW", (void*)system_parameters_info<SystemParametersInfoW>},
         {"GetCursorPos", (void*)get_cursor_pos},
         {"SetWindowPos", (void*)set_window_pos},
         {"DeferWindowPos", (void*)defer_window_pos},
@@ -152,6 +263,19 @@ std::vector<int> take_keys_held()
 {
     std::vector<int> out;
     out.swap(held);
+    return out;
+}
+
+std::vector<std::string> shared_settings_changed()
+{
+    std::vector<std::string> out;
+    for (const auto& e : settings) {
+        const Setting& set = e.second;
+        if (set.now == set.original) continue;
+        out.push_back(format("%s, set to %lld in %s, is still so after on_exit, not %lld", set.name,
+                             set.now, set.set_in.empty() ? "a callback" : set.set_in.c_str(),
+                             set.original));
+    }
     return out;
 }
 
