@@ -71,6 +71,7 @@ enum ViolationKind {
     VIOLATION_LENT_MEMORY_FREED,     // memory the host lent for a call freed by the plug-in
     VIOLATION_POSTED_NOWHERE,        // a message posted to no window, or to every window
     VIOLATION_CALL_OUT_OF_TURN,      // a host call while unloading, or one changing the project from on_process
+    VIOLATION_NOTICES_TO_HOST,       // a device's notices sent to a window of the host's
 };
 
 struct Violation {

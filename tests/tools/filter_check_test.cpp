@@ -572,6 +572,10 @@ const Fault FAULTS[] = {
      "no channels) at 30 frames per second", nullptr},
     {"faulty_curve_index", "frame extremes",
      "marked, every component -32640, in on_process", nullptr},
+    {"faulty_wave_notices", "host state",
+     "button 0 \"beep\": waveOutOpen sends the device's notices (MM_WOM_DONE) to the host's main "
+     "window, which knows nothing of them",
+     "message storm, inputs, shortcuts, start orders, host faults, resources"},
     // A slider's notification taken for a tooltip's much larger record.
     {"faulty_notify_record", "message storm",
      "WM_NOTIFY (0x4e) with a 12-byte NMHDR (NM_RELEASEDCAPTURE from the host's slider) with a project, "

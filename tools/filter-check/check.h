@@ -130,6 +130,10 @@ bool take_pointer_moved(POINT& to);
 std::vector<std::string> shared_settings_changed();
 int asked_topmost(HWND window, std::string* step = nullptr);
 
+// The wave output devices the module opens (wave_devices.cpp): their
+// notices sent to a window of the host's are a breach.
+void watch_wave_devices(HMODULE module);
+
 // Counts the menus, icons, cursors and accelerator tables the module makes
 // and destroys (user_objects.cpp); live_user_objects() those still there.
 void count_user_objects(HMODULE module);
