@@ -369,6 +369,9 @@ const Fault FAULTS[] = {
     {"faulty_modifier_bits", "shortcuts",
      "shortcut \"next frame\" was registered with modifiers 0xa, outside the bits 1, 2 and 4",
      nullptr},
+    {"faulty_shared_shortcut_id", "shortcuts",
+     "shortcut \"next frame\" was registered with id 12004, the id of button \"previous frame\" "
+     "and of its shortcut: invoking it does what \"previous frame\" does", nullptr},
     {"faulty_wide_shortcut_id", "shortcuts",
      "shortcut \"next frame\" was registered with id 100000, which MSG_SHORTCUT_COMMAND cannot "
      "carry (its low word: 0 to 65535), so invoking it sends id 34464", nullptr},

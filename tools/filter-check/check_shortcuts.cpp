@@ -3,9 +3,11 @@
 // registered once: at the start, not again on a command, a window message,
 // a setting change or a notice, which would list it in the host's shortcut
 // table as often. Their modifiers are of the three bits the host knows,
-// their keys virtual-key codes, their ids of one word.
+// their keys virtual-key codes, their ids of one word; a button's id is
+// not given to a shortcut of another name beside the button's own.
 #include "check.h"
 
+#include <algorithm>
 #include <map>
 
 namespace filter_check {
@@ -116,6 +118,11 @@ static CheckResult check_shortcuts(CheckContext& c)
             }
     }
     std::string dead = t->on_window_message ? dead_shortcuts(p, commands_of(p)) : "";
+    // The push buttons' names by their ids, while the record is there.
+    std::map<int, std::string> button_names;
+    for (int n = 0; t->checkbox_names && n < t->checkbox_count; ++n)
+        if (t->checkbox_defaults[n] == -1 && t->checkbox_names[n])
+            button_names[CHECKBOX_ID_BASE + n] = t->checkbox_names[n];
     step("");
     std::vector<ShortcutCall> calls = take_shortcut_calls();
     // The host keeps the names and reads them whenever it lists them: read
@@ -134,6 +141,7 @@ static CheckResult check_shortcuts(CheckContext& c)
     if (calls.empty()) return {VERDICT_NOT_APPLICABLE, "registers no shortcut"};
     std::vector<TextSpan> spans;
     std::map<std::string, Registrations> by_name;
+    std::map<int, std::vector<std::string>> names_of_id;
     for (const ShortcutCall& call : calls) {
         if (!call.findings.empty())
             add_finding(findings,
@@ -160,6 +168,7 @@ static CheckResult check_shortcuts(CheckContext& c)
                                          where.c_str(), shown.c_str(), call.key));
         if (call.span.text) spans.push_back(call.span);
         if (!call.span.text) continue;
+        names_of_id[call.id].push_back(call.name);
         Registrations& reg = by_name[call.name];
         if (++reg.count <= 3) reg.steps.push_back(call.step.empty() ? "the start" : call.step);
     }
@@ -169,6 +178,24 @@ static CheckResult check_shortcuts(CheckContext& c)
     if (!dead.empty()) add_finding(findings, dead);
     if (!later.empty() && later != first)
         add_finding(findings, "read again after the day's work: " + later);
+    // A button's id is the button's command: a shortcut of another name with
+    // it, beside one of the button's name, does what the button does.
+    for (const auto& e : names_of_id) {
+        auto button = button_names.find(e.first);
+        if (button == button_names.end() ||
+            std::find(e.second.begin(), e.second.end(), button->second) == e.second.end())
+            continue;
+        for (const std::string& other : e.second)
+            if (other != button->second) {
+                add_finding(findings,
+                            format("shortcut \"%s\" was registered with id %d, the id of button "
+                                   "\"%s\" and of its shortcut: invoking it does what \"%s\" "
+                                   "does", to_utf8(other.c_str()).c_str(), e.first,
+                                   to_utf8(button->second.c_str()).c_str(),
+                                   to_utf8(button->second.c_str()).c_str()));
+                break;
+            }
+    }
     for (const auto& n : by_name) {
         if (n.second.count < 2) continue;
         std::string steps;
