@@ -751,10 +751,10 @@ std::vector<std::string> shard_plugins()
     const char* const named[] = {"faulty_crash", "blacken",     "faulty_edit",  "faulty_values",
                                  "faulty_reentry", "faulty_divide", "faulty_save", "faulty_record",
                                  "faulty_const_record", "faulty_leak", "faulty_texts"};
-    // One with 64 settings takes as long as a dozen of the others: the last
-    // shard holds it, and as many fewer of them.
+    // One with 64 settings takes as long as two dozen of the others: the
+    // last shard holds it, and as many fewer of them.
     const std::string heavy = "legal_unusual";
-    const size_t HEAVY_WEIGHT = 12;
+    const size_t HEAVY_WEIGHT = 24;
     std::vector<size_t> sizes(count, 0);
     std::vector<std::string> mine;
     for (const std::string& name : all_plugins()) {
