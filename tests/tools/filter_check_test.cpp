@@ -674,6 +674,8 @@ const struct Legal {
     // The host's state changed within its command and put back, and the
     // mouse captured while its button is down.
     {"legal_polite_state", "host state", "callbacks, each leaving the error mode"},
+    // The system's open dialog, cancelled as a user would.
+    {"legal_file_dialog", "inputs", "runs of 1 commands"},
     // A modal dialog that only its OK button ends, answered as a user would.
     {"legal_modal_dialog", "inputs", "runs of 1 commands"},
     // A worker per press whose handle a timer closes once it is done.

@@ -137,6 +137,9 @@ void watch_wave_devices(HMODULE module);
 // Counts the menus, icons, cursors and accelerator tables the module makes
 // and destroys (user_objects.cpp); live_user_objects() those still there.
 void count_user_objects(HMODULE module);
+// The system's dialogs the module opens (files, colours, fonts, folders)
+// answer "cancelled" without being made, as a user cancels them.
+void cancel_system_dialogs(HMODULE module);
 int live_user_objects();
 // Their handles, the kind of one ("menu", "icon", "cursor", "accelerator
 // table"), and how many were made so far, destroyed or not.

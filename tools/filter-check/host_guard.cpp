@@ -699,6 +699,7 @@ void guard_edit_handles(Plugin* p)
     hook_import(p->module, "user32.dll", "PostMessageA", (void*)post_message_a);
     hook_import(p->module, "user32.dll", "PostMessageW", (void*)post_message_w);
     count_user_objects(p->module);
+    cancel_system_dialogs(p->module);
     watch_wave_devices(p->module);
     watch_desktop_hold(p->module);
     isolate_object_names(p->module);

@@ -304,6 +304,13 @@ LRESULT CALLBACK on_window_creation(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(creation_hook, code, wparam, lparam);
 }
 
+// The system's own dialogs (a file to open or save, a colour, a font, a
+// folder) are cancelled by the user at once, before they are made: under
+// Wine each is shown for two seconds, and its shell keeps registry keys of
+// its own open.
+BOOL WINAPI cancelled_common_dialog(void*) { return FALSE; }
+void* WINAPI cancelled_folder_dialog(void*) { return nullptr; }
+
 LRESULT CALLBACK on_modal_message(int code, WPARAM wparam, LPARAM lparam)
 {
     if (code == MSGF_MENU) EndMenu();
@@ -369,6 +376,16 @@ void dismiss_menus()
     if (creation_hook) return;
     creation_hook = SetWindowsHookExA(WH_CBT, on_window_creation, nullptr, GetCurrentThreadId());
     filter_hook = SetWindowsHookExA(WH_MSGFILTER, on_modal_message, nullptr, GetCurrentThreadId());
+}
+
+void cancel_system_dialogs(HMODULE module)
+{
+    for (const char* f : {"GetOpenFileNameA", "GetOpenFileNameW", "GetSaveFileNameA",
+                          "GetSaveFileNameW", "ChooseColorA", "ChooseColorW", "ChooseFontA",
+                          "ChooseFontW", "PrintDlgA", "PrintDlgW"})
+        hook_import(module, "comdlg32.dll", f, (void*)cancelled_common_dialog);
+    for (const char* f : {"SHBrowseForFolderA", "SHBrowseForFolderW"})
+        hook_import(module, "shell32.dll", f, (void*)cancelled_folder_dialog);
 }
 
 void count_user_objects(HMODULE module)
