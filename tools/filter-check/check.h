@@ -137,6 +137,9 @@ void watch_wave_devices(HMODULE module);
 // Counts the menus, icons, cursors and accelerator tables the module makes
 // and destroys (user_objects.cpp); live_user_objects() those still there.
 void count_user_objects(HMODULE module);
+// The window of the caret the module made (CreateCaret) while it is still
+// the thread's caret, else null.
+HWND own_caret();
 // The system's dialogs the module opens (files, colours, fonts, folders)
 // answer "cancelled" without being made, as a user cancels them.
 void cancel_system_dialogs(HMODULE module);

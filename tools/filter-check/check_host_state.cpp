@@ -346,7 +346,7 @@ struct HostState {
     LPTOP_LEVEL_EXCEPTION_FILTER filter = nullptr;
     DWORD_PTR thread_affinity = 0, process_affinity = 0;   // 0 where it cannot be read
     DWORD awake = 0;   // what the thread's lasting execution state requires
-    HWND caret = nullptr;   // the window the thread's caret is in, if any
+    HWND caret = nullptr;   // the window of the caret the plug-in made, while it stands
     std::string environment, dll_folder, crt_locale;
     // Whether each of the host's windows takes input: main, settings, timeline.
     bool enabled[HOST_WINDOWS] = {};
@@ -383,9 +383,7 @@ struct HostState {
                               ? SetThreadAffinityMask(GetCurrentThread(), process_affinity)
                               : 0;   // answers the mask it had, which is put back
         if (thread_affinity) SetThreadAffinityMask(GetCurrentThread(), thread_affinity);
-        GUITHREADINFO gui = {};
-        gui.cbSize = sizeof gui;
-        caret = GetGUIThreadInfo(GetCurrentThreadId(), &gui) ? gui.hwndCaret : nullptr;
+        caret = own_caret();
         // Read by setting it, and a lasting state put back at once.
         EXECUTION_STATE state = SetThreadExecutionState(ES_CONTINUOUS);
         awake = (state & ES_CONTINUOUS) ? state & ~ES_CONTINUOUS : 0;
@@ -471,7 +469,8 @@ const Lifetime LIFETIME[] = {
     {"the host thread's execution state", [](const HostState& s) { return (long long)s.awake; },
      [](long long v) { SetThreadExecutionState(ES_CONTINUOUS | (EXECUTION_STATE)v); },
      EXECUTION_STATE_BITS},
-    // One caret a thread: one left behind blinks in the host's window.
+    // One caret a thread: one the plug-in made and left blinks in the
+    // host's window. An edit control's own caret is the system's.
     {"the host thread's caret", [](const HostState& s) { return (long long)(intptr_t)s.caret; },
      [](long long) { DestroyCaret(); }, CARET},
 };

@@ -131,23 +131,24 @@ struct HandlesByMessage {
         if (!counting) return;
         std::vector<HANDLE> now = kernel_handles();
         std::set<HANDLE> was(open_before.begin(), open_before.end());
-        bool grew = false;
         for (HANDLE h : now)
-            if (!was.count(h)) {
-                counting->opened.push_back(h);
-                grew = true;
-            }
-        counting->growths += grew && now.size() > open_before.size();
+            if (!was.count(h)) counting->opened.push_back(h);
+        counting->growths += now.size() > open_before.size();
         counting = nullptr;
     }
-    // A plug-in's workers may take a moment to finish and close theirs.
+    // A plug-in's workers may take a moment to finish and close theirs:
+    // half a second, or three while a thread it started still runs. What a
+    // worker that runs on may still close is not judged (a thread left
+    // running is the resources check's).
     std::vector<std::string> findings() const
     {
         std::vector<std::string> out = still_open();
-        for (int wait = 0; !out.empty() && wait < 10; ++wait) {
+        for (int wait = 0; !out.empty() && (wait < 10 || (wait < 60 && !live_threads().empty()));
+             ++wait) {
             pump(50);
             out = still_open();
         }
+        if (!live_threads().empty()) out.clear();
         return out;
     }
     std::vector<std::string> still_open() const

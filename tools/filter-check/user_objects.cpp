@@ -378,6 +378,31 @@ void dismiss_menus()
     filter_hook = SetWindowsHookExA(WH_MSGFILTER, on_modal_message, nullptr, GetCurrentThreadId());
 }
 
+// The caret the module made, until it destroys it (an edit control's own
+// caret is made by the system, not through the module's imports).
+HWND caret_made = nullptr;
+
+BOOL WINAPI create_caret(HWND window, HBITMAP shape, int width, int height)
+{
+    BOOL ok = CreateCaret(window, shape, width, height);
+    if (ok) caret_made = window;
+    return ok;
+}
+
+BOOL WINAPI destroy_caret()
+{
+    caret_made = nullptr;
+    return DestroyCaret();
+}
+
+HWND own_caret()
+{
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    if (!caret_made || !GetGUIThreadInfo(GetCurrentThreadId(), &gui)) return nullptr;
+    return gui.hwndCaret == caret_made ? caret_made : nullptr;
+}
+
 void cancel_system_dialogs(HMODULE module)
 {
     for (const char* f : {"GetOpenFileNameA", "GetOpenFileNameW", "GetSaveFileNameA",
@@ -391,6 +416,8 @@ void cancel_system_dialogs(HMODULE module)
 void count_user_objects(HMODULE module)
 {
     const struct { const char* function; void* replacement; } hooks[] = {
+        {"CreateCaret", (void*)create_caret},
+        {"DestroyCaret", (void*)destroy_caret},
         {"CreateMenu", (void*)create_menu},
         {"CreatePopupMenu", (void*)create_popup_menu},
         {"LoadMenuA", (void*)load_menu_a},
